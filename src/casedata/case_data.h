@@ -1,0 +1,169 @@
+// CaseData: the one record of a study, alive from the start of a run to its
+// end.  Every table has a fixed capacity; nothing is allocated per case or
+// per step, nothing grows.
+//
+// Node numbering, used by every table and every printout:
+//   1 .. NG          the internal node of generator k (behind its Xd'), in
+//                    the order of the generator records;
+//   NG+1 .. NG+NB    bus i of the bus records as node NG+i.
+//   NT = NG + NB <= 20.
+//
+// All tables are indexed from 1, as the nodes, links, generators and periods
+// are numbered in the report; element 0 is never used.  Matrices are 20 x 20,
+// stored column by column with leading dimension 20; Matrix(i, j) is element
+// (i, j), 1-based.
+//
+// Precision: values read from the case, the matrices, the link table, the
+// machine state, shaft powers, steps and times are double; the prefault
+// phasors VBUS, IINJ, EGEN, SG and the integrator's PELEC and phasors are
+// single precision.
+#ifndef KIRVO_CASEDATA_CASE_DATA_H_
+#define KIRVO_CASEDATA_CASE_DATA_H_
+
+#include <array>
+#include <cstdint>
+
+#include "casedata/complex.h"
+#include "recordio/fixed_text.h"
+
+namespace kirvo {
+
+inline constexpr int kMaxNodes = 20;
+inline constexpr int kMaxLinks = 20;
+inline constexpr int kMaxGenerators = 10;
+inline constexpr int kMaxEventRecords = 10;  // the closing record included
+inline constexpr int kMaxPeriods = kMaxEventRecords - 1;
+inline constexpr int kLeadingDimension = 20;
+
+using Name = FixedText<8>;
+using EventWord = FixedText<15>;
+using FileName34 = FixedText<34>;
+using FileName36 = FixedText<36>;
+using FormatText = FixedText<50>;
+using LineBuffer = FixedText<80>;
+
+struct Matrix {
+  std::array<ComplexD, kLeadingDimension * kLeadingDimension> elements{};
+
+  ComplexD& operator()(int i, int j) { return elements[(i - 1) + (j - 1) * kLeadingDimension]; }
+  const ComplexD& operator()(int i, int j) const {
+    return elements[(i - 1) + (j - 1) * kLeadingDimension];
+  }
+};
+
+// One line or transformer of the LinkTable.  ys is the series term stamped
+// off the diagonal (a line: 1/Z; a transformer: a/Z); opening a link
+// removes ys and the two end shunts, reclosing adds them back.
+struct LinkEntry {
+  Name from_name;
+  Name to_name;
+  ComplexD z;
+  ComplexD from_shunt;
+  ComplexD to_shunt;
+  ComplexD ys;
+  bool open = false;
+};
+
+// The per-machine dynamic state of the swing-equation integration.
+struct MachineState {
+  double delta = 0.0;  // rotor angle, electrical radians
+  double omega = 0.0;  // speed deviation, electrical rad/s
+  double alfa = 0.0;   // acceleration at the end of the last step, rad/s^2
+  double pacel = 0.0;  // accelerating power of the last network solution
+  double previous_pacel = 0.0;  // PACEL kept from the last completed step
+  double predicted_delta = 0.0;
+  double predicted_omega = 0.0;
+  double predicted_alfa = 0.0;
+  float pelec = 0.0f;  // electrical power of the last network solution
+  ComplexF phasor;     // internal voltage at the current angle
+};
+
+// The event records, one entry per period; the closing record goes into the
+// entry after the last period, so tinicio[k + 1] is the end of period k.
+struct PeriodSchedule {
+  std::array<double, kMaxEventRecords + 1> tinicio{};
+  std::array<double, kMaxEventRecords + 1> paso{};
+  std::array<double, kMaxEventRecords + 1> axit{};
+  std::array<double, kMaxNodes + 1> rfalla{};
+  std::array<double, kMaxNodes + 1> xfalla{};
+  std::array<std::int32_t, kMaxEventRecords + 1> nimpre{};
+  std::array<std::int32_t, kMaxEventRecords + 1> nvuelco{};
+  std::array<std::int32_t, kMaxEventRecords + 1> maxit{};
+  std::array<std::int32_t, kMaxEventRecords + 1> report_counter{};
+  std::array<std::int32_t, kMaxEventRecords + 1> file_counter{};
+  std::array<EventWord, kMaxEventRecords + 1> evento;
+  std::array<Name, kMaxEventRecords + 1> barra1;
+  std::array<Name, kMaxEventRecords + 1> barra2;
+  std::int32_t nestados = 0;
+};
+
+// The seven names derived from the case name, padded to their print widths.
+struct FileNames {
+  FileName34 case_file;  // NAME.EST
+  FileName34 report;     // NAME.SAL
+  std::array<FileName36, 5> results;  // _d, _w, _a, _E, _P, in opening order
+};
+
+// The run-time built format texts.
+struct MatrixFormats {
+  FormatText names_row;
+  FormatText numbers_row;
+  FormatText real_row;
+  FormatText imaginary_row;
+};
+
+struct ResultFormats {
+  FormatText file;  // the file header, later replaced by the file data text
+  FormatText report_names;
+  FormatText report_labels;
+  FormatText report_data;
+};
+
+struct CaseData {
+  // System sizes and frequency.
+  std::int32_t nb = 0;
+  std::int32_t nl = 0;
+  std::int32_t ntr = 0;
+  std::int32_t ng = 0;
+  double f = 0.0;
+  int nt() const { return ng + nb; }
+
+  FileNames file_names;
+  LineBuffer line_buffer;
+
+  // Per node.
+  std::array<Name, kMaxNodes + 1> node_name;
+  std::array<ComplexF, kMaxNodes + 1> vbus{};
+  std::array<ComplexF, kMaxNodes + 1> iinj{};
+  std::array<ComplexD, kMaxNodes + 1> yfalla{};
+
+  Matrix ybus;    // complete prefault matrix, never changed after its report
+  Matrix ywork;   // working copy; its leading NG x NG block becomes Ykron
+  Matrix ystate;  // complete matrix of the current network state
+
+  std::array<LinkEntry, kMaxLinks + 1> links;  // lines 1..NL, then transformers
+
+  // Per generator.
+  std::array<double, kMaxGenerators + 1> damping{};
+  std::array<double, kMaxGenerators + 1> inertia{};  // M = H / (pi f)
+  std::array<ComplexF, kMaxGenerators + 1> egen{};
+  std::array<double, kMaxGenerators + 1> egen_magnitude{};
+  std::array<ComplexF, kMaxGenerators + 1> sg{};
+  std::array<double, kMaxGenerators + 1> pmec{};
+  std::array<MachineState, kMaxGenerators + 1> machine{};
+
+  PeriodSchedule schedule;
+  double t = 0.0;  // the simulation clock, seconds
+
+  MatrixFormats complete_formats;  // built with NT
+  MatrixFormats reduced_formats;   // built with NG
+  ResultFormats result_formats;
+};
+
+// Puts the record into its initial state: matrices and tables zero, names
+// and texts blank.
+inline void ResetCaseData(CaseData& data) { data = CaseData{}; }
+
+}  // namespace kirvo
+
+#endif  // KIRVO_CASEDATA_CASE_DATA_H_

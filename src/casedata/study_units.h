@@ -1,0 +1,53 @@
+// The units of one study run, by role, and the two ways the core ends a run
+// early besides an input/output failure.
+//
+// StudyUnits holds non-owning pointers; the front end owns the units (files
+// for a normal run, memory or null units for tests and trial runs).
+#ifndef KIRVO_CASEDATA_STUDY_UNITS_H_
+#define KIRVO_CASEDATA_STUDY_UNITS_H_
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "recordio/unit.h"
+
+namespace kirvo {
+
+enum class ResultFile { kAngle = 0, kSpeed = 1, kAcceleration = 2, kElectricalPower = 3, kAcceleratingPower = 4 };
+
+struct StudyUnits {
+  RecordUnit* console = nullptr;
+  RecordUnit* case_file = nullptr;
+  RecordUnit* debug = nullptr;
+  RecordUnit* report = nullptr;
+  std::array<RecordUnit*, 5> results{};  // _d, _w, _a, _E, _P
+  // False in batch and trial runs: pauses neither prompt nor read.
+  bool interactive = true;
+
+  RecordUnit& result(ResultFile which) const { return *results[static_cast<int>(which)]; }
+};
+
+// The run stops because the case is refused or a specified abort was taken
+// (unrecognised event, CORRIDA ABORTADA).  Its messages have already been
+// written where they belong; the front end only maps it to the status.
+struct StudyStopped {
+  enum class Kind { kRefused, kAborted };
+  Kind kind;
+  std::string reason;  // short English summary for batch summaries and tests
+};
+
+// The pause of the dialogue: an empty line and the prompt on the console,
+// then one console record read with (A1).  Nothing in a non-interactive run.
+void PauseForKey(const StudyUnits& units);
+
+// Writes " *** CASO RECHAZADO: " followed by detail to the console, then to
+// the report, and stops the run with StudyStopped{kRefused}.
+[[noreturn]] void RefuseCase(const StudyUnits& units, std::string_view detail);
+
+// Stops the run after an abort whose messages are already written.
+[[noreturn]] void AbortRun(std::string reason);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_CASEDATA_STUDY_UNITS_H_
