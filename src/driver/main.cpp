@@ -1,4 +1,37 @@
-// The kirvo program: the interactive study when started without arguments.
-#include "driver/exit_status.h"
+// kirvo: transient (first-swing) stability study of a power system.
+//
+// Without arguments the program holds its console dialogue; with a case
+// name it runs that case in batch.  See --help.
+#include <cstdio>
+#include <string_view>
 
-int main() { return kirvo::kExitNormal; }
+#include "driver/exit_status.h"
+#include "driver/front_end.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: kirvo                 interactive study (asks for the case name)\n"
+    "       kirvo CASE            batch study of CASE.EST, no dialogue\n"
+    "       kirvo --help          this text\n"
+    "       kirvo --version       the program's version\n"
+    "exit status: 0 normal end, 1 input/output failure, 2 case refused or run\n"
+    "aborted, 3 bad command line\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1) return kirvo::RunInteractive();
+  std::string_view first = argv[1];
+  if (first == "--help" || first == "-h") {
+    std::fputs(kUsage.data(), stdout);
+    return kirvo::kExitNormal;
+  }
+  if (first == "--version") {
+    std::fputs("kirvo 2.3\n", stdout);
+    return kirvo::kExitNormal;
+  }
+  if (argc == 2 && !first.starts_with("-")) return kirvo::RunBatch(first);
+  std::fputs(kUsage.data(), stderr);
+  return kirvo::kExitUsage;
+}

@@ -1,0 +1,89 @@
+#include "driver/dialogue.h"
+
+#include "recordio/record_format.h"
+
+namespace kirvo {
+namespace {
+
+// Lines 1 to 17 of the banner: the program's name and year, what it does,
+// the version line with the build platform, and four credit lines.
+constexpr std::string_view kBanner =
+    "(/29X,21('=')/30X,'K I R V O   2 0 1 2'/29X,21('=')//"
+    "14X,'Programa para el Analisis de Estabilidad Transitoria'/"
+    "23X,'en Sistemas Electricos de Potencia'//"
+    "21X,'Version 2.3 - GNU/Linux x86-64 - Septiembre 2012'//"
+    "28X,'Modelo clasico de maquinas'/"
+    "25X,'Integracion predictor-corrector'/"
+    "23X,'Reduccion de Kron a nudos internos'/"
+    "35X,'Uso academico'///)";
+
+constexpr std::string_view kPrompt = "(3X,'INGRESE EL NOMBRE DEL ARCHIVO CON DATOS [.EST] ... '$)";
+
+constexpr std::string_view kCaseFileLine =
+    "( /3X,'EL ARCHIVO CON DATOS PARA LA PRESENTE SIMULACION' ' ES EL ',A34,//)";
+
+constexpr std::string_view kFileList =
+    "(/3X,'ARCHIVOS A SER GENERADOS CON RESULTADOS DEL CALCULO:' "
+    "//3X,'Preparacion e Inicializacion del caso, y mas .... 'A34/ "
+    "3X,'Angulos de par versus tiempo .................... ',A36/ "
+    "3X,'Velocidades angulares relativas versus tiempo ... ',A36/ "
+    "3X,'Aceleraciones angulares relativas versus tiempo . ',A36/ "
+    "3X,'Potencias Acelerantes versus tiempo ............. ',A36/ "
+    "3X,'Potencias Electricas generadas versus tiempo .... ',A36//)";
+
+constexpr std::string_view kEndMessage = "(/' *** FIN DEL CASO TRATADO EN EL ARCHIVO ','\"',A34,'\".')";
+
+constexpr std::string_view kSuffixes[7] = {".EST", ".SAL", "_d.ADF", "_w.ADF",
+                                           "_a.ADF", "_E.ADF", "_P.ADF"};
+
+}  // namespace
+
+void WriteBanner(RecordUnit& unit) { WriteRecord(unit, kBanner); }
+
+bool CheckCaseName(RecordUnit& console, std::string_view answer, CaseName& name) {
+  if (TrimmedLength(answer) > kMaxCaseNameLength) {
+    WriteListDirected(console, {"ERROR: EL NOMBRE DEL ARCHIVO FUENTE"});
+    WriteListDirected(console, {"SUPERA LOS  30 CARACTERES ADMITIDOS"});
+    return false;
+  }
+  name.Assign(answer.substr(0, std::min(answer.size(), kMaxCaseNameLength)));
+  return true;
+}
+
+bool AskCaseName(RecordUnit& console, CaseName& name) {
+  WriteBanner(console);
+  WriteRecord(console, kPrompt);
+  FixedText<80> answer;
+  ReadRecord(console, "(A80)", {answer});
+  return CheckCaseName(console, answer.view(), name);
+}
+
+FileNames FormFileNames(const CaseName& name) {
+  std::string_view stem = name.trimmed();
+  auto with = [&](std::string_view suffix) {
+    std::string s(stem);
+    s.append(suffix);
+    return s;
+  };
+  FileNames names;
+  names.case_file.Assign(with(kSuffixes[0]));
+  names.report.Assign(with(kSuffixes[1]));
+  for (int i = 0; i < 5; ++i) names.results[i].Assign(with(kSuffixes[2 + i]));
+  return names;
+}
+
+void WriteReportPreamble(const StudyUnits& units, const FileNames& names) {
+  WriteBanner(*units.report);
+  WriteRecord(*units.report, kCaseFileLine, {names.case_file});
+  // The list names the accelerating powers before the electrical powers.
+  const auto& r = names.results;
+  for (RecordUnit* unit : {units.console, units.report}) {
+    WriteRecord(*unit, kFileList, {names.report, r[0], r[1], r[2], r[4], r[3]});
+  }
+}
+
+void WriteEndMessage(const StudyUnits& units, const FileNames& names) {
+  WriteRecord(*units.report, kEndMessage, {names.case_file});
+}
+
+}  // namespace kirvo

@@ -1,0 +1,103 @@
+// The record units of a real run: files in the working directory and the
+// console.
+//
+// OutputFileUnit opens (creating a missing file) without emptying it; the
+// first record written replaces the old content, so a file this run writes
+// nothing to keeps what it held.  Output is buffered; every failed write or
+// flush throws IoFailure (a full disk is never a silent success).
+// InputFileUnit opens for reading only: a missing case file is an error and
+// is never created.  ConsoleUnit reads standard input and writes standard
+// output, flushing before every read so that a prompt is seen.
+#ifndef KIRVO_DRIVER_FILE_UNITS_H_
+#define KIRVO_DRIVER_FILE_UNITS_H_
+
+#include <string>
+#include <vector>
+
+#include "recordio/unit.h"
+
+namespace kirvo {
+
+// Unbuffered-descriptor plumbing shared by the units below.
+class DescriptorWriter {
+ public:
+  DescriptorWriter(int fd, std::string description);
+  // Appends bytes to the buffer, writing it out when full.
+  void Append(std::string_view bytes);
+  // Writes the buffer out; throws IoFailure on failure.
+  void Flush();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+  std::string description_;
+  std::string buffer_;
+};
+
+class OutputFileUnit : public RecordUnit {
+ public:
+  // role: "report file", "debug file", ...; path: the file name as opened.
+  OutputFileUnit(std::string role, std::string path);
+  ~OutputFileUnit() override;
+  OutputFileUnit(const OutputFileUnit&) = delete;
+  OutputFileUnit& operator=(const OutputFileUnit&) = delete;
+
+  std::string Describe() const override { return description_; }
+  void Flush() override;
+
+ protected:
+  void Put(std::string_view text, bool ends_record) override;
+
+ private:
+  std::string description_;
+  int fd_ = -1;
+  bool replaced_ = false;  // the old content has been removed
+  DescriptorWriter* writer_ = nullptr;
+};
+
+class InputFileUnit : public RecordUnit {
+ public:
+  InputFileUnit(std::string role, std::string path);
+  ~InputFileUnit() override;
+  InputFileUnit(const InputFileUnit&) = delete;
+  InputFileUnit& operator=(const InputFileUnit&) = delete;
+
+  std::string Describe() const override { return description_; }
+
+ protected:
+  bool Get(std::string& record) override;
+
+ private:
+  bool Fill();
+
+  std::string description_;
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+};
+
+// Standard input and output.  Output is flushed at every record end, when
+// a record is left open, and before every read.
+class ConsoleUnit : public RecordUnit {
+ public:
+  ConsoleUnit();
+  std::string Describe() const override { return "console (standard input/output)"; }
+  void Flush() override;
+
+ protected:
+  void Put(std::string_view text, bool ends_record) override;
+  bool Get(std::string& record) override;
+
+ private:
+  DescriptorWriter out_;
+  std::vector<char> in_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+};
+
+}  // namespace kirvo
+
+#endif  // KIRVO_DRIVER_FILE_UNITS_H_
