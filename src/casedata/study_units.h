@@ -14,6 +14,17 @@
 
 namespace kirvo {
 
+struct CaseData;
+
+// Sees the machine state after every integration step (batch summaries,
+// the clearing-time search).  Called once per step, after the step's
+// samples have been written; it must not change the case.
+class StepObserver {
+ public:
+  virtual ~StepObserver() = default;
+  virtual void AfterStep(const CaseData& data, int period, int step) = 0;
+};
+
 enum class ResultFile { kAngle = 0, kSpeed = 1, kAcceleration = 2, kElectricalPower = 3, kAcceleratingPower = 4 };
 
 struct StudyUnits {
@@ -24,6 +35,7 @@ struct StudyUnits {
   std::array<RecordUnit*, 5> results{};  // _d, _w, _a, _E, _P
   // False in batch and trial runs: pauses neither prompt nor read.
   bool interactive = true;
+  StepObserver* observer = nullptr;  // optional
 
   RecordUnit& result(ResultFile which) const { return *results[static_cast<int>(which)]; }
 };
