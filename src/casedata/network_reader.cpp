@@ -1,0 +1,134 @@
+#include "casedata/network_reader.h"
+
+#include <string>
+
+#include "casedata/refusal_text.h"
+#include "recordio/record_format.h"
+
+namespace kirvo {
+
+namespace {
+
+// The line just read, for the refusal of its record.
+long LineJustRead(const StudyUnits& units) { return units.case_file->records_read(); }
+
+[[noreturn]] void RefuseRecord(const StudyUnits& units, std::string_view record, int position,
+                               std::string_view what) {
+  std::string detail = RecordPlace(record, position, LineJustRead(units));
+  detail += ": ";
+  detail.append(what);
+  RefuseCase(units, detail);
+}
+
+std::string Assignment(std::string_view field, double value) {
+  std::string text(field);
+  text += " = ";
+  text += RefusalValue(value);
+  return text;
+}
+
+// The counts against the capacities of the case record; "" when they fit.
+std::string SizesFault(const CaseData& data) {
+  auto count = [](std::string_view field, long value, std::string_view complaint) {
+    std::string text(field);
+    text += " = ";
+    text += std::to_string(value);
+    text += ' ';
+    text.append(complaint);
+    return text;
+  };
+  if (data.nb < 1) return count("NB", data.nb, "(SE REQUIERE AL MENOS UNA BARRA)");
+  if (data.ng < 1) return count("NG", data.ng, "(SE REQUIERE AL MENOS UN GENERADOR)");
+  if (data.nl < 0) return count("NL", data.nl, "(NEGATIVO)");
+  if (data.ntr < 0) return count("NTR", data.ntr, "(NEGATIVO)");
+  if (data.ng > kMaxGenerators) return count("NG", data.ng, "(MAXIMO 10 GENERADORES)");
+  const long nodes = static_cast<long>(data.ng) + data.nb;
+  if (nodes > kMaxNodes) return count("NG + NB", nodes, "(MAXIMO 20 NUDOS)");
+  const long links = static_cast<long>(data.nl) + data.ntr;
+  if (links > kMaxLinks) return count("NL + NTR", links, "(MAXIMO 20 VINCULOS)");
+  return {};
+}
+
+}  // namespace
+
+void ReadTitles(CaseData& data, const StudyUnits& units) {
+  WriteRecord(*units.report, "(/3X,'TITULOS:'/)");
+  for (int title = 1; title <= 2; ++title) {
+    ReadRecord(*units.case_file, "(A75)", {data.line_buffer});
+    WriteRecord(*units.report, "(7X,A75)", {data.line_buffer});
+  }
+  ReadFreeLine(data, units);
+}
+
+void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
+  ReadRecord(*units.case_file, "(4I8,F8.2)", {data.nb, data.nl, data.ntr, data.ng, data.f});
+  if (data.f == 0.0) data.f = 50.0;
+  const std::string fault = SizesFault(data);
+  if (!fault.empty()) {
+    std::string detail(kSizesRecord);
+    detail += " (LINEA ";
+    detail += std::to_string(LineJustRead(units));
+    detail += " DEL ARCHIVO): ";
+    detail += fault;
+    RefuseCase(units, detail);
+  }
+  WriteRecord(*units.report,
+              "( /// 3X,'INFORMACION GENERAL DEL SISTEMA DE POTENCIA A MODELAR:',//"
+              " 7X,'Cantidad de Barras ',30('.'),i5,/ 7X,'Cantidad de Lineas ',30('.'),i5,/"
+              " 7X,'Cantidad de Transformadores ',21('.'),i5,/"
+              " 7X,'Cantidad de Generadores ',25('.'),i5,/"
+              " 7X,'Frecuencia Sincronica del Sistema ',15('.'),f5.1/)",
+              {data.nb, data.nl, data.ntr, data.ng, data.f});
+  ReadFreeLine(data, units);
+}
+
+void ReadFreeLine(CaseData& data, const StudyUnits& units) {
+  ReadRecord(*units.case_file, "(A75)", {data.line_buffer});
+}
+
+BusRecord ReadBusRecord(const StudyUnits& units, int i) {
+  BusRecord bus;
+  ReadRecord(*units.case_file, "(A8,6F8.2)",
+             {bus.name, bus.v, bus.th, bus.pg, bus.qg, bus.pl, bus.ql});
+  if (bus.v == 0.0) RefuseRecord(units, kBusRecord, i, Assignment("V", bus.v));
+  return bus;
+}
+
+LineRecord ReadLineRecord(const StudyUnits& units, int k) {
+  LineRecord line;
+  ReadRecord(*units.case_file, "(2A8,4F8.4)",
+             {line.from_name, line.to_name, line.r, line.x, line.g, line.b});
+  if (static_cast<float>(line.r) == 0.0f && static_cast<float>(line.x) == 0.0f) {
+    RefuseRecord(units, kLineRecord, k, Assignment("R", line.r) + " Y " + Assignment("X", line.x));
+  }
+  return line;
+}
+
+TransformerRecord ReadTransformerRecord(const StudyUnits& units, int k) {
+  TransformerRecord transformer;
+  ReadRecord(*units.case_file, "(2A8,5F8.4)",
+             {transformer.from_name, transformer.to_name, transformer.r, transformer.x,
+              transformer.n1, transformer.n2, transformer.phi});
+  if (static_cast<float>(transformer.x) == 0.0f) {
+    RefuseRecord(units, kTransformerRecord, k, Assignment("X", transformer.x));
+  }
+  return transformer;
+}
+
+GeneratorRecord ReadGeneratorRecord(const StudyUnits& units, int k) {
+  GeneratorRecord generator;
+  ReadRecord(*units.case_file, "(2A8,3F8.2)",
+             {generator.name, generator.bus_name, generator.xd, generator.h, generator.d});
+  if (static_cast<float>(generator.xd) == 0.0f) {
+    RefuseRecord(units, kGeneratorRecord, k, Assignment("XD'", generator.xd));
+  }
+  if (generator.h == 0.0) RefuseRecord(units, kGeneratorRecord, k, Assignment("H", generator.h));
+  return generator;
+}
+
+void RefuseUnknownBus(const StudyUnits& units, std::string_view record, int position,
+                      std::string_view bus_name) {
+  RefuseRecord(units, record, position, "LA BARRA " + QuotedName(bus_name) + " NO EXISTE");
+}
+
+}  // namespace kirvo

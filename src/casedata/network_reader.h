@@ -1,0 +1,114 @@
+// The network sections of the case file (NAME.EST), from its first line
+// through the last generator record, read strictly forward, one line per
+// read, each with its fixed format:
+//
+//   line 1, 2   titles                   (A75)        echoed
+//   line 3      free line                (A75)
+//   line 4      NB NL NTR NG F           (4I8,F8.2)   F = 0 means 50.0 Hz
+//   line 5      free line                (A75)
+//   NB          bus records              (A8,6F8.2)   name V TH PG QG PL QL
+//   1           free line                (A75)        (also when NL = 0)
+//   NL          line records             (2A8,4F8.4)  from to R X G B
+//   1           free line                (A75)        (also when NTR = 0)
+//   NTR         transformer records      (2A8,5F8.4)  from to R X N1 N2 PHI
+//   1           free line                (A75)
+//   NG          generator records        (2A8,3F8.2)  name bus Xd' H D
+//
+// after which the event section follows.  Blank numeric fields read as 0,
+// reals without a point take the format's implied decimals.
+//
+// Each read function below checks its record right after reading it and
+// refuses the case (RefuseCase) before anything of the record is written or
+// stamped: counts outside the capacities, a bus voltage of 0, a line whose
+// single-precision R and X are both 0, a transformer whose single-precision
+// X is 0, a generator whose single-precision Xd' is 0 or whose H is 0.  The
+// refusal names the record, its line in the case file and the value.
+//
+// ReadNetworkSections, which processes every record as it is read (bus
+// table, stamps, generator table), belongs to the prefault network solution
+// and is defined with it, in src/network/network_sections.cpp: link with
+// kirvo_network to use it.
+#ifndef KIRVO_CASEDATA_NETWORK_READER_H_
+#define KIRVO_CASEDATA_NETWORK_READER_H_
+
+#include <string_view>
+
+#include "casedata/case_data.h"
+#include "casedata/study_units.h"
+
+namespace kirvo {
+
+// How each record is named in a refusal.
+inline constexpr std::string_view kSizesRecord = "DIMENSIONES DEL SISTEMA";
+inline constexpr std::string_view kBusRecord = "BARRA";
+inline constexpr std::string_view kLineRecord = "LINEA DE TRANSMISION";
+inline constexpr std::string_view kTransformerRecord = "TRANSFORMADOR";
+inline constexpr std::string_view kGeneratorRecord = "GENERADOR";
+
+struct BusRecord {
+  Name name;
+  double v = 0.0;   // prefault voltage magnitude, per unit
+  double th = 0.0;  // prefault voltage angle, degrees
+  double pg = 0.0;
+  double qg = 0.0;
+  double pl = 0.0;
+  double ql = 0.0;
+};
+
+struct LineRecord {
+  Name from_name;
+  Name to_name;
+  double r = 0.0;
+  double x = 0.0;
+  double g = 0.0;  // total shunt conductance, half at each end
+  double b = 0.0;  // total shunt susceptance, half at each end
+};
+
+struct TransformerRecord {
+  Name from_name;  // impedance side
+  Name to_name;    // ratio side
+  double r = 0.0;
+  double x = 0.0;
+  double n1 = 0.0;
+  double n2 = 0.0;
+  double phi = 0.0;  // degrees
+};
+
+struct GeneratorRecord {
+  Name name;
+  Name bus_name;
+  double xd = 0.0;  // Xd', per unit
+  double h = 0.0;   // seconds
+  double d = 0.0;
+};
+
+// The TITULOS echo, lines 1 and 2 echoed, line 3 read.
+void ReadTitles(CaseData& data, const StudyUnits& units);
+
+// Line 4 into the sizes (frequency default, capacity check), the
+// system-information table, then line 5.
+void ReadSystemSizes(CaseData& data, const StudyUnits& units);
+
+// One free line into the line buffer.
+void ReadFreeLine(CaseData& data, const StudyUnits& units);
+
+// Record i, k of its section (1-based), checked as above.
+BusRecord ReadBusRecord(const StudyUnits& units, int i);
+LineRecord ReadLineRecord(const StudyUnits& units, int k);
+TransformerRecord ReadTransformerRecord(const StudyUnits& units, int k);
+GeneratorRecord ReadGeneratorRecord(const StudyUnits& units, int k);
+
+// Refuses the case because the record `position` of section `record`, just
+// read, names a bus that does not exist.
+[[noreturn]] void RefuseUnknownBus(const StudyUnits& units, std::string_view record, int position,
+                                   std::string_view bus_name);
+
+// Reads the case file from its first line through the last generator
+// record, processing each record as it is read (echoes, bus table, stamps,
+// generator table and its closing rule).  Leaves the case file at the first
+// line of the event section.
+void ReadNetworkSections(CaseData& data, const StudyUnits& units);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_CASEDATA_NETWORK_READER_H_

@@ -1,0 +1,40 @@
+#include "casedata/refusal_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "recordio/fixed_text.h"
+
+namespace kirvo {
+
+std::string RecordPlace(std::string_view record, int position, long line) {
+  std::string text(record);
+  text += ' ';
+  text += std::to_string(position);
+  text += " (LINEA ";
+  text += std::to_string(line);
+  text += " DEL ARCHIVO)";
+  return text;
+}
+
+std::string RefusalValue(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INFINITO" : "-INFINITO";
+  char buffer[64];
+  const double magnitude = std::fabs(value);
+  if (value == 0.0 || (magnitude >= 0.0001 && magnitude < 1.0e7)) {
+    std::snprintf(buffer, sizeof buffer, "%.4f", value);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.4E", value);
+  }
+  return buffer;
+}
+
+std::string QuotedName(std::string_view name) {
+  std::string text = "'";
+  text.append(name.substr(0, TrimmedLength(name)));
+  text += '\'';
+  return text;
+}
+
+}  // namespace kirvo

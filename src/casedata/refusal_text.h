@@ -1,0 +1,28 @@
+// The pieces of the text of a refused case, so that every refusal names its
+// record and its value in one style: upper case, no accents, the record by
+// section and position, its line in the case file, then the offending value,
+// e.g. "GENERADOR 2 (LINEA 17 DEL ARCHIVO): XD' = 0.0000".
+#ifndef KIRVO_CASEDATA_REFUSAL_TEXT_H_
+#define KIRVO_CASEDATA_REFUSAL_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace kirvo {
+
+// "GENERADOR 2 (LINEA 17 DEL ARCHIVO)".
+std::string RecordPlace(std::string_view record, int position, long line);
+
+// A value as the message shows it: four decimals ("0.0000", "-1.5000") for
+// zero and for magnitudes from 0.0001 up to 1e7, the exponent form
+// ("1.0000E-50") otherwise, "NAN", "INFINITO" or "-INFINITO" when not
+// finite.
+std::string RefusalValue(double value);
+
+// A name between apostrophes without its trailing blanks (leading blanks
+// kept, they are part of the name): 'BARRA1'.
+std::string QuotedName(std::string_view name);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_CASEDATA_REFUSAL_TEXT_H_

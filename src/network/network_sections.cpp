@@ -1,0 +1,66 @@
+// ReadNetworkSections (declared in casedata/network_reader.h): the reading
+// of the case file's network sections together with the processing of each
+// record as it is read.  It lives with the prefault network solution because
+// every record it reads is handed at once to the load conversion, the stamps
+// and the generator voltages.
+#include "casedata/network_reader.h"
+#include "network/admittance_matrix.h"
+#include "network/generator_voltage.h"
+#include "network/load_conversion.h"
+
+namespace kirvo {
+
+namespace {
+
+int FindRecordBus(const CaseData& data, const StudyUnits& units, std::string_view record,
+                  int position, const Name& name) {
+  const int node = FindBusNode(data, name.view());
+  if (node == 0) RefuseUnknownBus(units, record, position, name.view());
+  return node;
+}
+
+}  // namespace
+
+void ReadNetworkSections(CaseData& data, const StudyUnits& units) {
+  RecordUnit& report = *units.report;
+  ReadTitles(data, units);
+  ReadSystemSizes(data, units);
+
+  WriteBusTableHeading(report);
+  for (int i = 1; i <= data.nb; ++i) {
+    const BusRecord bus = ReadBusRecord(units, i);
+    const int node = data.ng + i;
+    data.node_name[node] = bus.name;
+    ProcessBusRecord(data, report, node, bus);
+  }
+  WriteBusTableClosing(report);
+
+  ReadFreeLine(data, units);
+  for (int k = 1; k <= data.nl; ++k) {
+    const LineRecord line = ReadLineRecord(units, k);
+    const int f = FindRecordBus(data, units, kLineRecord, k, line.from_name);
+    const int t = FindRecordBus(data, units, kLineRecord, k, line.to_name);
+    StampLine(data, k, f, t, line.r, line.x, line.g, line.b);
+  }
+
+  ReadFreeLine(data, units);
+  for (int k = 1; k <= data.ntr; ++k) {
+    const TransformerRecord transformer = ReadTransformerRecord(units, k);
+    const int f = FindRecordBus(data, units, kTransformerRecord, k, transformer.from_name);
+    const int t = FindRecordBus(data, units, kTransformerRecord, k, transformer.to_name);
+    StampTransformer(data, data.nl + k, f, t, transformer.r, transformer.x, transformer.n1,
+                     transformer.n2, transformer.phi);
+  }
+
+  WriteGeneratorTableHeading(report);
+  ReadFreeLine(data, units);
+  for (int k = 1; k <= data.ng; ++k) {
+    const GeneratorRecord generator = ReadGeneratorRecord(units, k);
+    const int b = FindRecordBus(data, units, kGeneratorRecord, k, generator.bus_name);
+    data.node_name[k] = generator.name;
+    ProcessGeneratorRecord(data, report, k, b, generator);
+  }
+  WriteGeneratorTableClosing(report);
+}
+
+}  // namespace kirvo
