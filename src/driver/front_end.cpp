@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
 #include "driver/run_study.h"
+#include "driver/swing_watch.h"
 #include "recordio/io_failure.h"
 
 namespace kirvo {
@@ -59,8 +61,14 @@ struct FileSet {
 };
 
 // One run from the case name to the exit status.
-ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive) {
+CaseData& TheCase() {
   static CaseData data;  // one per run, never copied
+  return data;
+}
+
+ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
+                      StepObserver* observer = nullptr) {
+  CaseData& data = TheCase();
   ResetCaseData(data);
   FileSet files;
   ExitStatus status = kExitNormal;
@@ -74,6 +82,7 @@ ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
     units.report = files.report.get();
     for (int i = 0; i < 5; ++i) units.results[i] = files.results[i].get();
     units.interactive = interactive;
+    units.observer = observer;
     WriteReportPreamble(units, data.file_names);
     PauseForKey(units);
     RunStudy(data, units);
@@ -94,6 +103,23 @@ ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
   return status;
 }
 
+// The batch run's closing summary on standard output.
+void PrintSummary(const CaseData& data, const SeparationWatch& watch) {
+  std::printf(" RESUMEN: %d periodos, %ld pasos de integracion", data.schedule.nestados,
+              watch.steps());
+  if (watch.any_step() && data.ng > 1) {
+    std::printf("; separacion angular maxima %.3f grados entre %.*s y %.*s en t = %.3f s",
+                watch.largest_separation(),
+                static_cast<int>(data.node_name[watch.leading_machine()].trimmed().size()),
+                data.node_name[watch.leading_machine()].trimmed().data(),
+                static_cast<int>(data.node_name[watch.lagging_machine()].trimmed().size()),
+                data.node_name[watch.lagging_machine()].trimmed().data(),
+                watch.time_of_largest());
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 ExitStatus RunInteractive() {
@@ -111,8 +137,19 @@ ExitStatus RunInteractive() {
 ExitStatus RunBatch(std::string_view case_name) {
   ConsoleUnit console;
   CaseName name;
-  if (!CheckCaseName(console, case_name, name)) return kExitRefused;
-  return RunOnUnits(console, name, /*interactive=*/false);
+  try {
+    if (!CheckCaseName(console, case_name, name)) return kExitRefused;
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    return kExitIoFailure;
+  }
+  SeparationWatch watch;
+  ProgressLine progress;
+  BothObservers observers(watch, progress);
+  ExitStatus status = RunOnUnits(console, name, /*interactive=*/false, &observers);
+  progress.Finish();
+  if (status == kExitNormal) PrintSummary(TheCase(), watch);
+  return status;
 }
 
 }  // namespace kirvo

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "driver/cct_command.h"
 #include "driver/exit_status.h"
 #include "driver/front_end.h"
 
@@ -12,7 +13,13 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: kirvo                 interactive study (asks for the case name)\n"
-    "       kirvo CASE            batch study of CASE.EST, no dialogue\n"
+    "       kirvo CASE            batch study of CASE.EST, no dialogue; prints a summary\n"
+    "       kirvo cct CASE [--bus NAME] [--tolerance SECONDS] [--threshold DEGREES]\n"
+    "                             critical clearing time of the case's three-phase fault\n"
+    "                             (first F3, or the one at bus NAME), by bisection on the\n"
+    "                             time of its clearing events; stable while the largest\n"
+    "                             rotor-angle separation stays below DEGREES\n"
+    "                             (defaults: tolerance 0.001 s, threshold 180 degrees)\n"
     "       kirvo --help          this text\n"
     "       kirvo --version       the program's version\n"
     "exit status: 0 normal end, 1 input/output failure, 2 case refused or run\n"
@@ -31,6 +38,7 @@ int main(int argc, char** argv) {
     std::fputs("kirvo 2.3\n", stdout);
     return kirvo::kExitNormal;
   }
+  if (first == "cct") return kirvo::RunCct(argc, argv);
   if (argc == 2 && !first.starts_with("-")) return kirvo::RunBatch(first);
   std::fputs(kUsage.data(), stderr);
   return kirvo::kExitUsage;

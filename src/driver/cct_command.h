@@ -1,0 +1,15 @@
+// `kirvo cct CASE [--bus NAME] [--tolerance SECONDS] [--threshold DEGREES]`:
+// the critical-clearing-time search as a command (see clearing_time.h).
+#ifndef KIRVO_DRIVER_CCT_COMMAND_H_
+#define KIRVO_DRIVER_CCT_COMMAND_H_
+
+#include "driver/exit_status.h"
+
+namespace kirvo {
+
+// argv[1] is "cct".
+ExitStatus RunCct(int argc, char** argv);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_DRIVER_CCT_COMMAND_H_

@@ -1,0 +1,176 @@
+#include "driver/clearing_time.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+
+#include "casedata/case_data.h"
+#include "casedata/study_units.h"
+#include "driver/run_study.h"
+#include "driver/swing_watch.h"
+#include "recordio/record_format.h"
+
+namespace kirvo {
+namespace {
+
+// Offsets of the lines of a case text (0-based line number -> first byte).
+std::vector<std::size_t> LineStarts(const std::string& text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && i + 1 < text.size()) starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+class TrialRunner {
+ public:
+  TrialRunner(const std::string& text, const std::string& case_file_name)
+      : text_(text), lines_(LineStarts(text)) {
+    names_.case_file.Assign(case_file_name);
+  }
+
+  // Runs the study on text as it stands; returns the watch of the run.
+  SeparationWatch Run(const std::string& text) {
+    static CaseData data;
+    ResetCaseData(data);
+    data.file_names = names_;
+    MemoryUnit case_file("case file '" + std::string(names_.case_file.trimmed()) + "'", text);
+    NullUnit console, debug, report;
+    std::array<NullUnit, 5> results;
+    SeparationWatch watch;
+    StudyUnits units;
+    units.console = &console;
+    units.case_file = &case_file;
+    units.debug = &debug;
+    units.report = &report;
+    for (int i = 0; i < 5; ++i) units.results[i] = &results[i];
+    units.interactive = false;
+    units.observer = &watch;
+    try {
+      RunStudy(data, units);
+    } catch (const StudyStopped& stopped) {
+      throw std::invalid_argument("el caso no puede simularse: " + stopped.reason);
+    }
+    last_ = &data;
+    return watch;
+  }
+
+  const CaseData& last() const { return *last_; }
+
+  // The text with the start time of the given event records replaced.
+  std::string WithClearingTime(const std::vector<int>& line_numbers, double time) const {
+    std::string text = text_;
+    FixedText<8> field;
+    WriteInternal(field.span(), "(F8.4)", {time});
+    for (int line : line_numbers) {
+      std::size_t start = lines_[line];
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      if (end > start && text[end - 1] == '\r') --end;
+      std::string record = text.substr(start, end - start);
+      if (record.size() < 8) record.resize(8, ' ');
+      record.replace(0, 8, field.view());
+      text.replace(start, end - start, record);
+    }
+    return text;
+  }
+
+  std::size_t line_count() const { return lines_.size(); }
+
+ private:
+  const std::string& text_;
+  std::vector<std::size_t> lines_;
+  FileNames names_;
+  const CaseData* last_ = nullptr;
+};
+
+bool IsWord(const EventWord& word, std::string_view code, std::string_view long_word) {
+  return word == code || word == long_word;
+}
+
+}  // namespace
+
+ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
+                                                const std::string& case_file_name,
+                                                const ClearingSearchOptions& options) {
+  TrialRunner runner(case_text, case_file_name);
+  runner.Run(case_text);  // the case as written: its schedule locates the events
+  const CaseData& data = runner.last();
+  const PeriodSchedule& s = data.schedule;
+
+  int fault = 0;
+  for (int k = 1; k <= s.nestados && fault == 0; ++k) {
+    if (IsWord(s.evento[k], "F3", "FALLA TRIFASICA") &&
+        (options.bus.empty() || s.barra1[k] == options.bus)) {
+      fault = k;
+    }
+  }
+  if (fault == 0) {
+    throw std::invalid_argument(options.bus.empty()
+                                    ? "el caso no tiene ninguna falla trifasica (F3)"
+                                    : "el caso no tiene una falla trifasica en la barra " +
+                                          options.bus);
+  }
+  if (fault + 1 > s.nestados) {
+    throw std::invalid_argument("la falla del periodo " + std::to_string(fault) +
+                                " no tiene eventos de despeje despues de ella");
+  }
+  // The event records start after the heading line that follows the last
+  // generator record.
+  int first_event_line = 5 + data.nb + 1 + data.nl + 1 + data.ntr + 1 + data.ng + 1;
+  std::vector<int> clearing_lines;
+  int last_clearing = fault + 1;
+  for (int k = fault + 1; k <= s.nestados && s.tinicio[k] == s.tinicio[fault + 1]; ++k) {
+    clearing_lines.push_back(first_event_line + k - 1);
+    last_clearing = k;
+  }
+
+  ClearingSearchResult result;
+  result.fault_bus = std::string(s.barra1[fault].trimmed());
+  result.fault_time = s.tinicio[fault];
+  double low = s.tinicio[fault];
+  double high = s.tinicio[last_clearing + 1];  // the next event, or the end
+
+  auto trial = [&](double time) {
+    // Times are written with four decimals, as the case file holds them.
+    time = std::round(time * 10000.0) / 10000.0;
+    SeparationWatch watch = runner.Run(runner.WithClearingTime(clearing_lines, time));
+    ClearingTrial t;
+    t.clearing_time = time;
+    const PeriodSchedule& ps = runner.last().schedule;
+    // The simulated fault lasts the fault period's steps (none when the
+    // period is shorter than one step).
+    t.fault_duration = ps.axit[fault] >= 1.0 ? ps.maxit[fault] * ps.paso[fault] : 0.0;
+    t.largest_separation = watch.largest_separation();
+    t.time_of_largest = watch.time_of_largest();
+    t.stable = std::isfinite(t.largest_separation) &&
+               t.largest_separation < options.threshold_degrees;
+    result.trials.push_back(t);
+    return t;
+  };
+
+  ClearingTrial at_low = trial(low);
+  ClearingTrial at_high = trial(high);
+  if (!at_low.stable) {
+    result.unstable = at_low;
+    result.verdict = ClearingSearchResult::Verdict::kUnstableAtOnce;
+    return result;
+  }
+  result.stable = at_low;
+  if (at_high.stable) {
+    result.stable = at_high;
+    result.verdict = ClearingSearchResult::Verdict::kStableThroughout;
+    return result;
+  }
+  result.unstable = at_high;
+  while (result.unstable.clearing_time - result.stable.clearing_time > options.tolerance) {
+    double mid = 0.5 * (result.stable.clearing_time + result.unstable.clearing_time);
+    double rounded = std::round(mid * 10000.0) / 10000.0;
+    if (rounded <= result.stable.clearing_time || rounded >= result.unstable.clearing_time) break;
+    ClearingTrial t = trial(rounded);
+    (t.stable ? result.stable : result.unstable) = t;
+  }
+  return result;
+}
+
+}  // namespace kirvo
