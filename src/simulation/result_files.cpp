@@ -1,0 +1,93 @@
+#include "simulation/result_files.h"
+
+#include "simulation/item_row.h"
+
+namespace kirvo {
+
+namespace {
+
+// The five names at 8-character spacing, the last one not padded.
+constexpr std::string_view kLabelText = "DELTA   OMEGA   ALFA    PACEL   PELEC";
+
+constexpr std::size_t kMaxRowItems = 1 + 5 * kMaxGenerators;
+
+constexpr ResultFile kFileOrder[5] = {ResultFile::kAngle, ResultFile::kSpeed,
+                                      ResultFile::kAcceleration, ResultFile::kElectricalPower,
+                                      ResultFile::kAcceleratingPower};
+
+}  // namespace
+
+void BuildResultFileHeaderFormat(ResultFormats& formats, int ng) {
+  WriteInternal(formats.file.span(), "(13H(2X,'tiempo',I1,8H(4X,A8)))", {ng});
+}
+
+void BuildResultFormats(ResultFormats& formats, int ng) {
+  WriteInternal(formats.report_names.span(), "(14H('  tiempo  ',I2,5H(A8)))", {5 * ng});
+  WriteInternal(formats.report_labels.span(), "(4H(7X,I2,4HA40))", {ng});
+  WriteInternal(formats.report_data.span(), "(9H(2X,F6.3,I2,7H(F8.3)))", {5 * ng});
+  WriteInternal(formats.file.span(), "(9H(2X,F6.3,I1,10H(2X,F9.3)))", {ng});
+}
+
+void WriteResultHeaders(CaseData& data, const StudyUnits& units) {
+  for (ResultFile file : kFileOrder) {
+    WriteRecord(units.result(file), "('// Archivo generado por el KIRVOPAX, a partir del ',A34)",
+                {data.file_names.case_file});
+  }
+  BuildResultFileHeaderFormat(data.result_formats, data.ng);
+  ItemRow<kMaxGenerators> names;
+  for (int i = 1; i <= data.ng; ++i) names.Add(data.node_name[i]);
+  for (ResultFile file : kFileOrder) {
+    WriteRecord(units.result(file), data.result_formats.file.view(), names.items());
+  }
+  BuildResultFormats(data.result_formats, data.ng);
+}
+
+ResultRowFormats CompileResultRowFormats(const ResultFormats& formats) {
+  return {&CompileFormat(formats.report_data.view()), &CompileFormat(formats.file.view())};
+}
+
+void WriteDumpHeading(RecordUnit& report, const CaseData& data) {
+  WriteRecord(report, "(/'  VOLCANDO RESULTADOS DEL CALCULO EN EL TIEMPO ...'/)");
+  ItemRow<5 * kMaxGenerators> names;
+  for (int i = 1; i <= data.ng; ++i) {
+    for (int copy = 0; copy < 5; ++copy) names.Add(data.node_name[i]);
+  }
+  WriteRecord(report, data.result_formats.report_names.view(), names.items());
+  ItemRow<kMaxGenerators> labels;
+  for (int i = 1; i <= data.ng; ++i) labels.Add(kLabelText);
+  WriteRecord(report, data.result_formats.report_labels.view(), labels.items());
+}
+
+void WriteReportSample(RecordUnit& report, const Format& report_data, const CaseData& data) {
+  ItemRow<kMaxRowItems> row;
+  row.Add(data.t);
+  for (int i = 1; i <= data.ng; ++i) {
+    const MachineState& m = data.machine[i];
+    row.Add(DeltaInDegrees(m.delta));
+    row.Add(m.omega);
+    row.Add(m.alfa);
+    row.Add(m.pacel);
+    row.Add(m.pelec);
+  }
+  WriteRecord(report, report_data, row.items());
+}
+
+void WriteResultSamples(const StudyUnits& units, const Format& file_data, const CaseData& data) {
+  for (ResultFile file : kFileOrder) {
+    ItemRow<1 + kMaxGenerators> row;
+    row.Add(data.t);
+    for (int i = 1; i <= data.ng; ++i) {
+      const MachineState& m = data.machine[i];
+      switch (file) {
+        case ResultFile::kAngle: row.Add(DeltaInDegrees(m.delta)); break;
+        case ResultFile::kSpeed: row.Add(m.omega); break;
+        case ResultFile::kAcceleration: row.Add(m.alfa); break;
+        case ResultFile::kElectricalPower: row.Add(m.pelec); break;
+        case ResultFile::kAcceleratingPower: row.Add(m.pacel); break;
+      }
+    }
+    WriteRecord(units.result(file), file_data, row.items());
+  }
+}
+
+}  // namespace kirvo

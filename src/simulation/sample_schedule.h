@@ -1,0 +1,31 @@
+// The sample schedule of a period: after which integration steps a row goes
+// to the report table and a row to each of the five result files.
+//
+// Each output has its interval N (NIMPRE for the report, NVUELCO for the
+// result files, from the period's event record) and a step counter:
+//   start    counter := N - 1            (when the period begins)
+//   advance  counter := counter + 1      (at the start of every step)
+//   test     counter = N ?  counter := 0, write the row   (end of the step)
+// so step 1 of every period is written, then steps 1 + N, 1 + 2N, ...; a
+// negative interval is met once, at step 1, and never again.  The report
+// test comes before the result-file test.
+#ifndef KIRVO_SIMULATION_SAMPLE_SCHEDULE_H_
+#define KIRVO_SIMULATION_SAMPLE_SCHEDULE_H_
+
+#include "casedata/case_data.h"
+#include "casedata/study_units.h"
+#include "simulation/result_files.h"
+
+namespace kirvo {
+
+void StartSampleSchedule(PeriodSchedule& schedule, int k);
+void AdvanceSampleSchedule(PeriodSchedule& schedule, int k);
+
+// Writes the report row and/or the result-file rows of the step just
+// completed (time data.t, the machine state) when their counters are due.
+void TestSampleSchedule(CaseData& data, const StudyUnits& units, int k,
+                        const ResultRowFormats& formats);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_SIMULATION_SAMPLE_SCHEDULE_H_
