@@ -1,0 +1,50 @@
+// Machines against a given reduced matrix, for the integrator tests: the
+// fixture sets NG machines (no bus nodes, so Ykron is the whole matrix), the
+// result formats for NG, and period 1 of the schedule.
+#ifndef KIRVO_TESTS_SIMULATION_MACHINE_FIXTURE_H_
+#define KIRVO_TESTS_SIMULATION_MACHINE_FIXTURE_H_
+
+#include <string>
+#include <vector>
+
+#include "casedata/case_data.h"
+#include "simulation/result_files.h"
+
+namespace kirvo::testing {
+
+struct MachineSpec {
+  double e;        // |E'|, per unit
+  double delta;    // initial angle, rad
+  double inertia;  // M = H / (pi f)
+  double damping;  // D
+  double pmec;     // shaft power, per unit
+};
+
+inline void SetMachines(CaseData& data, const std::vector<MachineSpec>& machines) {
+  data.ng = static_cast<std::int32_t>(machines.size());
+  data.nb = 0;
+  for (std::size_t n = 0; n < machines.size(); ++n) {
+    const int i = static_cast<int>(n) + 1;
+    data.node_name[i] = Name("G" + std::to_string(i));
+    data.egen_magnitude[i] = machines[n].e;
+    data.machine[i].delta = machines[n].delta;
+    data.inertia[i] = machines[n].inertia;
+    data.damping[i] = machines[n].damping;
+    data.pmec[i] = machines[n].pmec;
+  }
+  BuildResultFileHeaderFormat(data.result_formats, data.ng);
+  BuildResultFormats(data.result_formats, data.ng);
+}
+
+// Period k with its step, step count and the two output intervals.
+inline void SetPeriod(CaseData& data, int k, double paso, std::int32_t maxit,
+                      std::int32_t nimpre = 9999, std::int32_t nvuelco = 1) {
+  data.schedule.paso[k] = paso;
+  data.schedule.maxit[k] = maxit;
+  data.schedule.nimpre[k] = nimpre;
+  data.schedule.nvuelco[k] = nvuelco;
+}
+
+}  // namespace kirvo::testing
+
+#endif  // KIRVO_TESTS_SIMULATION_MACHINE_FIXTURE_H_
