@@ -1,0 +1,85 @@
+"""Regenerate the example case files and their validation data.
+
+For every case description tools/cases/<case>.py (a CASE network and a list
+of VARIANTS, each a file name, a tests/data folder and an event list):
+
+  1. solve the load flow (tools/loadflow.py) to a mismatch below 1e-10 pu;
+  2. write examples/<FILE> (tools/casewriter.py) and a copy in
+     tests/data/<data>/;
+  3. run the independent reference (tools/reference.py) on the written file,
+     which writes tests/data/<data>/reference.txt, buses.txt and ykron.txt.
+
+Usage:  python3 tools/make_examples.py [case ...]     (default: all cases)
+Prints the load-flow iterations and, per file, the largest |P - PG|.
+"""
+
+import importlib.util
+import os
+import shutil
+import sys
+
+TOOLS = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(TOOLS)
+sys.path.insert(0, TOOLS)
+
+import casewriter  # noqa: E402
+import loadflow  # noqa: E402
+import reference  # noqa: E402
+
+CASES = ["nuevebar", "dosmaq", "unamaq", "maximo"]
+
+
+def load_case(name):
+    path = os.path.join(TOOLS, "cases", name + ".py")
+    spec = importlib.util.spec_from_file_location("case_" + name, path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def build(name):
+    module = load_case(name)
+    case = module.CASE
+    print("%s: flujo de carga" % name)
+    solution = loadflow.solve(case, log=print)
+    print("  convergido en %d iteraciones, desbalance %.2e pu" %
+          (solution["iterations"], solution["mismatch"]))
+    rows = casewriter.bus_values(case, solution)
+    written = [list(col) for col in zip(*[back for _, _, back in rows])]
+    print("  desbalance con los valores escritos: %.2e pu" %
+          loadflow.bus_mismatch(case, written[0], written[1], written[2], written[3]))
+    results = []
+    referenced = set()
+    for variant in module.VARIANTS:
+        example = os.path.join(ROOT, "examples", variant["file"])
+        written_case = dict(case, titles=variant.get("titles", case["titles"]))
+        casewriter.write_case(example, written_case, solution, variant["events"])
+        datadir = os.path.join(ROOT, "tests", "data", variant["data"])
+        os.makedirs(datadir, exist_ok=True)
+        shutil.copyfile(example, os.path.join(datadir, variant["file"]))
+        parsed = reference.read_case(example)
+        if variant["data"] in referenced:
+            # same network as the folder's first file: check, do not rewrite
+            pre = reference.prefault(parsed)
+            sg = reference.generated_powers(reference.kron(pre["y"], parsed["ng"]), pre["e"])
+            worst = max(abs(s.real - parsed["buses"][b - parsed["ng"] - 1][3])
+                        for s, b in zip(sg, pre["gen_bus"]))
+            vdev = float("nan")
+        else:
+            worst, vdev, _ = reference.write_reference(parsed, variant["file"], datadir)
+            referenced.add(variant["data"])
+        print("  %s: max |P - PG| = %.2e pu, max |dVbus| = %.2e pu" %
+              (variant["file"], worst, vdev))
+        results.append((variant["file"], worst))
+    return results
+
+
+def main(argv):
+    names = argv[1:] or CASES
+    for name in names:
+        build(name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
