@@ -43,6 +43,7 @@ void WriteGeneratorTableClosing(RecordUnit& report) { WriteRecord(report, "(1X,7
 
 void ProcessGeneratorRecord(CaseData& data, RecordUnit& report, int k, int b,
                             const GeneratorRecord& generator) {
+  data.node_name[k] = generator.name;
   if (data.node_name[k] == "") data.node_name[k] = DefaultGeneratorName(k);
   data.damping[k] = generator.d;
   data.inertia[k] = generator.h / (data.f * kPi);

@@ -43,9 +43,9 @@ void WriteGeneratorTableHeading(RecordUnit& report);
 // The closing rule, written after the last generator record.
 void WriteGeneratorTableClosing(RecordUnit& report);
 
-// The whole work of generator k on bus node b, once its record has been read
-// into node name k and `generator`: name default, damping, inertia,
-// internal voltage and initial angle, the row, the reactance link.
+// The whole work of generator k on bus node b, once its record has been
+// read: node name k (or its default), damping, inertia, internal voltage and
+// initial angle, the row, the reactance link.
 void ProcessGeneratorRecord(CaseData& data, RecordUnit& report, int k, int b,
                             const GeneratorRecord& generator);
 

@@ -51,6 +51,7 @@ void WriteBusRow(RecordUnit& report, int node, const Name& name, const BusConver
 void WriteBusTableClosing(RecordUnit& report) { WriteRecord(report, "(1X,76('-'),/)"); }
 
 void ProcessBusRecord(CaseData& data, RecordUnit& report, int node, const BusRecord& bus) {
+  data.node_name[node] = bus.name;
   const BusConversion converted = ConvertBus(bus);
   data.vbus[node] = converted.vbus;
   data.iinj[node] = converted.iinj;

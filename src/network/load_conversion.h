@@ -44,8 +44,8 @@ void WriteBusRow(RecordUnit& report, int node, const Name& name, const BusConver
 // The closing rule, written after the last bus record.
 void WriteBusTableClosing(RecordUnit& report);
 
-// The whole work of bus node `node` (whose name is already stored): VBUS and
-// IINJ kept, the row written, the load admittance stamped.
+// The whole work of bus node `node`: its name stored as the node's name,
+// VBUS and IINJ kept, the row written, the load admittance stamped.
 void ProcessBusRecord(CaseData& data, RecordUnit& report, int node, const BusRecord& bus);
 
 }  // namespace kirvo

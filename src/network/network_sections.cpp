@@ -29,9 +29,7 @@ void ReadNetworkSections(CaseData& data, const StudyUnits& units) {
   WriteBusTableHeading(report);
   for (int i = 1; i <= data.nb; ++i) {
     const BusRecord bus = ReadBusRecord(units, i);
-    const int node = data.ng + i;
-    data.node_name[node] = bus.name;
-    ProcessBusRecord(data, report, node, bus);
+    ProcessBusRecord(data, report, data.ng + i, bus);
   }
   WriteBusTableClosing(report);
 
@@ -57,7 +55,6 @@ void ReadNetworkSections(CaseData& data, const StudyUnits& units) {
   for (int k = 1; k <= data.ng; ++k) {
     const GeneratorRecord generator = ReadGeneratorRecord(units, k);
     const int b = FindRecordBus(data, units, kGeneratorRecord, k, generator.bus_name);
-    data.node_name[k] = generator.name;
     ProcessGeneratorRecord(data, report, k, b, generator);
   }
   WriteGeneratorTableClosing(report);
