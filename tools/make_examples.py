@@ -7,7 +7,10 @@ of VARIANTS, each a file name, a tests/data folder and an event list):
   2. write examples/<FILE> (tools/casewriter.py) and a copy in
      tests/data/<data>/;
   3. run the independent reference (tools/reference.py) on the written file,
-     which writes tests/data/<data>/reference.txt, buses.txt and ykron.txt.
+     which writes tests/data/<data>/reference.txt, buses.txt and ykron.txt
+     (once per folder: the files of one folder share their network);
+  4. for a variant that names one, the equal-area figures
+     (tools/equal_area.py).
 
 Usage:  python3 tools/make_examples.py [case ...]     (default: all cases)
 Prints the load-flow iterations and, per file, the largest |P - PG|.
@@ -23,6 +26,7 @@ ROOT = os.path.dirname(TOOLS)
 sys.path.insert(0, TOOLS)
 
 import casewriter  # noqa: E402
+import equal_area  # noqa: E402
 import loadflow  # noqa: E402
 import reference  # noqa: E402
 
@@ -68,6 +72,14 @@ def build(name):
         else:
             worst, vdev, _ = reference.write_reference(parsed, variant["file"], datadir)
             referenced.add(variant["data"])
+        if "equal_area" in variant:
+            with open(os.devnull, "w") as quiet:
+                stdout, sys.stdout = sys.stdout, quiet
+                try:
+                    equal_area.main(["equal_area", example,
+                                     os.path.join(datadir, variant["equal_area"])])
+                finally:
+                    sys.stdout = stdout
         print("  %s: max |P - PG| = %.2e pu, max |dVbus| = %.2e pu" %
               (variant["file"], worst, vdev))
         results.append((variant["file"], worst))
