@@ -96,7 +96,7 @@ ExitStatus RunCct(int argc, char** argv) {
       std::printf("   el sistema pierde el sincronismo aun con el despeje inmediato\n");
     } else {
       PrintTrial("estable:", r.stable);
-      std::printf("   el sistema es estable para todo despeje anterior al evento siguiente\n");
+      std::printf("   el sistema es estable para todo despeje que deje los eventos siguientes antes del fin de la simulacion\n");
     }
     return kExitNormal;
   } catch (const IoFailure& failure) {

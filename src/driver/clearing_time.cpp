@@ -57,12 +57,13 @@ class TrialRunner {
 
   const CaseData& last() const { return *last_; }
 
-  // The text with the start time of the given event records replaced.
-  std::string WithClearingTime(const std::vector<int>& line_numbers, double time) const {
+  // The text with the start times of the given event records replaced:
+  // (0-based line, new time) pairs.
+  std::string WithEventTimes(const std::vector<std::pair<int, double>>& times) const {
     std::string text = text_;
     FixedText<8> field;
-    WriteInternal(field.span(), "(F8.4)", {time});
-    for (int line : line_numbers) {
+    for (auto [line, time] : times) {
+      WriteInternal(field.span(), "(F8.4)", {time});
       std::size_t start = lines_[line];
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
@@ -118,23 +119,30 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
   // The event records start after the heading line that follows the last
   // generator record.
   int first_event_line = 5 + data.nb + 1 + data.nl + 1 + data.ntr + 1 + data.ng + 1;
-  std::vector<int> clearing_lines;
-  int last_clearing = fault + 1;
-  for (int k = fault + 1; k <= s.nestados && s.tinicio[k] == s.tinicio[fault + 1]; ++k) {
-    clearing_lines.push_back(first_event_line + k - 1);
-    last_clearing = k;
+  // Every event after the fault moves with the clearing, so that a later
+  // opening or reclosing keeps its delay from it; the end time stays.
+  const double written_clearing = s.tinicio[fault + 1];
+  std::vector<std::pair<int, double>> moved;
+  for (int k = fault + 1; k <= s.nestados; ++k) {
+    moved.emplace_back(first_event_line + k - 1, s.tinicio[k]);
   }
+  const double end_time = s.tinicio[s.nestados + 1];
 
   ClearingSearchResult result;
   result.fault_bus = std::string(s.barra1[fault].trimmed());
   result.fault_time = s.tinicio[fault];
+  // From clearing as the fault starts to the latest clearing that keeps
+  // every moved event before the end of the simulation.
   double low = s.tinicio[fault];
-  double high = s.tinicio[last_clearing + 1];  // the next event, or the end
+  double high = written_clearing + (end_time - s.tinicio[s.nestados]);
+  high = std::floor(high * 10000.0 - 1.0) / 10000.0;
 
   auto trial = [&](double time) {
     // Times are written with four decimals, as the case file holds them.
     time = std::round(time * 10000.0) / 10000.0;
-    SeparationWatch watch = runner.Run(runner.WithClearingTime(clearing_lines, time));
+    std::vector<std::pair<int, double>> times = moved;
+    for (auto& entry : times) entry.second += time - written_clearing;
+    SeparationWatch watch = runner.Run(runner.WithEventTimes(times));
     ClearingTrial t;
     t.clearing_time = time;
     const PeriodSchedule& ps = runner.last().schedule;

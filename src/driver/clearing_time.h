@@ -2,15 +2,17 @@
 // which the system keeps first-swing synchronism.
 //
 // The case is read once into memory.  Its fault is the first F3 event (or
-// the first one at --bus NAME); the clearing events are the records right
-// after it that share the first one's start time (an EF, with or without
-// an AE at the same instant).  Each trial moves the start time of the
-// clearing events (columns 1-8 of their records, written as F8.4) and runs
+// the first one at --bus NAME); the event right after it clears it (an EF,
+// or an AE).  Each trial moves the start time of the clearing event and of
+// every later event by the same amount (so a later opening or reclosing
+// keeps its delay from the clearing), keeping the end of the simulation;
+// the times are written into columns 1-8 of the records as F8.4.  It runs
 // the whole study on memory units, with the report, the result files and
 // the trace going nowhere.  A trial is stable when the largest rotor-angle
 // separation stays below the threshold (180 degrees by default) over the
-// whole simulated time.  Bisection between the fault's start (stable) and
-// the next event after the clearing (unstable) to the tolerance.
+// whole simulated time.  Bisection between clearing at the fault's start
+// (stable) and the latest clearing that keeps every moved event before the
+// end (unstable), to the tolerance.
 #ifndef KIRVO_DRIVER_CLEARING_TIME_H_
 #define KIRVO_DRIVER_CLEARING_TIME_H_
 
@@ -39,7 +41,7 @@ struct ClearingSearchResult {
   enum class Verdict {
     kBracketed,          // a stable and an unstable trial bracket the answer
     kUnstableAtOnce,     // unstable even when the fault is cleared as it starts
-    kStableThroughout,   // stable for every clearing time before the next event
+    kStableThroughout,   // stable for every clearing time the search may try
   };
   Verdict verdict = Verdict::kBracketed;
   ClearingTrial stable;        // the largest stable trial

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
-std::string Describe(const std::string& role, const std::string& path) {
+std::string DescribeFile(const std::string& role, const std::string& path) {
   return role + " '" + path + "'";
 }
 
@@ -104,7 +104,7 @@ void DescriptorWriter::Flush() {
 }
 
 OutputFileUnit::OutputFileUnit(std::string role, std::string path)
-    : description_(Describe(role, path)) {
+    : description_(DescribeFile(role, path)) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) FailErrno(description_, "Cannot open file");
   writer_ = new DescriptorWriter(fd_, description_);
@@ -138,7 +138,7 @@ void OutputFileUnit::Put(std::string_view text, bool ends_record) {
 void OutputFileUnit::Flush() { writer_->Flush(); }
 
 InputFileUnit::InputFileUnit(std::string role, std::string path)
-    : description_(Describe(role, path)) {
+    : description_(DescribeFile(role, path)) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) FailErrno(description_, "Cannot open file");
   struct stat st;

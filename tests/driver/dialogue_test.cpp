@@ -96,12 +96,19 @@ TEST(CaseNameCheck, AcceptedNamesLookForTheirCaseFileAndCreateNothingWhenItIsMis
   }
 }
 
-TEST(ConsoleInput, ClosedStandardInputAtThePromptIsAnInputFailure) {
-  ScratchFolder folder;
-  ProgramResult run = RunKirvo(folder, nullptr);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("End of file"), std::string::npos) << run.err;
-  EXPECT_TRUE(folder.Files().empty());
+TEST(ConsoleInput, EndOrClosedStandardInputAtThePromptIsAnInputFailure) {
+  struct Case {
+    const char* input;  // nullptr: standard input closed
+    const char* reason;
+  } cases[] = {{"", "End of file"}, {nullptr, "Read failed"}};
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    ProgramResult run = RunKirvo(folder, c.input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("kirvo: console"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_TRUE(folder.Files().empty());
+  }
 }
 
 TEST(Preamble, ReportAndConsoleShowTheFileListAndOldOutputsSurviveAnEarlyEnd) {

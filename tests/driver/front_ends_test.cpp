@@ -1,0 +1,131 @@
+// End-to-end tests of the batch and clearing-time front ends against the
+// interactive program, on the bundled example cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+const std::filesystem::path kExamples = std::filesystem::path(KIRVO_SOURCE_DIR) / "examples";
+
+void CopyExample(const ScratchFolder& folder, const std::string& name) {
+  std::filesystem::copy_file(kExamples / (name + ".EST"), folder / (name + ".EST"));
+}
+
+TEST(BatchRun, WritesTheSameFilesAsTheInteractiveRunAndASummary) {
+  for (std::string name : {"NUEVEBAR", "DOSMAQ"}) {
+    ScratchFolder interactive, batch;
+    CopyExample(interactive, name);
+    CopyExample(batch, name);
+    ProgramResult a = RunKirvo(interactive, (name + "\n\n").c_str());
+    ProgramResult b = RunKirvo(batch, nullptr, name);
+    ASSERT_EQ(a.status, 0) << name << a.err;
+    ASSERT_EQ(b.status, 0) << name << b.err;
+    ASSERT_EQ(interactive.Files(), batch.Files());
+    for (const auto& file : interactive.Files()) {
+      EXPECT_EQ(ReadFile(interactive / file), ReadFile(batch / file)) << name << " " << file;
+    }
+    // The interactive console holds the banner, the prompt and the pause;
+    // the batch console only the file list and the summary.
+    EXPECT_NE(a.out.find("PRESIONE CUALQUIER TECLA"), std::string::npos);
+    EXPECT_EQ(b.out.find("PRESIONE CUALQUIER TECLA"), std::string::npos);
+    EXPECT_EQ(b.out.find("K I R V O"), std::string::npos);
+    EXPECT_EQ(b.out.rfind("\r\n   ARCHIVOS A SER GENERADOS CON RESULTADOS DEL CALCULO:", 0), 0u);
+    std::string file_list = b.out.substr(0, b.out.find(" RESUMEN:"));
+    EXPECT_NE(a.out.find(file_list.substr(2)), std::string::npos);
+    EXPECT_TRUE(std::regex_search(
+        b.out, std::regex(" RESUMEN: [0-9] periodos, [0-9]+ pasos de integracion; separacion "
+                          "angular maxima [0-9.]+ grados entre [A-Z_0-9]+ y [A-Z_0-9]+ en "
+                          "t = [0-9.]+ s\n$")))
+        << b.out;
+  }
+}
+
+TEST(BatchRun, RefusesAnOverlongNameAndAMissingCaseLikeTheDialogue) {
+  ScratchFolder folder;
+  ProgramResult longer = RunKirvo(folder, nullptr, std::string(31, 'A'));
+  EXPECT_EQ(longer.status, 2);
+  EXPECT_EQ(longer.out,
+            " ERROR: EL NOMBRE DEL ARCHIVO FUENTE\r\n SUPERA LOS  30 CARACTERES ADMITIDOS\r\n");
+  ProgramResult missing = RunKirvo(folder, nullptr, "NOHAY");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("case file 'NOHAY.EST'"), std::string::npos) << missing.err;
+  EXPECT_TRUE(folder.Files().empty());
+}
+
+TEST(CommandLine, HelpVersionAndBadArguments) {
+  ScratchFolder folder;
+  ProgramResult help = RunKirvo(folder, nullptr, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("kirvo cct CASE"), std::string::npos);
+  EXPECT_NE(help.out.find("exit status"), std::string::npos);
+  EXPECT_EQ(RunKirvo(folder, nullptr, "--version").status, 0);
+  EXPECT_EQ(RunKirvo(folder, nullptr, "--bogus").status, 3);
+  EXPECT_EQ(RunKirvo(folder, nullptr, "A B").status, 3);
+  EXPECT_EQ(RunKirvo(folder, nullptr, "cct").status, 3);
+  EXPECT_EQ(RunKirvo(folder, nullptr, "cct UNAMAQ --tolerance -1").status, 3);
+}
+
+// One machine against a very large inertia through a lossless reactance, a
+// solid fault at its terminals and a clearing that restores the prefault
+// network: the equal-area criterion gives the critical clearing time.
+TEST(CriticalClearingTime, AgreesWithTheEqualAreaCriterion) {
+  // The case's data (examples/UNAMAQ.EST): the machine bus and the infinite
+  // bus from the load flow, the line and the two machines.
+  const double f = 50.0, h = 5.0, pm = 0.90;
+  const double v1 = 1.00, th1 = 15.6643 * M_PI / 180.0, q1 = 0.12380;
+  const double v2 = 1.00, p2 = -0.90, q2 = 0.12380;
+  const double x_line = 0.30, xd1 = 0.20, xd2 = 0.05;
+  // E = V + j xd I with I = (P - jQ) / conj(V).
+  auto internal_voltage = [](double v, double th, double p, double q, double xd, double& mag,
+                             double& ang) {
+    double vr = v * std::cos(th), vi = v * std::sin(th);
+    double den = vr * vr + vi * vi;
+    double ir = (p * vr + q * vi) / den, ii = (-q * vr + p * vi) / den;
+    double er = vr - xd * ii, ei = vi + xd * ir;
+    mag = std::hypot(er, ei);
+    ang = std::atan2(ei, er);
+  };
+  double e1, a1, e2, a2;
+  internal_voltage(v1, th1, pm, q1, xd1, e1, a1);
+  internal_voltage(v2, 0.0, p2, q2, xd2, e2, a2);
+  double pmax = e1 * e2 / (xd1 + x_line + xd2);
+  double d0 = a1 - a2;
+  ASSERT_NEAR(pmax * std::sin(d0), pm, 1e-3);  // the load flow is consistent
+  double dc = std::acos((M_PI - 2 * d0) * std::sin(d0) - std::cos(d0));
+  double tc = std::sqrt(2 * h * (dc - d0) / (M_PI * f * pm));
+
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  ProgramResult run = RunKirvo(folder, nullptr, "cct UNAMAQ --tolerance 0.0005");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      run.out, m,
+      std::regex("tiempo critico de despeje: ([0-9.]+) s \\(duracion critica de la falla "
+                 "([0-9.]+) s\\)")))
+      << run.out;
+  double simulated = std::stod(m[2]);
+  const double step = 0.001;
+  EXPECT_NEAR(simulated, tc, 4 * step) << run.out << "equal-area tc = " << tc;
+  // Trial runs write nothing.
+  EXPECT_EQ(folder.Files(), (std::set<std::string>{"UNAMAQ.EST"}));
+}
+
+TEST(CriticalClearingTime, RefusesACaseWithoutAFault) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  ProgramResult run = RunKirvo(folder, nullptr, "cct UNAMAQ --bus NINGUNA");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("no tiene una falla trifasica en la barra NINGUNA"), std::string::npos)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace kirvo::testing
