@@ -75,6 +75,7 @@ inline void WriteRecord(RecordUnit& unit, const Format& format,
 }
 
 // Formatted read from unit into items: one record, plus one per slash.
+void ReadRecord(RecordUnit& unit, const Format& format, std::span<const InItem> items);
 void ReadRecord(RecordUnit& unit, std::string_view format, std::span<const InItem> items);
 inline void ReadRecord(RecordUnit& unit, std::string_view format,
                        std::initializer_list<InItem> items) {
@@ -82,7 +83,9 @@ inline void ReadRecord(RecordUnit& unit, std::string_view format,
 }
 
 // Internal write: the one record is placed at the start of text and the rest
-// of text is blanked.
+// of text is blanked; a record longer than text is cut.  A format that
+// would end the record (a '/', or reversion) throws IoFailure.
+void WriteInternal(std::span<char> text, const Format& format, std::span<const OutItem> items);
 void WriteInternal(std::span<char> text, std::string_view format, std::span<const OutItem> items);
 inline void WriteInternal(std::span<char> text, std::string_view format,
                           std::initializer_list<OutItem> items) {

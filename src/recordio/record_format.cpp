@@ -1,0 +1,307 @@
+// The formatted transfers: writes to a unit, reads from a unit, internal
+// writes into a text, and the list-directed write.  Each builds or takes
+// apart whole records and walks the parsed format (format_walk.h).
+#include "recordio/record_format.h"
+
+#include <cstring>
+#include <string>
+
+#include "recordio/field_read.h"
+#include "recordio/format.h"
+#include "recordio/format_walk.h"
+#include "recordio/numeric_edit.h"
+
+namespace kirvo {
+
+namespace {
+
+// Record buffers that keep their capacity from one statement to the next,
+// so that a warm write allocates nothing.  A write made while another is
+// handing over its record (a unit that itself writes) gets the next one.
+class BorrowedBuffer {
+ public:
+  BorrowedBuffer() : buffer_(depth_ < kPool ? pool_[depth_] : own_) {
+    ++depth_;
+    buffer_.clear();
+  }
+  ~BorrowedBuffer() { --depth_; }
+  BorrowedBuffer(const BorrowedBuffer&) = delete;
+  BorrowedBuffer& operator=(const BorrowedBuffer&) = delete;
+  std::string& get() { return buffer_; }
+
+ private:
+  static constexpr int kPool = 4;
+  static thread_local std::string pool_[kPool];
+  static thread_local int depth_;
+  std::string own_;
+  std::string& buffer_;
+};
+thread_local std::string BorrowedBuffer::pool_[BorrowedBuffer::kPool];
+thread_local int BorrowedBuffer::depth_ = 0;
+
+const char* KindName(OutItem::Kind kind) {
+  switch (kind) {
+    case OutItem::Kind::kInteger: return "integer";
+    case OutItem::Kind::kDouble: return "double";
+    case OutItem::Kind::kSingle: return "single-precision";
+    case OutItem::Kind::kText: return "text";
+  }
+  return "?";
+}
+
+const char* KindName(InItem::Kind kind) {
+  switch (kind) {
+    case InItem::Kind::kInteger: return "integer";
+    case InItem::Kind::kDouble: return "double";
+    case InItem::Kind::kText: return "text";
+  }
+  return "?";
+}
+
+std::string DescriptorText(const FormatElement& e) {
+  std::string s(1, EditLetter(e.kind));
+  if (e.width > 0) s += std::to_string(e.width);
+  if (e.kind == EditKind::kReal) s += "." + std::to_string(e.decimals);
+  return s;
+}
+
+[[noreturn]] void FailMismatch(std::string where, long record, const char* kind,
+                               std::size_t item, const FormatElement& e, const Format& format) {
+  throw IoFailure(std::move(where), record, "Item does not fit its edit descriptor",
+                  std::string(kind) + " item " + std::to_string(item + 1) + " for " +
+                      DescriptorText(e) + " in '" + format.text() + "'");
+}
+
+// Builds records from items.  Sink: EndRecord(std::string_view) takes a
+// finished record; Where() and Record() name the place for an error.
+template <class Sink>
+class RecordWriter {
+ public:
+  RecordWriter(const Format& format, std::span<const OutItem> items, std::string& record,
+               Sink& sink)
+      : format_(format), items_(items), record_(record), sink_(sink) {}
+
+  bool ItemsLeft() const { return next_ < items_.size(); }
+
+  void Data(const FormatElement& e) {
+    const std::size_t index = next_++;
+    const OutItem& item = items_[index];
+    switch (e.kind) {
+      case EditKind::kInteger:
+        if (item.kind != OutItem::Kind::kInteger) Mismatch(index, e);
+        EditInteger(item.integer, e.width, Grow(e.width));
+        break;
+      case EditKind::kReal:
+        if (item.kind != OutItem::Kind::kDouble && item.kind != OutItem::Kind::kSingle) {
+          Mismatch(index, e);
+        }
+        EditFixed(item.real, e.width, e.decimals, Grow(e.width));
+        break;
+      case EditKind::kText: {
+        if (item.kind != OutItem::Kind::kText) Mismatch(index, e);
+        const std::string_view text = item.text;
+        const std::size_t width = e.width > 0 ? static_cast<std::size_t>(e.width) : text.size();
+        if (text.size() >= width) {
+          record_.append(text.data(), width);
+        } else {
+          record_.append(width - text.size(), ' ');
+          record_.append(text);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  void Blanks(int n) { record_.append(static_cast<std::size_t>(n), ' '); }
+  void Literal(std::string_view text) { record_.append(text); }
+  void RecordEnd() {
+    sink_.EndRecord(record_);
+    record_.clear();
+  }
+
+ private:
+  char* Grow(int width) {
+    const std::size_t old = record_.size();
+    record_.resize(old + static_cast<std::size_t>(width));
+    return record_.data() + old;
+  }
+  [[noreturn]] void Mismatch(std::size_t index, const FormatElement& e) {
+    FailMismatch(sink_.Where(), sink_.Record(), KindName(items_[index].kind), index, e, format_);
+  }
+
+  const Format& format_;
+  std::span<const OutItem> items_;
+  std::size_t next_ = 0;
+  std::string& record_;
+  Sink& sink_;
+};
+
+struct UnitSink {
+  RecordUnit& unit;
+  void EndRecord(std::string_view record) { unit.PutRecord(record, true); }
+  std::string Where() const { return unit.Describe(); }
+  long Record() const { return unit.records_written() + 1; }
+};
+
+struct InternalSink {
+  const Format& format;
+  std::size_t length;
+  [[noreturn]] void EndRecord(std::string_view) {
+    throw IoFailure(Where(), 1, "End of record",
+                    "'" + format.text() + "' writes more than one record");
+  }
+  std::string Where() const {
+    return "internal text of " + std::to_string(length) + " characters";
+  }
+  long Record() const { return 1; }
+};
+
+// Takes fields out of records into items.
+class RecordReader {
+ public:
+  RecordReader(RecordUnit& unit, const Format& format, std::span<const InItem> items,
+               std::string& record)
+      : unit_(unit), format_(format), items_(items), record_(record) {}
+
+  void NextRecord() {
+    if (!unit_.GetRecord(record_)) {
+      throw IoFailure(unit_.Describe(), unit_.records_read() + 1, "End of file");
+    }
+    position_ = 0;
+  }
+
+  bool ItemsLeft() const { return next_ < items_.size(); }
+
+  void Data(const FormatElement& e) {
+    const std::size_t index = next_++;
+    const InItem& item = items_[index];
+    if (e.kind == EditKind::kText) {
+      if (item.kind != InItem::Kind::kText) Mismatch(index, e);
+      const std::size_t width = e.width > 0 ? static_cast<std::size_t>(e.width) : item.text.size();
+      ReadTextField(Columns(width), width, item.text);
+      position_ += width;
+      return;
+    }
+    const std::size_t start = position_;
+    std::string_view field = Columns(static_cast<std::size_t>(e.width));
+    // A comma ends a numeric field early; the next field starts after it.
+    const std::size_t comma = field.find(',');
+    if (comma != std::string_view::npos) {
+      field = field.substr(0, comma);
+      position_ += comma + 1;
+    } else {
+      position_ += static_cast<std::size_t>(e.width);
+    }
+    FieldStatus status;
+    if (e.kind == EditKind::kInteger) {
+      if (item.kind != InItem::Kind::kInteger) Mismatch(index, e);
+      status = ReadIntegerField(field, *item.integer);
+    } else {
+      if (item.kind != InItem::Kind::kDouble) Mismatch(index, e);
+      status = ReadRealField(field, e.decimals, *item.real);
+    }
+    if (status != FieldStatus::kOk) {
+      throw IoFailure(unit_.Describe(), unit_.records_read(), FieldFailureReason(status),
+                      "'" + std::string(field) + "' in " + DescriptorText(e) +
+                          " field, columns " + std::to_string(start + 1) + "-" +
+                          std::to_string(start + static_cast<std::size_t>(e.width)));
+    }
+  }
+  void Blanks(int n) { position_ += static_cast<std::size_t>(n); }
+  void Literal(std::string_view) {
+    throw IoFailure(unit_.Describe(), unit_.records_read(), "Literal text in an input format",
+                    "'" + format_.text() + "'");
+  }
+  void RecordEnd() { NextRecord(); }
+
+ private:
+  // The record's characters in the next width columns (fewer, or none,
+  // where the record is short).
+  std::string_view Columns(std::size_t width) const {
+    if (position_ >= record_.size()) return {};
+    return std::string_view(record_).substr(position_, width);
+  }
+  [[noreturn]] void Mismatch(std::size_t index, const FormatElement& e) {
+    FailMismatch(unit_.Describe(), unit_.records_read(), KindName(items_[index].kind), index, e,
+                 format_);
+  }
+
+  RecordUnit& unit_;
+  const Format& format_;
+  std::span<const InItem> items_;
+  std::size_t next_ = 0;
+  std::string& record_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+void WriteRecord(RecordUnit& unit, const Format& format, std::span<const OutItem> items) {
+  BorrowedBuffer buffer;
+  UnitSink sink{unit};
+  RecordWriter<UnitSink> writer(format, items, buffer.get(), sink);
+  const bool keep_open = WalkFormat(format, writer);
+  unit.PutRecord(buffer.get(), !keep_open);
+}
+
+void WriteRecord(RecordUnit& unit, std::string_view format, std::span<const OutItem> items) {
+  WriteRecord(unit, CompileFormat(format), items);
+}
+
+void ReadRecord(RecordUnit& unit, const Format& format, std::span<const InItem> items) {
+  BorrowedBuffer buffer;
+  RecordReader reader(unit, format, items, buffer.get());
+  reader.NextRecord();
+  WalkFormat(format, reader);
+}
+
+void ReadRecord(RecordUnit& unit, std::string_view format, std::span<const InItem> items) {
+  ReadRecord(unit, CompileFormat(format), items);
+}
+
+void WriteInternal(std::span<char> text, const Format& format, std::span<const OutItem> items) {
+  BorrowedBuffer buffer;
+  InternalSink sink{format, text.size()};
+  RecordWriter<InternalSink> writer(format, items, buffer.get(), sink);
+  WalkFormat(format, writer);
+  const std::string& record = buffer.get();
+  const std::size_t n = record.size() < text.size() ? record.size() : text.size();
+  std::memcpy(text.data(), record.data(), n);
+  std::memset(text.data() + n, ' ', text.size() - n);
+}
+
+void WriteInternal(std::span<char> text, std::string_view format, std::span<const OutItem> items) {
+  WriteInternal(text, CompileFormat(format), items);
+}
+
+void WriteListDirected(RecordUnit& unit, std::span<const OutItem> items) {
+  BorrowedBuffer buffer;
+  std::string& record = buffer.get();
+  record.push_back(' ');
+  bool previous_text = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const OutItem& item = items[i];
+    const bool text = item.kind == OutItem::Kind::kText;
+    if (i > 0 && !(text && previous_text)) record.push_back(' ');
+    previous_text = text;
+    const std::size_t old = record.size();
+    switch (item.kind) {
+      case OutItem::Kind::kText:
+        record.append(item.text);
+        break;
+      case OutItem::Kind::kInteger:
+        record.resize(old + kListIntegerWidth);
+        EditListInteger(item.integer, record.data() + old);
+        break;
+      case OutItem::Kind::kDouble:
+      case OutItem::Kind::kSingle:
+        record.resize(old + kListRealWidth);
+        EditListReal(item.real, record.data() + old);
+        break;
+    }
+  }
+  unit.PutRecord(record, true);
+}
+
+}  // namespace kirvo
