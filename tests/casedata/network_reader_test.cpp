@@ -4,24 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "casedata/case_records.h"
 #include "casedata/memory_study.h"
 
 namespace kirvo {
 namespace {
 
 using testing::MemoryStudy;
-
-// A record of 8-column fields: the first `names` fields left-justified
-// (names), the others right-justified (numbers), "" for a blank field.
-std::string Record(int names, std::initializer_list<std::string_view> fields) {
-  std::string record;
-  int index = 0;
-  for (std::string_view field : fields) {
-    const std::string pad(8 - field.size(), ' ');
-    record += index++ < names ? std::string(field) + pad : pad + std::string(field);
-  }
-  return record;
-}
+using testing::Record;
 
 TEST(ReadTitles, EchoesBothTitlesAndSkipsTheFreeLine) {
   MemoryStudy study;
