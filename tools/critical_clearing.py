@@ -27,7 +27,7 @@ def stable(case, fault, clearing, timing):
     # near the critical time the angle lingers at the unstable equilibrium:
     # give it time to fall over or swing back
     trial["events"][-1]["tinicio"] += 10.0
-    summary, _, _ = swing.simulate(trial, timing=timing, rules="programa")
+    summary, _, _ = swing.simulate(trial, timing=timing)
     return all(peak is None or peak < 180.0 for (_, _, _, peak) in summary)
 
 

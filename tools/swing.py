@@ -10,20 +10,19 @@ period reduced to the internal nodes.  Integration: classical fourth-order
 Runge-Kutta with steps of at most 2 ms inside each period, independent of
 the program's predictor-corrector.
 
-Periods follow the event records.  Two choices make the run comparable with
-the program's:
-  * timing "programa" (default): period k lasts MAXIT(k) steps of PASO(k),
-    MAXIT = trunc(AXIT) + 1 with AXIT = duration / PASO, and a period with
-    AXIT < 1 is not integrated; the clock starts at -PASO(1).  Timing
-    "archivo": each period runs from its TINICIO to the next one.
-  * network rules "programa" (default): the changes as the study makes
-    them (opening a link removes 1/Z and half of each stored end shunt and
-    clears the mutual elements; a reclosing period runs on the prefault
-    network).  Rules "fisicas": opening removes the link's whole pi
-    equivalent and reclosing puts it back.
+Periods follow the event records.  The network of each period is the
+physical one: a fault adds 1/(RFALLA + jXFALLA) at its node (0 taken as
+1.0E-11; faults at one node add up), its extinction removes every fault of
+the node, opening a link removes its whole pi equivalent (a transformer with
+its ratio terms) and reclosing puts it back, a normal configuration restores
+the prefault network.  Timing: with "programa" (default) period k lasts
+MAXIT(k) steps of PASO(k), MAXIT = trunc(AXIT) + 1 with AXIT = duration /
+PASO, a period with AXIT < 1 is not integrated and the clock starts at
+-PASO(1), as the study schedules its steps; with "archivo" each period runs
+from its TINICIO to the next one.
 
 Usage:  python3 tools/swing.py CASE.EST [--tiempos programa|archivo]
-            [--reglas programa|fisicas] [--tabla FILE [--cada SECONDS]]
+            [--tabla FILE [--cada SECONDS]]
 Prints, per period, the largest spread of the rotor angles (max - min over
 the machines, degrees) and the verdict.  With --tabla, writes the angles
 (degrees) at every multiple of --cada seconds (default 0.05).
@@ -77,27 +76,16 @@ def copy(m):
     return [row[:] for row in m]
 
 
-def change_link(case, ystate, ybus, link, ev, sign, rules):
+def change_link(case, ystate, link, sign):
     """Open (sign -1) or reclose (sign +1) a link in ystate."""
     f, t, kind, z, a, sh_f, sh_t = link
-    if rules == "programa":
-        k1 = reference.find_bus(case, ev["barra1"]) - 1
-        k2 = reference.find_bus(case, ev["barra2"]) - 1
-        y = 1.0 / z
-        ystate[k1][k1] += sign * (y + 0.5 * sh_f)
-        ystate[k2][k2] += sign * (y + 0.5 * sh_t)
-        if sign < 0:
-            ystate[k1][k2] = ystate[k2][k1] = 0j
-        else:
-            ystate[k1][k2], ystate[k2][k1] = ybus[k1][k2], ybus[k2][k1]
-    else:
-        kf = reference.find_bus(case, f) - 1
-        kt = reference.find_bus(case, t) - 1
-        ys = a / z
-        ystate[kf][kf] += sign * (ys + sh_f)
-        ystate[kt][kt] += sign * (ys + sh_t)
-        ystate[kf][kt] -= sign * ys
-        ystate[kt][kf] -= sign * ys
+    kf = reference.find_bus(case, f) - 1
+    kt = reference.find_bus(case, t) - 1
+    ys = a / z
+    ystate[kf][kf] += sign * (ys + sh_f)
+    ystate[kt][kt] += sign * (ys + sh_t)
+    ystate[kf][kt] -= sign * ys
+    ystate[kt][kf] -= sign * ys
 
 
 def periods(case, timing):
@@ -125,7 +113,7 @@ def electrical_powers(ykr, emag, delta):
             for i in range(n)]
 
 
-def simulate(case, timing="programa", rules="programa", h_max=0.002, sample=None):
+def simulate(case, timing="programa", h_max=0.002, sample=None):
     pre = reference.prefault(case)
     ng = case["ng"]
     ybus = pre["y"]
@@ -156,7 +144,7 @@ def simulate(case, timing="programa", rules="programa", h_max=0.002, sample=None
         kind = ev["kind"]
         if kind == "CN":
             ystate = copy(ybus)
-            ywork = copy(ybus)
+            yfalla = {}
             for k in range(ng):
                 if names[k] == ev["barra1"]:
                     pm[k] = ev["rfalla"]
@@ -164,17 +152,16 @@ def simulate(case, timing="programa", rules="programa", h_max=0.002, sample=None
             j = find_node(case, ev["barra1"]) - 1
             rf = ev["rfalla"] if ev["rfalla"] != 0.0 else 1e-11
             xf = ev["xfalla"] if ev["xfalla"] != 0.0 else 1e-11
-            yfalla[j] = 1.0 / complex(rf, xf)
-            ystate[j][j] += yfalla[j]
-            ywork = copy(ystate)
+            yf = 1.0 / complex(rf, xf)
+            yfalla[j] = yfalla.get(j, 0j) + yf
+            ystate[j][j] += yf
         elif kind == "EF":
             j = find_node(case, ev["barra1"]) - 1
-            ystate[j][j] -= yfalla.get(j, 0j)
-            ywork = copy(ystate)
+            ystate[j][j] -= yfalla.pop(j, 0j)
         elif kind in ("AE", "RE"):
             link = links[find_link(links, ev["barra1"], ev["barra2"])]
-            change_link(case, ystate, ybus, link, ev, -1 if kind == "AE" else 1, rules)
-            ywork = copy(ybus) if (kind == "RE" and rules == "programa") else copy(ystate)
+            change_link(case, ystate, link, -1 if kind == "AE" else 1)
+        ywork = ystate
         if duration <= 0.0:
             summary.append((t0, 0.0, ev, None))
             continue
@@ -213,7 +200,7 @@ def main(argv):
     if not args:
         print(__doc__)
         return 2
-    opts = {"--tiempos": "programa", "--reglas": "programa", "--tabla": None,
+    opts = {"--tiempos": "programa", "--tabla": None,
             "--cada": "0.05"}
     path = args[0]
     rest = args[1:]
@@ -225,9 +212,8 @@ def main(argv):
         rest = rest[2:]
     case = reference.read_case(path)
     every = float(opts["--cada"]) if opts["--tabla"] else None
-    summary, table, final = simulate(case, opts["--tiempos"], opts["--reglas"], sample=every)
-    print("%s (tiempos %s, reglas %s)" % (os.path.basename(path), opts["--tiempos"],
-                                          opts["--reglas"]))
+    summary, table, final = simulate(case, opts["--tiempos"], sample=every)
+    print("%s (tiempos %s)" % (os.path.basename(path), opts["--tiempos"]))
     worst = 0.0
     for (t0, duration, ev, peak) in summary:
         if peak is None:
@@ -242,7 +228,7 @@ def main(argv):
         with open(opts["--tabla"], "w") as out:
             out.write("# Rotor angles (degrees) of %s by tools/swing.py: RK4, steps <= 2 ms,\n"
                       % os.path.basename(path))
-            out.write("# timing %s, network rules %s\n" % (opts["--tiempos"], opts["--reglas"]))
+            out.write("# timing %s\n" % opts["--tiempos"])
             out.write("# t " + " ".join(g[0].strip() for g in case["generators"]) + "\n")
             for t, ang in table:
                 out.write("%7.3f " % t + " ".join("%10.4f" % a for a in ang) + "\n")
