@@ -1,0 +1,243 @@
+#include "plot/case_events.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "plot/text_file.h"
+#include "recordio/fixed_text.h"
+#include "recordio/io_failure.h"
+
+namespace kirvo {
+namespace {
+
+constexpr int kMaxEventRecords = 10;
+
+struct EventWord {
+  std::string_view code;
+  std::string_view long_word;
+};
+
+constexpr EventWord kEventWords[] = {
+    {"CN", "CONFIG.  NORMAL"}, {"F3", "FALLA TRIFASICA"}, {"EF", "EXTINCION FALLA"},
+    {"AE", "APERTURA ENLACE"}, {"RE", "RECIERRE ENLACE"}, {"FS", "FIN  SIMULACION"},
+};
+
+// Reads the fields of one fixed-column record from left to right.
+class FieldCursor {
+ public:
+  FieldCursor(std::string_view line, const std::string& file_name, long line_number)
+      : line_(line), file_name_(file_name), line_number_(line_number) {}
+
+  std::int32_t Integer(std::size_t width) {
+    std::string_view field = NumericField(width);
+    std::string digits;
+    bool negative = false;
+    bool sign_seen = false;
+    for (char c : field) {
+      if (c == ' ') continue;
+      if ((c == '+' || c == '-') && digits.empty() && !sign_seen) {
+        negative = c == '-';
+        sign_seen = true;
+        continue;
+      }
+      if (c < '0' || c > '9') Fail("Bad value during integer read", field);
+      digits.push_back(c);
+    }
+    std::int64_t value = 0;
+    for (char c : digits) {
+      value = value * 10 + (c - '0');
+      if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
+        Fail("Value overflowed during integer read", field);
+      }
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) {
+      Fail("Value overflowed during integer read", field);
+    }
+    return static_cast<std::int32_t>(value);
+  }
+
+  // Fw.d: sign, digits with at most one point, an optional exponent (E or D
+  // and a signed integer, or a sign and an integer); without a point the
+  // last d digits are decimals.
+  double Real(std::size_t width, int decimals) {
+    std::string_view field = NumericField(width);
+    std::string mantissa;
+    std::string exponent;
+    bool negative = false;
+    bool point = false;
+    enum { kSign, kMantissa, kExponentSign, kExponent } state = kSign;
+    for (char c : field) {
+      if (c == ' ') continue;
+      bool digit = c >= '0' && c <= '9';
+      switch (state) {
+        case kSign:
+          state = kMantissa;
+          if (c == '+' || c == '-') {
+            negative = c == '-';
+            continue;
+          }
+          [[fallthrough]];
+        case kMantissa:
+          if (digit) {
+            mantissa.push_back(c);
+          } else if (c == '.' && !point) {
+            point = true;
+            mantissa.push_back(c);
+          } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+            state = kExponentSign;
+          } else if (c == '+' || c == '-') {
+            exponent.push_back(c);
+            state = kExponent;
+          } else {
+            Fail("Bad value during floating point read", field);
+          }
+          break;
+        case kExponentSign:
+          state = kExponent;
+          if (c == '+' || c == '-') {
+            exponent.push_back(c);
+            continue;
+          }
+          [[fallthrough]];
+        case kExponent:
+          if (!digit) Fail("Bad value during floating point read", field);
+          exponent.push_back(c);
+          break;
+      }
+    }
+    if (state == kExponentSign) Fail("Bad value during floating point read", field);
+    long scale = 0;
+    if (!exponent.empty()) {
+      if (exponent == "+" || exponent == "-") Fail("Bad value during floating point read", field);
+      std::string_view e = exponent;
+      if (e.front() == '+') e.remove_prefix(1);
+      auto [end, error] = std::from_chars(e.data(), e.data() + e.size(), scale);
+      if (error != std::errc() || end != e.data() + e.size() || scale > 9999 || scale < -9999) {
+        Fail("Bad value during floating point read", field);
+      }
+    }
+    if (!point) scale -= decimals;
+    std::string text = negative ? "-" : "";
+    text += mantissa == "." || mantissa.empty() ? "0" : mantissa;
+    text += "e" + std::to_string(scale);
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  }
+
+  std::string_view Text(std::size_t width) { return Take(width); }
+
+ private:
+  std::string_view Take(std::size_t width) {
+    std::size_t start = position_ < line_.size() ? position_ : line_.size();
+    std::size_t n = std::min(width, line_.size() - start);
+    position_ += width;
+    return line_.substr(start, n);
+  }
+
+  // A numeric field ends early at a comma; the next field starts after it.
+  std::string_view NumericField(std::size_t width) {
+    std::size_t start = position_;
+    std::string_view field = Take(width);
+    std::size_t comma = field.find(',');
+    if (comma != std::string_view::npos) {
+      field = field.substr(0, comma);
+      position_ = start + comma + 1;
+    }
+    return field;
+  }
+
+  [[noreturn]] void Fail(const char* reason, std::string_view field) const {
+    throw IoFailure(LineLocation(file_name_, line_number_), 0, reason,
+                    "'" + std::string(field) + "'");
+  }
+
+  std::string_view line_;
+  const std::string& file_name_;
+  long line_number_;
+  std::size_t position_ = 0;
+};
+
+// The lines of the case file with the end of file as an IoFailure.
+class CaseLines {
+ public:
+  CaseLines(std::string_view text, const std::string& file_name)
+      : cursor_(text), file_name_(file_name) {}
+
+  std::string_view Next(const char* what) {
+    std::string_view line;
+    if (!cursor_.Next(line)) {
+      throw IoFailure(LineLocation(file_name_, cursor_.number() + 1), 0, "End of file",
+                      std::string("expected ") + what);
+    }
+    return line;
+  }
+  void Skip(std::int32_t count, const char* what) {
+    for (std::int32_t i = 0; i < count; ++i) Next(what);
+  }
+  FieldCursor Fields(std::string_view line) const {
+    return FieldCursor(line, file_name_, cursor_.number());
+  }
+
+ private:
+  LineCursor cursor_;
+  const std::string& file_name_;
+};
+
+std::string TrimmedText(std::string_view s) { return std::string(s.substr(0, TrimmedLength(s))); }
+
+}  // namespace
+
+std::string_view EventCode(std::string_view word) {
+  for (const EventWord& w : kEventWords) {
+    if (TextEquals(word, w.code) || TextEquals(word, w.long_word)) return w.code;
+  }
+  return {};
+}
+
+CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) {
+  CaseEvents events;
+  CaseLines lines(text, file_name);
+  for (std::string& title : events.titles) {
+    std::string_view line = lines.Next("a title line");
+    title = TrimmedText(line.substr(0, std::min<std::size_t>(75, line.size())));
+  }
+  lines.Skip(1, "the free line before the system sizes");
+  std::string_view sizes = lines.Next("the system sizes");
+  FieldCursor fields = lines.Fields(sizes);
+  std::int32_t counts[4];
+  for (std::int32_t& count : counts) count = fields.Integer(8);
+  const auto [nb, nl, ntr, ng] = counts;
+  lines.Skip(1, "the free line before the bus records");
+  lines.Skip(nb, "a bus record");
+  lines.Skip(1, "the free line before the line records");
+  lines.Skip(nl, "a line record");
+  lines.Skip(1, "the free line before the transformer records");
+  lines.Skip(ntr, "a transformer record");
+  lines.Skip(1, "the free line before the generator records");
+  lines.Skip(ng, "a generator record");
+  lines.Skip(1, "the event section heading");
+  for (int i = 0; i < kMaxEventRecords; ++i) {
+    std::string_view record = lines.Next("an event record");
+    FieldCursor f = lines.Fields(record);
+    EventMark mark;
+    mark.time = f.Real(8, 4);
+    f.Real(8, 4);   // PASO
+    f.Integer(8);   // NIMPRE
+    f.Integer(8);   // NVUELCO
+    FixedText<15> word(f.Text(15));
+    mark.bus1 = TrimmedText(f.Text(8));
+    mark.bus2 = TrimmedText(f.Text(8));
+    std::string_view code = EventCode(word.view());
+    if (code.empty()) break;  // the run stopped at this record
+    mark.code = std::string(code);
+    mark.clock = mark.time - (events.marks.empty() ? mark.time : events.marks.front().time);
+    events.marks.push_back(std::move(mark));
+    if (code == "FS") break;
+  }
+  return events;
+}
+
+}  // namespace kirvo

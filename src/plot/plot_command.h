@@ -1,0 +1,43 @@
+// `kirvo plot CASE [--reference N]`: the swing curves of a finished run.
+//
+// Reads CASE_d.ADF, CASE_w.ADF, CASE_a.ADF, CASE_E.ADF and CASE_P.ADF in the
+// working directory (CASE as it would be typed at the prompt: at most 30
+// characters, trailing blanks dropped) and, when it is there, CASE.EST for
+// the event times; writes CASE.html and CASE_d.svg, CASE_rel.svg,
+// CASE_w.svg, CASE_a.svg, CASE_E.svg, CASE_P.svg, and lists them on
+// standard output.  Runs no study and touches no other file.
+//
+// Exit status: 0 when the files are written; 1 when a result file is
+// missing or malformed, or an output cannot be written (the diagnostic on
+// standard error names the file and the line); 3 for a bad command line,
+// a name longer than 30 characters, or a reference machine the run does
+// not have.
+#ifndef KIRVO_PLOT_PLOT_COMMAND_H_
+#define KIRVO_PLOT_PLOT_COMMAND_H_
+
+#include <cstddef>
+#include <string>
+
+#include "driver/exit_status.h"
+
+namespace kirvo {
+
+struct PlotOptions {
+  std::string case_name;       // as given
+  std::size_t reference = 1;   // 1-based machine number
+  bool help = false;
+};
+
+// The usage text of the plot command.
+extern const char* const kPlotUsage;
+
+// Parses argv[2] .. argv[argc - 1] (argv[1] is "plot").  Returns an empty
+// text on success, else what is wrong with the command line.
+std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options);
+
+// The whole command; argv[1] == "plot".
+ExitStatus RunPlot(int argc, char** argv);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_PLOT_PLOT_COMMAND_H_

@@ -1,0 +1,220 @@
+#include "plot/result_series.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "plot/text_file.h"
+#include "recordio/io_failure.h"
+
+namespace kirvo {
+namespace {
+
+constexpr std::string_view kTimeHeading = "  tiempo";
+constexpr std::size_t kNameColumn = 12;   // 0-based start of machine 1's name
+constexpr std::size_t kNameSpacing = 12;  // columns from one name to the next
+constexpr std::size_t kNameWidth = 8;
+
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kLongest = 100;
+  std::string q = "'";
+  q.append(text.substr(0, kLongest));
+  if (text.size() > kLongest) q.append("...");
+  q.append("'");
+  return q;
+}
+
+[[noreturn]] void FailAt(const std::string& file_name, long line, std::string reason,
+                         std::string detail = {}) {
+  throw IoFailure(LineLocation(file_name, line), 0, std::move(reason), std::move(detail));
+}
+
+std::string_view TrimRight(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
+  return s.substr(0, n);
+}
+
+bool IsAsterisks(std::string_view field) {
+  for (char c : field) {
+    if (c != '*') return false;
+  }
+  return !field.empty();
+}
+
+// One blank-separated field of a sample line.
+enum class FieldKind { kNumber, kAsterisks, kNotFinite, kBad };
+
+FieldKind ParseField(std::string_view field, double& value) {
+  if (IsAsterisks(field)) return FieldKind::kAsterisks;
+  std::string_view digits = field;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits.front() == '+') {
+    return FieldKind::kBad;
+  }
+  auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value,
+                      std::chars_format::general);
+  if (error != std::errc() || end != digits.data() + digits.size()) return FieldKind::kBad;
+  return std::isfinite(value) ? FieldKind::kNumber : FieldKind::kNotFinite;
+}
+
+void SplitOnBlanks(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) fields.push_back(line.substr(start, i - start));
+  }
+}
+
+void ParseBanner(std::string_view line, ResultSeries& series) {
+  if (!line.starts_with(kResultFileBanner)) {
+    FailAt(series.file_name, 1, "Not a result file: line 1 is not the KIRVOPAX banner",
+           Quoted(line));
+  }
+  series.case_file = std::string(TrimRight(line.substr(kResultFileBanner.size())));
+}
+
+void ParseNames(std::string_view raw, ResultSeries& series) {
+  std::string_view line = TrimRight(raw);
+  auto bad = [&](std::string reason) { FailAt(series.file_name, 2, std::move(reason), Quoted(raw)); };
+  if (!line.starts_with(kTimeHeading)) bad("Bad header line: expected '  tiempo' in columns 1-8");
+  if (line.size() <= kNameColumn) bad("Header line names no machine");
+  for (std::size_t start = kNameColumn; start < line.size(); start += kNameSpacing) {
+    std::string_view gap = line.substr(start - 4, 4);
+    if (gap != "    ") {
+      bad("Bad header line: columns " + std::to_string(start - 3) + "-" + std::to_string(start) +
+          " must be blank");
+    }
+    std::string_view name = TrimRight(line.substr(start, kNameWidth));
+    series.machine_names.emplace_back(name);
+  }
+  series.values.assign(series.machine_names.size(), {});
+}
+
+void ParseSample(std::string_view line, long line_number, std::vector<std::string_view>& fields,
+                 std::vector<double>& row, ResultSeries& series) {
+  SplitOnBlanks(line, fields);
+  const std::size_t machines = series.machine_count();
+  if (fields.size() != machines + 1) {
+    FailAt(series.file_name, line_number,
+           "Wrong number of fields: expected " + std::to_string(machines + 1) + " (tiempo and " +
+               std::to_string(machines) + " machines), found " + std::to_string(fields.size()),
+           Quoted(line));
+  }
+  double t = 0.0;
+  FieldKind time_kind = ParseField(fields[0], t);
+  if (time_kind == FieldKind::kBad) {
+    FailAt(series.file_name, line_number, "Bad value in field 1 (tiempo)", Quoted(fields[0]));
+  }
+  if (time_kind != FieldKind::kNumber) {
+    ++series.dropped_samples;
+    return;
+  }
+  // Check the whole line before keeping any of it.
+  row.resize(machines);
+  long gaps = 0;
+  long not_finite = 0;
+  for (std::size_t m = 0; m < machines; ++m) {
+    double v = 0.0;
+    switch (ParseField(fields[m + 1], v)) {
+      case FieldKind::kNumber:
+        row[m] = v;
+        break;
+      case FieldKind::kAsterisks:
+        row[m] = std::numeric_limits<double>::quiet_NaN();
+        ++gaps;
+        break;
+      case FieldKind::kNotFinite:
+        row[m] = std::numeric_limits<double>::quiet_NaN();
+        ++not_finite;
+        break;
+      case FieldKind::kBad:
+        FailAt(series.file_name, line_number,
+               "Bad value in field " + std::to_string(m + 2) + " (machine " +
+                   series.machine_names[m] + ")",
+               Quoted(fields[m + 1]));
+    }
+  }
+  series.times.push_back(t);
+  for (std::size_t m = 0; m < machines; ++m) series.values[m].push_back(row[m]);
+  series.gaps += gaps;
+  series.not_finite += not_finite;
+}
+
+}  // namespace
+
+std::string_view ResultSuffix(ResultQuantity quantity) {
+  switch (quantity) {
+    case ResultQuantity::kAngle: return "_d.ADF";
+    case ResultQuantity::kSpeed: return "_w.ADF";
+    case ResultQuantity::kAcceleration: return "_a.ADF";
+    case ResultQuantity::kElectricalPower: return "_E.ADF";
+    case ResultQuantity::kAcceleratingPower: return "_P.ADF";
+  }
+  return "";
+}
+
+ResultSeries ParseResultText(std::string_view text, const std::string& file_name) {
+  ResultSeries series;
+  series.file_name = file_name;
+  LineCursor lines(text);
+  std::string_view line;
+  if (!lines.Next(line)) FailAt(file_name, 1, "End of file: the file is empty");
+  ParseBanner(line, series);
+  if (!lines.Next(line)) FailAt(file_name, 2, "End of file before the machine names");
+  ParseNames(line, series);
+  std::vector<std::string_view> fields;
+  std::vector<double> row;
+  while (lines.Next(line)) {
+    if (TrimRight(line).empty()) FailAt(file_name, lines.number(), "Empty sample line");
+    ParseSample(line, lines.number(), fields, row, series);
+  }
+  return series;
+}
+
+ResultSeries ReadResultFile(const std::string& file_name) {
+  return ParseResultText(ReadWholeFile(file_name), file_name);
+}
+
+ResultSet ReadResultSet(const std::string& case_stem) {
+  ResultSet set;
+  for (ResultQuantity q : kResultQuantities) {
+    std::string name = case_stem + std::string(ResultSuffix(q));
+    ResultSeries& series = set.series[static_cast<int>(q)];
+    series = ReadResultFile(name);
+    const ResultSeries& angles = set.of(ResultQuantity::kAngle);
+    if (q != ResultQuantity::kAngle && series.machine_names != angles.machine_names) {
+      std::string listed;
+      for (const std::string& n : series.machine_names) listed += (listed.empty() ? "" : ", ") + n;
+      FailAt(name, 2, "Machine names differ from those of " + angles.file_name, Quoted(listed));
+    }
+  }
+  return set;
+}
+
+ResultSeries RelativeAngles(const ResultSeries& angles, std::size_t reference) {
+  ResultSeries relative;
+  relative.file_name = angles.file_name;
+  relative.case_file = angles.case_file;
+  relative.machine_names = angles.machine_names;
+  relative.times = angles.times;
+  relative.dropped_samples = angles.dropped_samples;
+  relative.values.assign(angles.machine_count(), {});
+  const std::vector<double>& base = angles.values[reference];
+  for (std::size_t m = 0; m < angles.machine_count(); ++m) {
+    std::vector<double>& out = relative.values[m];
+    out.resize(angles.times.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      // NaN propagates through the difference: a gap in either curve.
+      out[i] = angles.values[m][i] - base[i];
+      if (std::isnan(out[i])) ++relative.gaps;
+    }
+  }
+  return relative;
+}
+
+}  // namespace kirvo

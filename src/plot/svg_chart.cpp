@@ -1,0 +1,334 @@
+#include "plot/svg_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace kirvo {
+namespace {
+
+constexpr int kTitleBaseline = 24;
+constexpr int kEventBandTop = 38;     // top of the highest row of event labels
+constexpr int kEventRowHeight = 14;
+constexpr int kMaxEventRows = 4;
+constexpr double kEventFontSize = 11.0;
+constexpr double kEventCharWidth = 6.4;  // a generous average advance at 11 px
+
+constexpr const char* kFont = "DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif";
+
+// Ten colours that stay apart on white and for the common colour-blind
+// deficiencies as far as ten can; machine 11 on repeats them dashed.
+constexpr const char* kPalette[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
+                                    "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+constexpr std::size_t kPaletteSize = std::size(kPalette);
+
+void Appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Appendf(std::string& out, const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return;
+  if (static_cast<std::size_t>(n) < sizeof buffer) {
+    out.append(buffer, static_cast<std::size_t>(n));
+    return;
+  }
+  std::string big(static_cast<std::size_t>(n) + 1, '\0');
+  va_start(args, format);
+  std::vsnprintf(big.data(), big.size(), format, args);
+  va_end(args);
+  big.resize(static_cast<std::size_t>(n));
+  out.append(big);
+}
+
+// Length of a UTF-8 sequence starting at text[i], or 0 when it is not one.
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  unsigned char second = byte(i + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
+    return 0;  // overlong, surrogate or beyond U+10FFFF
+  }
+  return n;
+}
+
+struct PlotArea {
+  double left, right, top, bottom;
+};
+
+// Where each event label goes: row 0 lies just above the plot area, higher
+// rows above it; a label takes the lowest row where it overlaps no other
+// label.  Its dashed line runs from it down through the plot; the labels
+// are drawn over the lines with a white halo, so a line that passes behind
+// a lower label does not cross its letters.
+struct PlacedLabel {
+  double line_x;   // where the event falls
+  double text_x;   // centre of the label (kept inside the chart)
+  int row;
+};
+
+std::vector<PlacedLabel> PlaceEventLabels(const std::vector<double>& xs,
+                                          const std::vector<std::string>& labels) {
+  struct Span {
+    double from, to;
+  };
+  std::vector<std::vector<Span>> rows(kMaxEventRows);
+  std::vector<PlacedLabel> placed;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    double half = 0.5 * kEventCharWidth * static_cast<double>(labels[i].size()) + 3.0;
+    double centre = std::clamp(xs[i], half + 2.0, kChartWidth - half - 2.0);
+    Span label{centre - half, centre + half};
+    int chosen = 0;  // no room anywhere: overlap the lowest row
+    for (int r = 0; r < kMaxEventRows; ++r) {
+      bool free = true;
+      for (const Span& o : rows[r]) free = free && !(label.from < o.to && o.from < label.to);
+      if (free) {
+        chosen = r;
+        break;
+      }
+    }
+    rows[chosen].push_back(label);
+    placed.push_back({xs[i], centre, chosen});
+  }
+  return placed;
+}
+
+std::string EventLabel(const EventMark& mark) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f", mark.time);
+  return mark.code + " " + time + " s";
+}
+
+void AppendText(std::string& out, double x, double y, const char* anchor, double size,
+                std::string_view text, const char* extra = "") {
+  Appendf(out, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" font-size=\"%.1f\"%s>", x, y,
+          anchor, size, extra);
+  out += XmlEscape(text);
+  out += "</text>\n";
+}
+
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      std::size_t n = Utf8Length(text, i);
+      if (n > 0) {
+        out.append(text.substr(i, n));
+        i += n;
+      } else {
+        Appendf(out, "&#x%X;", c);  // a Latin-1 byte
+        ++i;
+      }
+      continue;
+    }
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    ++i;
+  }
+  return out;
+}
+
+AxisScale TimeScale(const ResultSeries& series) {
+  if (series.times.empty()) return NiceScale(1.0, 0.0);
+  auto [lo, hi] = std::minmax_element(series.times.begin(), series.times.end());
+  return NiceScale(*lo, *hi);
+}
+
+AxisScale ValueScale(const ResultSeries& series) {
+  double lo = INFINITY;
+  double hi = -INFINITY;
+  for (const std::vector<double>& curve : series.values) {
+    for (double v : curve) {
+      if (std::isnan(v)) continue;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  return NiceScale(lo, hi);
+}
+
+std::string RenderChart(const Chart& chart, bool standalone) {
+  const ResultSeries& series = *chart.series;
+  const AxisScale time = TimeScale(series);
+  const AxisScale value = ValueScale(series);
+
+  // The events that fall on the time axis, and their label rows.
+  std::vector<const EventMark*> marks;
+  std::vector<double> mark_x;
+  std::vector<std::string> mark_labels;
+  PlotArea area{kPlotLeft, kChartWidth - kLegendWidth, 0.0, kChartHeight - kPlotBottomMargin};
+  auto to_x = [&](double t) {
+    return area.left + (t - time.low) / (time.high - time.low) * (area.right - area.left);
+  };
+  if (chart.events != nullptr) {
+    for (const EventMark& mark : *chart.events) {
+      if (mark.clock < time.low || mark.clock > time.high) continue;
+      marks.push_back(&mark);
+      mark_x.push_back(to_x(mark.clock));
+      mark_labels.push_back(EventLabel(mark));
+    }
+  }
+  std::vector<PlacedLabel> placed = PlaceEventLabels(mark_x, mark_labels);
+  int rows = 0;
+  for (const PlacedLabel& p : placed) rows = std::max(rows, p.row + 1);
+  area.top = kEventBandTop + rows * kEventRowHeight + 6.0;
+  auto to_y = [&](double v) {
+    return area.bottom - (v - value.low) / (value.high - value.low) * (area.bottom - area.top);
+  };
+  auto row_baseline = [&](int row) { return kEventBandTop + (rows - row) * kEventRowHeight - 3.0; };
+
+  std::string out;
+  if (standalone) out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  Appendf(out,
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"grafico\" id=\"grafico-%s\" "
+          "width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" font-family=\"%s\" "
+          "role=\"img\" aria-label=\"",
+          chart.key.c_str(), kChartWidth, kChartHeight, kChartWidth, kChartHeight, kFont);
+  out += XmlEscape(chart.title) + "\">\n";
+  out += "<title>" + XmlEscape(chart.title) + "</title>\n";
+  Appendf(out, "<defs><clipPath id=\"area-%s\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" "
+               "height=\"%.1f\"/></clipPath></defs>\n",
+          chart.key.c_str(), area.left, area.top, area.right - area.left, area.bottom - area.top);
+  Appendf(out, "<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", kChartWidth, kChartHeight);
+  AppendText(out, (area.left + area.right) / 2.0, kTitleBaseline, "middle", 16.0, chart.title,
+             " font-weight=\"bold\" class=\"titulo\"");
+
+  // Grid, ticks and their labels.
+  out += "<g class=\"rejilla\" stroke=\"#e2e2e2\" stroke-width=\"1\">\n";
+  for (double t : time.ticks) {
+    Appendf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", to_x(t), area.top,
+            to_x(t), area.bottom);
+  }
+  for (double v : value.ticks) {
+    Appendf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", area.left, to_y(v),
+            area.right, to_y(v));
+  }
+  out += "</g>\n<g class=\"marcas\" fill=\"#333333\">\n";
+  for (double t : time.ticks) {
+    AppendText(out, to_x(t), area.bottom + 16.0, "middle", 11.0, TickLabel(time, t));
+  }
+  for (double v : value.ticks) {
+    AppendText(out, area.left - 6.0, to_y(v) + 4.0, "end", 11.0, TickLabel(value, v));
+  }
+  out += "</g>\n";
+  Appendf(out, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
+               "stroke=\"#444444\" stroke-width=\"1\"/>\n",
+          area.left, area.top, area.right - area.left, area.bottom - area.top);
+  if (value.low < 0.0 && value.high > 0.0) {
+    Appendf(out, "<line x1=\"%.1f\" y1=\"%.2f\" x2=\"%.1f\" y2=\"%.2f\" stroke=\"#9a9a9a\" "
+                 "stroke-width=\"1\"/>\n",
+            area.left, to_y(0.0), area.right, to_y(0.0));
+  }
+
+  // Axis labels with their units.
+  AppendText(out, (area.left + area.right) / 2.0, kChartHeight - 14.0, "middle", 13.0,
+             "tiempo [s]", " class=\"eje-x\"");
+  Appendf(out, "<text transform=\"translate(20 %.1f) rotate(-90)\" text-anchor=\"middle\" "
+               "font-size=\"13\" class=\"eje-y\">",
+          (area.top + area.bottom) / 2.0);
+  out += XmlEscape(chart.y_label) + "</text>\n";
+
+  // Event marks: a dashed line from the label's row down through the plot,
+  // under the curves; the labels come after the curves (below).
+  out += "<g class=\"lineas-evento\" stroke=\"#777777\" stroke-width=\"1\" "
+         "stroke-dasharray=\"5 3\">\n";
+  for (const PlacedLabel& p : placed) {
+    Appendf(out, "<line x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\"/>\n", p.line_x,
+            row_baseline(p.row) + 3.0, p.line_x, area.bottom);
+  }
+  out += "</g>\n";
+
+  // One line per machine; a gap lifts the pen.
+  Appendf(out, "<g class=\"curvas\" clip-path=\"url(#area-%s)\" fill=\"none\" "
+               "stroke-width=\"1.6\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n",
+          chart.key.c_str());
+  for (std::size_t m = 0; m < series.machine_count(); ++m) {
+    const char* colour = kPalette[m % kPaletteSize];
+    const char* dash = m >= kPaletteSize ? " stroke-dasharray=\"6 3\"" : "";
+    Appendf(out, "<path class=\"curva\" stroke=\"%s\"%s d=\"", colour, dash);
+    int in_run = 0;  // points drawn since the pen went down
+    const std::vector<double>& curve = series.values[m];
+    for (std::size_t i = 0; i <= curve.size(); ++i) {
+      bool gap = i == curve.size() || std::isnan(curve[i]);
+      if (gap) {
+        if (in_run == 1) out += " l0 0";  // a lone point: a round dot
+        in_run = 0;
+        continue;
+      }
+      Appendf(out, "%s%.2f %.2f", in_run == 0 ? (out.back() == '"' ? "M" : " M") : " L",
+              to_x(series.times[i]), to_y(curve[i]));
+      ++in_run;
+    }
+    out += "\"><title>" + XmlEscape(series.machine_names[m]) + "</title></path>\n";
+  }
+  out += "</g>\n";
+  out += "<g class=\"eventos\">\n";
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    std::string where = marks[i]->bus1;
+    if (!marks[i]->bus2.empty()) where += " - " + marks[i]->bus2;
+    Appendf(out, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"%.1f\" "
+                 "fill=\"#333333\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" "
+                 "class=\"evento\">",
+            placed[i].text_x, row_baseline(placed[i].row), kEventFontSize);
+    out += XmlEscape(mark_labels[i]);
+    if (!where.empty()) out += "<title>" + XmlEscape(where) + "</title>";
+    out += "</text>\n";
+  }
+  out += "</g>\n";
+  if (series.times.empty()) {
+    AppendText(out, (area.left + area.right) / 2.0, (area.top + area.bottom) / 2.0, "middle",
+               14.0, "Sin muestras", " fill=\"#a00000\" class=\"nota\"");
+  }
+
+  // Legend, then the count of the gaps.
+  double lx = area.right + 18.0;
+  double ly = area.top + 14.0;
+  out += "<g class=\"leyenda\">\n";
+  for (std::size_t m = 0; m < series.machine_count(); ++m) {
+    const char* colour = kPalette[m % kPaletteSize];
+    const char* dash = m >= kPaletteSize ? " stroke-dasharray=\"6 3\"" : "";
+    Appendf(out, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" "
+                 "stroke-width=\"2.5\"%s/>\n",
+            lx, ly - 4.0, lx + 22.0, ly - 4.0, colour, dash);
+    AppendText(out, lx + 28.0, ly, "start", 12.0, series.machine_names[m], " class=\"maquina\"");
+    ly += 20.0;
+  }
+  out += "</g>\n";
+  std::vector<std::string> notes;
+  if (series.gaps > 0) {
+    notes.push_back("Valores en asteriscos: " + std::to_string(series.gaps));
+    notes.push_back("(huecos en las curvas)");
+  }
+  if (series.not_finite > 0) notes.push_back("Valores no finitos: " + std::to_string(series.not_finite));
+  if (series.dropped_samples > 0) {
+    notes.push_back("Muestras sin tiempo: " + std::to_string(series.dropped_samples));
+  }
+  ly += 8.0;
+  for (const std::string& note : notes) {
+    AppendText(out, lx, ly, "start", 10.5, note, " fill=\"#a00000\" class=\"nota\"");
+    ly += 14.0;
+  }
+  out += "</svg>\n";
+  return out;
+}
+
+}  // namespace kirvo

@@ -1,0 +1,60 @@
+// One swing-curve chart as an SVG image: one line per machine against
+// time, with a title, labelled axes and units, a legend of the machine
+// names, the event times as dashed vertical lines labelled with the event
+// word and its time ("F3 0.100 s"), and a note when some values were
+// asterisks.
+//
+// Geometry: the plot area spans x from kPlotLeft to kChartWidth -
+// kLegendWidth and y from a top that leaves room for the rows of event
+// labels down to kChartHeight - kPlotBottomMargin.  A value v at time t is
+// drawn at
+//   x = left + (t - T.low) / (T.high - T.low) (right - left)
+//   y = bottom - (v - V.low) / (V.high - V.low) (bottom - top)
+// with T and V the axis scales (axis_scale.h), which cover the data, so no
+// curve leaves the plot area (a clip path guards it all the same).  A gap
+// (NaN) lifts the pen; a point alone between gaps is drawn as a dot.
+//
+// All styling is in presentation attributes, so the same text works as a
+// stand-alone .svg file and inline in the HTML page.  Texts are escaped for
+// XML; bytes that are not UTF-8 are taken as Latin-1.
+#ifndef KIRVO_PLOT_SVG_CHART_H_
+#define KIRVO_PLOT_SVG_CHART_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot/axis_scale.h"
+#include "plot/case_events.h"
+#include "plot/result_series.h"
+
+namespace kirvo {
+
+inline constexpr int kChartWidth = 860;
+inline constexpr int kChartHeight = 440;
+inline constexpr int kPlotLeft = 84;
+inline constexpr int kLegendWidth = 160;
+inline constexpr int kPlotBottomMargin = 58;
+
+struct Chart {
+  std::string key;      // file and id suffix: "d", "rel", "w", "a", "E", "P"
+  std::string title;    // "Angulos de rotor"
+  std::string y_label;  // "grados"
+  const ResultSeries* series = nullptr;
+  const std::vector<EventMark>* events = nullptr;  // null or empty: no marks
+};
+
+// The time and value scales of a chart's data.
+AxisScale TimeScale(const ResultSeries& series);
+AxisScale ValueScale(const ResultSeries& series);
+
+// The <svg> element of the chart.  With standalone, an XML declaration
+// comes first (for the .svg files).
+std::string RenderChart(const Chart& chart, bool standalone);
+
+// text with &, <, >, " escaped and non-UTF-8 bytes taken as Latin-1.
+std::string XmlEscape(std::string_view text);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_PLOT_SVG_CHART_H_

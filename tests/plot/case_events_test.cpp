@@ -1,0 +1,153 @@
+#include "plot/case_events.h"
+
+#include <gtest/gtest.h>
+
+#include "plot_fixture.h"
+#include "recordio/io_failure.h"
+
+namespace kirvo {
+namespace {
+
+// A case file with no buses, lines, transformers or generators: titles,
+// free line, sizes, and the five free lines, then the event section.
+std::string CaseWithEvents(std::initializer_list<std::string> events) {
+  std::string text =
+      "TITULO UNO\r\nTITULO DOS\r\nlibre\r\n       0       0       0       0\r\n"
+      "barras\r\nlineas\r\ntransformadores\r\ngeneradores\r\nEVENTOS\r\n";
+  for (const std::string& e : events) text += e + "\r\n";
+  return text;
+}
+
+// An event record with TINICIO's field as given and the word in columns 33-47.
+std::string Event(std::string time_field, std::string word, std::string bus1 = "") {
+  std::string record = time_field + "    0.01       0       0";
+  word.resize(15, ' ');
+  return record + word + bus1;
+}
+
+std::string DiagnosticOf(std::string_view text) {
+  try {
+    ParseCaseEvents(text, "C.EST");
+  } catch (const IoFailure& failure) {
+    return failure.Diagnostic();
+  }
+  return "no failure";
+}
+
+TEST(CaseEvents, ReadsTitlesAndEventsOfTheFixtureCase) {
+  std::string name = (plot_test::FixtureDir() / "TRES.EST").string();
+  CaseEvents events = ParseCaseEvents(plot_test::ReadFile(name), name);
+  EXPECT_EQ(events.titles[0], "CASO DE PRUEBA SINTETICO: TRES MAQUINAS");
+  EXPECT_EQ(events.titles[1], "FALLA EN BARRA2 DESPEJADA A LOS 0.2 S");
+  ASSERT_EQ(events.marks.size(), 4u);
+  const char* codes[] = {"CN", "F3", "EF", "FS"};
+  const double times[] = {0.0, 0.1, 0.2, 0.5};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(events.marks[i].code, codes[i]);
+    EXPECT_EQ(events.marks[i].time, times[i]);
+    EXPECT_EQ(events.marks[i].clock, times[i]);
+  }
+  EXPECT_EQ(events.marks[1].bus1, "BARRA2");
+  EXPECT_EQ(events.marks[2].bus1, "BARRA2");
+}
+
+TEST(CaseEvents, ReadsTheStartTimeAsTheCaseReaderDoes) {
+  struct Case {
+    std::string field;
+    double time;
+  };
+  const Case cases[] = {
+      {"     0.5", 0.5},
+      {"    2000", 0.2},       // no point: four implied decimals
+      {"        ", 0.0},       // blank field
+      {"  1 5000", 1.5},       // blanks inside are skipped: 15000
+      {" -1.5E-1", -0.15},
+      {"   25D-1", 0.00025},   // implied decimals apply before the exponent
+      {"   1.5+1", 15.0},      // a sign alone starts the exponent
+      {"  0.25  ", 0.25},
+  };
+  for (const Case& c : cases) {
+    CaseEvents events = ParseCaseEvents(CaseWithEvents({Event(c.field, "F3"), Event("     1.0", "FS")}), "C.EST");
+    ASSERT_EQ(events.marks.size(), 2u) << c.field;
+    EXPECT_DOUBLE_EQ(events.marks[0].time, c.time) << "'" << c.field << "'";
+  }
+}
+
+TEST(CaseEvents, ACommaEndsANumericFieldAndShiftsTheFieldsAfterIt) {
+  CaseEvents events =
+      ParseCaseEvents(CaseWithEvents({"0.3,0.01,0,0,EF             BARRA2", Event("     1.0", "FS")}),
+                      "C.EST");
+  ASSERT_EQ(events.marks.size(), 2u);
+  EXPECT_EQ(events.marks[0].time, 0.3);
+  EXPECT_EQ(events.marks[0].code, "EF");
+  EXPECT_EQ(events.marks[0].bus1, "BARRA2");
+}
+
+TEST(CaseEvents, LongWordsGiveTheirCodesAndOnlyExactWordsCount) {
+  const std::pair<std::string, std::string> words[] = {
+      {"CONFIG.  NORMAL", "CN"}, {"FALLA TRIFASICA", "F3"}, {"EXTINCION FALLA", "EF"},
+      {"APERTURA ENLACE", "AE"}, {"RECIERRE ENLACE", "RE"}, {"FIN  SIMULACION", "FS"},
+      {"CN", "CN"},              {"RE", "RE"},              {"cn", ""},
+      {" CN", ""},               {"CONFIG. NORMAL", ""},    {"FIN SIMULACION", ""},
+  };
+  for (const auto& [word, code] : words) EXPECT_EQ(EventCode(word), code) << word;
+}
+
+TEST(CaseEvents, ReadingStopsAtTheClosingWordOrAtAWordTheRunDidNotKnow) {
+  CaseEvents closed = ParseCaseEvents(
+      CaseWithEvents({Event("     0.0", "CN"), Event("     0.4", "FS"), Event("     0.9", "F3")}),
+      "C.EST");
+  ASSERT_EQ(closed.marks.size(), 2u);
+  EXPECT_EQ(closed.marks[1].code, "FS");
+
+  CaseEvents unknown = ParseCaseEvents(
+      CaseWithEvents({Event("     0.0", "CN"), Event("     0.1", "cn"), Event("     0.4", "FS")}),
+      "C.EST");
+  ASSERT_EQ(unknown.marks.size(), 1u);
+  EXPECT_EQ(unknown.marks[0].code, "CN");
+}
+
+TEST(CaseEvents, TheClockCountsFromTheFirstEvent) {
+  CaseEvents events = ParseCaseEvents(
+      CaseWithEvents({Event("     0.5", "CN"), Event("    0.75", "F3"), Event("     2.5", "FS")}),
+      "C.EST");
+  ASSERT_EQ(events.marks.size(), 3u);
+  EXPECT_EQ(events.marks[0].clock, 0.0);
+  EXPECT_EQ(events.marks[1].clock, 0.25);
+  EXPECT_EQ(events.marks[2].clock, 2.0);
+  EXPECT_EQ(events.marks[1].time, 0.75);
+}
+
+TEST(CaseEvents, SectionCountsSayHowManyLinesToSkip) {
+  // NB 2, NL 1, NTR 1, NG 1: 2 + 1 + 1 + 1 records and four free lines.
+  std::string text =
+      "T1\nT2\nlibre\n       2       1       1       1\nbarras\nB1\nB2\nlineas\nL1\n"
+      "transformadores\nT1\ngeneradores\nG1\nEVENTOS\n" +
+      Event("     0.3", "AE", "B1      B2") + "\n" + Event("     0.6", "FS") + "\n";
+  CaseEvents events = ParseCaseEvents(text, "C.EST");
+  ASSERT_EQ(events.marks.size(), 2u);
+  EXPECT_EQ(events.marks[0].code, "AE");
+  EXPECT_EQ(events.marks[0].bus1, "B1");
+  EXPECT_EQ(events.marks[0].bus2, "B2");
+}
+
+TEST(CaseEvents, AnUnreadableCaseFileIsAnIoFailureNamingTheLine) {
+  struct Case {
+    std::string text;
+    std::string diagnostic;
+  };
+  const Case cases[] = {
+      {CaseWithEvents({Event("  0.1x00", "F3")}),
+       "kirvo: file 'C.EST', line 10\nkirvo: Bad value during floating point read: '  0.1x00'\n"},
+      {"T1\nT2\nlibre\n       1       0       0      1A\n",
+       "kirvo: file 'C.EST', line 4\nkirvo: Bad value during integer read: '      1A'\n"},
+      {CaseWithEvents({Event("     0.0", "CN")}),
+       "kirvo: file 'C.EST', line 11\nkirvo: End of file: expected an event record\n"},
+      {"T1\nT2\nlibre\n       3       0       0       0\nbarras\nB1\n",
+       "kirvo: file 'C.EST', line 7\nkirvo: End of file: expected a bus record\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DiagnosticOf(c.text), c.diagnostic) << c.text;
+}
+
+}  // namespace
+}  // namespace kirvo

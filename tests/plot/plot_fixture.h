@@ -1,0 +1,141 @@
+// Helpers shared by the plot tests: the TRES fixture run, a temporary
+// folder that cleans up after itself, and small probes into SVG text.
+#ifndef KIRVO_TESTS_PLOT_PLOT_FIXTURE_H_
+#define KIRVO_TESTS_PLOT_PLOT_FIXTURE_H_
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kirvo::plot_test {
+
+inline std::filesystem::path FixtureDir() {
+  return std::filesystem::path(KIRVO_SOURCE_DIR) / "tests" / "plot" / "data" / "TRES";
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void WriteFile(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/kirvo-plot-XXXXXX";
+    char* made = ::mkdtemp(pattern);
+    if (made != nullptr) path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Copies the fixture's files into dir.
+inline void CopyFixture(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(FixtureDir())) {
+    std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+// Works in dir for the life of the guard.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::filesystem::path& dir)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~WorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+inline int CountOf(std::string_view text, std::string_view needle) {
+  int n = 0;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++n;
+  }
+  return n;
+}
+
+// The pieces of text between `open` and the next `close`, in order.
+inline std::vector<std::string> Between(std::string_view text, std::string_view open,
+                                        std::string_view close) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while ((at = text.find(open, at)) != std::string_view::npos) {
+    at += open.size();
+    std::size_t end = text.find(close, at);
+    if (end == std::string_view::npos) break;
+    found.emplace_back(text.substr(at, end - at));
+    at = end + close.size();
+  }
+  return found;
+}
+
+// The value of attribute `name` in an element's text, or empty.
+inline std::string Attribute(std::string_view element, std::string_view name) {
+  std::string key = " " + std::string(name) + "=\"";
+  std::size_t at = element.find(key);
+  if (at == std::string_view::npos) return {};
+  at += key.size();
+  return std::string(element.substr(at, element.find('"', at) - at));
+}
+
+struct Point {
+  double x, y;
+};
+
+// The points of a path's d attribute (M and L commands, "l0 0" dots).
+inline std::vector<Point> PathPoints(std::string_view d) {
+  std::vector<Point> points;
+  std::string text(d);
+  for (char& c : text) {
+    if (c == 'M' || c == 'L') c = ' ';
+  }
+  std::istringstream in(text);
+  std::string token;
+  while (in >> token) {
+    if (token == "l0") {
+      in >> token;  // the "0" of "l0 0"
+      continue;
+    }
+    double x = std::strtod(token.c_str(), nullptr);
+    in >> token;
+    points.push_back({x, std::strtod(token.c_str(), nullptr)});
+  }
+  return points;
+}
+
+}  // namespace kirvo::plot_test
+
+#endif  // KIRVO_TESTS_PLOT_PLOT_FIXTURE_H_

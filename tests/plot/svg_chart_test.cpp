@@ -1,0 +1,178 @@
+#include "plot/svg_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "plot_fixture.h"
+
+namespace kirvo {
+namespace {
+
+using plot_test::Attribute;
+using plot_test::Between;
+using plot_test::CountOf;
+using plot_test::PathPoints;
+
+const double kNaN = std::nan("");
+
+ResultSeries TwoMachines() {
+  return ResultSeries{.file_name = "X_d.ADF",
+                      .machine_names = {"G1", "G<2>"},
+                      .times = {0.0, 0.5, 1.0},
+                      .values = {{0.0, 5.0, 10.0}, {10.0, kNaN, 0.0}},
+                      .gaps = 1};
+}
+
+std::vector<std::string> PathData(const std::string& svg) {
+  std::vector<std::string> ds;
+  for (const std::string& p : Between(svg, "<path class=\"curva\"", ">")) ds.push_back(Attribute(p, "d"));
+  return ds;
+}
+
+std::string Coordinates(double x, double y) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f", x, y);
+  return text;
+}
+
+// Time 0 .. 1 and values 0 .. 10 are whole axes (steps 0.2 and 2), so a
+// point maps straight onto the plot area: with no event rows its top is
+// 38 + 6 and its bottom is the height less the bottom margin.
+TEST(SvgChart, CurvesMapTimeAndValueOntoThePlotAreaAndGapsLiftThePen) {
+  ResultSeries s = TwoMachines();
+  Chart chart{.key = "d", .title = "Angulos de rotor", .y_label = "grados", .series = &s};
+  std::string svg = RenderChart(chart, false);
+  const double left = kPlotLeft, right = kChartWidth - kLegendWidth;
+  const double top = 44.0, bottom = kChartHeight - kPlotBottomMargin;
+  auto x = [&](double t) { return left + t * (right - left); };
+  auto y = [&](double v) { return bottom - v / 10.0 * (bottom - top); };
+  std::vector<std::string> d = PathData(svg);
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0], "M" + Coordinates(x(0), y(0)) + " L" + Coordinates(x(0.5), y(5)) + " L" +
+                      Coordinates(x(1), y(10)));
+  // Machine 2 has a gap in the middle: two lone points, each drawn as a dot.
+  EXPECT_EQ(d[1], "M" + Coordinates(x(0), y(10)) + " l0 0 M" + Coordinates(x(1), y(0)) + " l0 0");
+}
+
+TEST(SvgChart, ShowsTitleAxisLabelsTicksLegendAndGapNote) {
+  ResultSeries s = TwoMachines();
+  Chart chart{.key = "w", .title = "Desviacion de velocidad", .y_label = "rad/s electricos",
+              .series = &s};
+  std::string svg = RenderChart(chart, false);
+  EXPECT_EQ(Between(svg, "class=\"titulo\">", "<"), (std::vector<std::string>{"Desviacion de velocidad"}));
+  EXPECT_EQ(Between(svg, "class=\"eje-x\">", "<"), (std::vector<std::string>{"tiempo [s]"}));
+  EXPECT_EQ(Between(svg, "class=\"eje-y\">", "<"), (std::vector<std::string>{"rad/s electricos"}));
+  EXPECT_EQ(Between(svg, "class=\"maquina\">", "<"), (std::vector<std::string>{"G1", "G&lt;2&gt;"}));
+  EXPECT_EQ(Between(svg, "class=\"nota\">", "<"),
+            (std::vector<std::string>{"Valores en asteriscos: 1", "(huecos en las curvas)"}));
+  std::vector<std::string> ticks;
+  for (const std::string& t : Between(svg, "font-size=\"11.0\">", "<")) ticks.push_back(t);
+  EXPECT_EQ(ticks, (std::vector<std::string>{"0.0", "0.2", "0.4", "0.6", "0.8", "1.0",   // time
+                                             "0", "2", "4", "6", "8", "10"}));           // value
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_EQ(svg.find("<?xml"), std::string::npos);
+  EXPECT_EQ(RenderChart(chart, true).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg", 0), 0u);
+}
+
+TEST(SvgChart, EventsOnTheAxisAreMarkedAndCloseOnesStackInRows) {
+  ResultSeries s = TwoMachines();
+  std::vector<EventMark> events = {
+      {.code = "F3", .time = 0.1, .clock = 0.1, .bus1 = "BARRA2"},
+      {.code = "EF", .time = 0.11, .clock = 0.11, .bus1 = "BARRA2"},
+      {.code = "AE", .time = 0.12, .clock = 0.12, .bus1 = "B1", .bus2 = "B2"},
+      {.code = "RE", .time = 0.6, .clock = 0.6, .bus1 = "B1", .bus2 = "B2"},
+      {.code = "FS", .time = 2.0, .clock = 2.0},  // beyond the last sample: not on the axis
+  };
+  Chart chart{.key = "E", .title = "Potencia electrica", .y_label = "p.u.", .series = &s,
+              .events = &events};
+  std::string svg = RenderChart(chart, false);
+  std::vector<std::string> labels = Between(svg, "class=\"evento\">", "<");
+  EXPECT_EQ(labels, (std::vector<std::string>{"F3 0.100 s", "EF 0.110 s", "AE 0.120 s", "RE 0.600 s"}));
+  EXPECT_EQ(CountOf(svg, "<title>B1 - B2</title>"), 2);
+
+  struct Box {
+    double from, to, y;
+  };
+  std::vector<Box> boxes;
+  for (const std::string& text : Between(svg, "<text ", ">")) {
+    if (text.find("class=\"evento\"") == std::string::npos) continue;
+    std::string element = " " + text;
+    double cx = std::stod(Attribute(element, "x"));
+    double half = 0.5 * 6.0 * 10;  // ten characters at 6 px at least
+    boxes.push_back({cx - half, cx + half, std::stod(Attribute(element, "y"))});
+  }
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_NE(boxes[0].y, boxes[1].y);
+  EXPECT_NE(boxes[1].y, boxes[2].y);
+  EXPECT_NE(boxes[0].y, boxes[2].y);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      bool apart = boxes[i].y != boxes[j].y || boxes[i].to <= boxes[j].from ||
+                   boxes[j].to <= boxes[i].from;
+      EXPECT_TRUE(apart) << labels[i] << " and " << labels[j] << " overlap";
+    }
+  }
+  // The plot area starts below the lowest label row: no curve reaches the labels.
+  double lowest_label = 0;
+  for (const Box& b : boxes) lowest_label = std::max(lowest_label, b.y);
+  for (const std::string& d : PathData(svg)) {
+    for (auto p : PathPoints(d)) EXPECT_GT(p.y, lowest_label + 3);
+  }
+  // One dashed line per marked event, at the event's x.
+  std::vector<std::string> lines = Between(Between(svg, "class=\"lineas-evento\"", "</g>")[0], "<line", "/>");
+  ASSERT_EQ(lines.size(), 4u);
+  const double left = kPlotLeft, right = kChartWidth - kLegendWidth;
+  EXPECT_DOUBLE_EQ(std::stod(Attribute(lines[3], "x1")), std::round((left + 0.6 * (right - left)) * 100) / 100);
+}
+
+TEST(SvgChart, WithoutSamplesTheChartSaysSo) {
+  ResultSeries s{.file_name = "X_d.ADF", .machine_names = {"G1"}, .values = {{}}};
+  Chart chart{.key = "d", .title = "Angulos de rotor", .y_label = "grados", .series = &s};
+  std::string svg = RenderChart(chart, false);
+  EXPECT_EQ(Between(svg, "class=\"nota\">", "<"), (std::vector<std::string>{"Sin muestras"}));
+  EXPECT_EQ(PathData(svg), (std::vector<std::string>{""}));
+}
+
+TEST(XmlEscape, EscapesMarkupKeepsUtf8AndTakesOtherBytesAsLatin1) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"A&B<C>\"D'", "A&amp;B&lt;C&gt;&quot;D'"},
+      {"PE\xD1" "A", "PE&#xD1;A"},                 // Latin-1 N with tilde
+      {"PE\xC3\x91" "A", "PE\xC3\x91" "A"},        // the same in UTF-8
+      {"\xE0\x80\x80", "&#xE0;&#x80;&#x80;"},      // an overlong sequence is not UTF-8
+      {"\xED\xA0\x80", "&#xED;&#xA0;&#x80;"},      // nor is a surrogate
+      {"\xC3", "&#xC3;"},                          // nor a cut sequence
+      {std::string("A\x01\tB", 4), "A??B"},         // no control characters in XML 1.0
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(XmlEscape(text), escaped) << text;
+}
+
+// Every chart of the fixture run keeps all its points inside its plot area.
+TEST(SvgChart, FixtureCurvesStayInsideThePlotArea) {
+  ResultSet set = ReadResultSet((plot_test::FixtureDir() / "TRES").string());
+  for (ResultQuantity q : kResultQuantities) {
+    Chart chart{.key = "k", .title = "t", .y_label = "u", .series = &set.of(q)};
+    std::string svg = RenderChart(chart, true);
+    std::string clip = Between(svg, "<clipPath id=\"area-k\">", "</clipPath>").at(0);
+    double x0 = std::stod(Attribute(clip, "x")), y0 = std::stod(Attribute(clip, "y"));
+    double x1 = x0 + std::stod(Attribute(clip, "width")), y1 = y0 + std::stod(Attribute(clip, "height"));
+    std::vector<std::string> d = PathData(svg);
+    ASSERT_EQ(d.size(), 3u);
+    std::size_t points = 0;
+    for (const std::string& path : d) {
+      for (auto p : PathPoints(path)) {
+        ++points;
+        EXPECT_GE(p.x, x0 - 0.005);
+        EXPECT_LE(p.x, x1 + 0.005);
+        EXPECT_GE(p.y, y0 - 0.005);
+        EXPECT_LE(p.y, y1 + 0.005);
+      }
+    }
+    // 11 samples per machine, less the one asterisk of the acceleration file.
+    EXPECT_EQ(points, q == ResultQuantity::kAcceleration ? 32u : 33u) << set.of(q).file_name;
+  }
+}
+
+}  // namespace
+}  // namespace kirvo
