@@ -174,7 +174,7 @@ FieldStatus ReadRealField(std::string_view field, int decimals, double& value) {
 void ReadTextField(std::string_view field, std::size_t width, std::span<char> text) {
   const std::size_t n = text.size();
   if (width <= n) {
-    std::memcpy(text.data(), field.data(), field.size());
+    if (!field.empty()) std::memcpy(text.data(), field.data(), field.size());
     std::memset(text.data() + field.size(), ' ', n - field.size());
     return;
   }
