@@ -9,8 +9,9 @@ of VARIANTS, each a file name, a tests/data folder and an event list):
   3. run the independent reference (tools/reference.py) on the written file,
      which writes tests/data/<data>/reference.txt, buses.txt and ykron.txt
      (once per folder: the files of one folder share their network);
-  4. for a variant that names one, the equal-area figures
-     (tools/equal_area.py).
+  4. for a variant that names them, the equal-area figures
+     (tools/equal_area.py) and a table of rotor angles from the classical
+     model (tools/swing.py).
 
 Usage:  python3 tools/make_examples.py [case ...]     (default: all cases)
 Prints the load-flow iterations and, per file, the largest |P - PG|.
@@ -29,6 +30,7 @@ import casewriter  # noqa: E402
 import equal_area  # noqa: E402
 import loadflow  # noqa: E402
 import reference  # noqa: E402
+import swing  # noqa: E402
 
 CASES = ["nuevebar", "dosmaq", "unamaq", "maximo"]
 
@@ -80,6 +82,18 @@ def build(name):
                                      os.path.join(datadir, variant["equal_area"])])
                 finally:
                     sys.stdout = stdout
+        if "swing" in variant:
+            out_name, every = variant["swing"]
+            summary, table, _ = swing.simulate(parsed, sample=every)
+            peak = max(p for (_, _, _, p) in summary if p is not None)
+            with open(os.path.join(datadir, out_name), "w") as out:
+                out.write("# Rotor angles (degrees) of %s by tools/swing.py: classical model,\n"
+                          "# RK4 with steps of at most 2 ms, physical network changes, the\n"
+                          "# periods timed as the study times them (MAXIT steps of PASO).\n"
+                          "# largest spread of the angles %.3f degrees\n" % (variant["file"], peak))
+                out.write("# t " + " ".join(g[0].strip() for g in parsed["generators"]) + "\n")
+                for t, ang in table:
+                    out.write("%.3f " % t + " ".join("%.4f" % a for a in ang) + "\n")
         print("  %s: max |P - PG| = %.2e pu, max |dVbus| = %.2e pu" %
               (variant["file"], worst, vdev))
         results.append((variant["file"], worst))

@@ -128,7 +128,7 @@ def simulate(case, timing="programa", h_max=0.002, sample=None):
     ystate = copy(ybus)
     yfalla = {}
     summary, table = [], []
-    next_sample = [0.0]
+    next_sample = [0]  # index of the next sample time, sample * index
 
     def spread(ang):
         return (max(ang) - min(ang)) / reference.DEG
@@ -136,9 +136,11 @@ def simulate(case, timing="programa", h_max=0.002, sample=None):
     def record(t, ang):
         if sample is None:
             return
-        while next_sample[0] <= t + 1e-9:
-            table.append((next_sample[0], [a / reference.DEG for a in ang]))
-            next_sample[0] += sample
+        while sample * next_sample[0] < t - 1e-9:
+            next_sample[0] += 1
+        if abs(sample * next_sample[0] - t) <= 1e-9:
+            table.append((sample * next_sample[0], [a / reference.DEG for a in ang]))
+            next_sample[0] += 1
 
     for (t0, duration, ev) in periods(case, timing):
         kind = ev["kind"]
@@ -171,12 +173,7 @@ def simulate(case, timing="programa", h_max=0.002, sample=None):
             pe = electrical_powers(ykr, emag, dl)
             return om[:], [(pm[k] - pe[k] - d[k] * om[k]) / m[k] for k in range(ng)]
 
-        steps = max(1, math.ceil(duration / h_max - 1e-9))
-        h = duration / steps
-        t = t0
-        peak = spread(delta)
-        record(t, delta)
-        for _ in range(steps):
+        def rk4(h):
             k1d, k1w = deriv(delta, omega)
             k2d, k2w = deriv([delta[i] + 0.5 * h * k1d[i] for i in range(ng)],
                              [omega[i] + 0.5 * h * k1w[i] for i in range(ng)])
@@ -184,12 +181,27 @@ def simulate(case, timing="programa", h_max=0.002, sample=None):
                              [omega[i] + 0.5 * h * k2w[i] for i in range(ng)])
             k4d, k4w = deriv([delta[i] + h * k3d[i] for i in range(ng)],
                              [omega[i] + h * k3w[i] for i in range(ng)])
-            delta = [delta[i] + h / 6 * (k1d[i] + 2 * k2d[i] + 2 * k3d[i] + k4d[i])
-                     for i in range(ng)]
-            omega = [omega[i] + h / 6 * (k1w[i] + 2 * k2w[i] + 2 * k3w[i] + k4w[i])
-                     for i in range(ng)]
-            t += h
-            peak = max(peak, spread(delta))
+            return ([delta[i] + h / 6 * (k1d[i] + 2 * k2d[i] + 2 * k3d[i] + k4d[i])
+                     for i in range(ng)],
+                    [omega[i] + h / 6 * (k1w[i] + 2 * k2w[i] + 2 * k3w[i] + k4w[i])
+                     for i in range(ng)])
+
+        t, t_end = t0, t0 + duration
+        peak = spread(delta)
+        record(t, delta)
+        while t < t_end - 1e-12:
+            # integrate up to the period's end or the next sample time
+            stop = t_end
+            if sample is not None:
+                ts = sample * next_sample[0]
+                if t + 1e-9 < ts < stop - 1e-9:
+                    stop = ts
+            steps = max(1, math.ceil((stop - t) / h_max - 1e-9))
+            h = (stop - t) / steps
+            for _ in range(steps):
+                delta, omega = rk4(h)
+                peak = max(peak, spread(delta))
+            t = stop
             record(t, delta)
         summary.append((t0, duration, ev, peak))
     return summary, table, spread(delta)

@@ -41,5 +41,6 @@ _EVENTS = [
 ]
 
 VARIANTS = [
-    {"file": "DOSMAQ.EST", "data": "dosmaq", "events": _EVENTS},
+    {"file": "DOSMAQ.EST", "data": "dosmaq", "events": _EVENTS,
+     "swing": ("swing.txt", 0.01)},
 ]

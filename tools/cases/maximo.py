@@ -91,7 +91,8 @@ def events(nimpre, nvuelco):
 
 
 VARIANTS = [
-    {"file": "MAXIMO.EST", "data": "maximo", "events": events(1, 1)},
+    {"file": "MAXIMO.EST", "data": "maximo", "events": events(1, 1),
+     "swing": ("swing.txt", 0.1)},
     {"file": "MAXIMO9.EST", "data": "maximo", "events": events(9999, 9999),
      "titles": [CASE["titles"][0],
                 "INTERVALOS 9999: SOLO LA INTEGRACION, SIN TABLAS NI ARCHIVOS DE RESULTADOS"]},

@@ -64,5 +64,6 @@ _EVENTS = [
 ]
 
 VARIANTS = [
-    {"file": "NUEVEBAR.EST", "data": "nuevebar", "events": _EVENTS},
+    {"file": "NUEVEBAR.EST", "data": "nuevebar", "events": _EVENTS,
+     "swing": ("swing.txt", 0.01)},
 ]

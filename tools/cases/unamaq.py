@@ -46,10 +46,10 @@ def events(clearing):
 
 VARIANTS = [
     {"file": "UNAMAQ.EST", "data": "unamaq", "events": events(0.20),
-     "equal_area": "equal_area.txt"},
+     "equal_area": "equal_area.txt", "swing": ("swing.txt", 0.01)},
     # the same system with the fault cleared after the critical time
     {"file": "UNAMAQI.EST", "data": "unamaq", "events": events(0.30),
-     "equal_area": "equal_area_I.txt",
+     "equal_area": "equal_area_I.txt", "swing": ("swing_I.txt", 0.01),
      "titles": [CASE["titles"][0],
                 "FALLA FRANCA DESPEJADA A LOS 0.30 S, DESPUES DEL TIEMPO CRITICO: INESTABLE"]},
 ]
