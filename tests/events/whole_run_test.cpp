@@ -200,6 +200,53 @@ TEST(WholeRun, ClearedFaultLeavesADampedSwingThatSettles) {
   }
 }
 
+// The rotor angles against the independent classical-model tables of
+// tests/data (tools/swing.py: RK4 with steps of at most 2 ms, the periods
+// timed as MAXIT steps of PASO, no averaging of the first step).  The
+// tolerances cover what the study's scheme itself does differently: the
+// averaged first step of every period shifts each network change by about
+// half a step, and the trapezoidal corrector with NUEVEBAR's 10 ms steps
+// drifts in phase over its 3 s (about 1.3 degrees without the averaging).
+TEST(WholeRun, RotorAnglesFollowTheIndependentClassicalModelTables) {
+  struct Case {
+    std::string name, table;
+    double tolerance_degrees;
+  };
+  const Case cases[] = {{"DOSMAQ", "dosmaq/swing.txt", 0.5},
+                        {"UNAMAQ", "unamaq/swing.txt", 0.4},
+                        {"NUEVEBAR", "nuevebar/swing.txt", 4.5},
+                        {"MAXIMO9", "maximo/swing.txt", 0.05}};
+  for (const Case& c : cases) {
+    const std::string table = ReadFile(kSource / "tests" / "data" / c.table);
+    ASSERT_FALSE(table.empty()) << c.table;
+    std::map<long, std::vector<double>> reference;  // by time in ms
+    std::istringstream in(table);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream values(line);
+      std::vector<double> row;
+      for (double v; values >> v;) row.push_back(v);
+      reference[std::lround(row[0] * 1000)] = row;
+    }
+    auto folder = RunExample(c.name);
+    int compared = 0;
+    std::map<long, bool> seen;
+    for (const auto& row : Series(ReadFile(*folder / (c.name + "_d.ADF")))) {
+      const long ms = std::lround(row[0] * 1000);
+      const auto ref = reference.find(ms);
+      if (ref == reference.end() || seen[ms]) continue;
+      seen[ms] = true;  // the first row of a label, as the table was sampled
+      ASSERT_EQ(ref->second.size(), row.size()) << c.name;
+      for (std::size_t m = 1; m < row.size(); ++m) {
+        EXPECT_NEAR(row[m], ref->second[m], c.tolerance_degrees)
+            << c.name << " machine " << m << " at t = " << row[0];
+      }
+      ++compared;
+    }
+    EXPECT_GE(compared, 20) << c.name;
+  }
+}
+
 // A normal-configuration run on the prefault network of a real case: the
 // machines stay at their initial angles up to a small single-precision
 // residue.
