@@ -1,0 +1,146 @@
+// End-to-end tests of hostile case files: huge lines, NUL bytes, missing or
+// unusual line ends, counts at and past the capacities, event times and
+// steps whose step count cannot be formed.  Each gets its refusal, its
+// input/output failure or its written behaviour; none may crash or hang.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lines of the one-machine example (LF line ends).
+std::vector<std::string> BaseLines() {
+  std::string text = ReadFile(fs::path(KIRVO_SOURCE_DIR) / "examples" / "UNAMAQ.EST");
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, const std::string& end = "\n") {
+  std::string text;
+  for (const auto& line : lines) text += line + end;
+  return text;
+}
+
+// Line numbers (0-based) of the example's records.
+constexpr int kTitle = 0, kSizes = 3, kLine = 8, kGenerator = 11, kFirstEvent = 14;
+
+std::string EventRecord(const std::string& start, const std::string& step, const std::string& word,
+                        const std::string& bus = "") {
+  auto field = [](std::string s, std::size_t width) {
+    return std::string(width > s.size() ? width - s.size() : 0, ' ') + s;
+  };
+  std::string word_field = word + std::string(15 - word.size(), ' ');
+  return field(start, 8) + field(step, 8) + field("50", 8) + field("1", 8) + word_field + bus;
+}
+
+struct HostileCase {
+  const char* what;
+  std::function<std::string()> text;
+  int status;
+  const char* message;  // in the console (status 2) or on standard error (status 1)
+};
+
+TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
+  auto with = [](int line, std::string replacement) {
+    return [=] {
+      auto lines = BaseLines();
+      lines[line] = replacement;
+      return JoinLines(lines);
+    };
+  };
+  auto events = [](std::vector<std::string> records) {
+    return [=] {
+      auto lines = BaseLines();
+      lines.resize(kFirstEvent);
+      for (const auto& r : records) lines.push_back(r);
+      return JoinLines(lines);
+    };
+  };
+  const std::vector<HostileCase> cases = {
+      {"a title of three megabytes", with(kTitle, std::string(3 << 20, 'T')), 0, ""},
+      {"a NUL byte in a title", with(kTitle, std::string("TITULO\0CON NUL", 14)), 0, ""},
+      {"a NUL byte in a numeric field", with(kSizes, std::string("       2\0      1"
+                                                                "       0       2   50.00", 40)),
+       1, "Bad value during integer read"},
+      {"no final line end", [] {
+         std::string text = JoinLines(BaseLines());
+         text.pop_back();
+         return text;
+       }, 0, ""},
+      {"CR LF line ends", [] { return JoinLines(BaseLines(), "\r\n"); }, 0, ""},
+      {"CR-only line ends: one record", [] { return JoinLines(BaseLines(), "\r"); }, 1,
+       "End of file"},
+      {"a file cut short in the generators", [] {
+         auto lines = BaseLines();
+         lines.resize(kGenerator + 1);
+         return JoinLines(lines);
+       }, 1, "End of file"},
+      {"no buses", with(kSizes, "       0       1       0       2   50.00"), 2, "NB = 0"},
+      {"eleven generators", with(kSizes, "      10       1       0      11   50.00"), 2, "NG = 11"},
+      {"21 nodes", with(kSizes, "      12       1       0       9   50.00"), 2, "NG + NB = 21"},
+      {"21 links", with(kSizes, "       2      11      10       2   50.00"), 2, "NL + NTR = 21"},
+      {"a negative line count", with(kSizes, "       2      -1       0       2   50.00"), 2,
+       "NL = -1"},
+      {"a line without impedance", with(kLine, "MAQUINA INFINITA  0.0000  0.0000"), 2,
+       "LINEA"},
+      {"a zero step", events({EventRecord("0.0000", "0.0000", "CN"), EventRecord("1.0", "", "FS")}),
+       2, "PASO"},
+      {"a step count of 32768",
+       events({EventRecord("0.0000", "0.0001", "CN"), EventRecord("3.2768", "", "FS")}), 2,
+       "AXIT"},
+      {"a step count of 32767 is run",
+       events({EventRecord("0.0000", "0.0001", "CN"), EventRecord("3.2767", "", "FS")}), 0, ""},
+      {"a huge step count",
+       events({EventRecord("0.0000", "0.0001", "CN"), EventRecord("9999.", "", "FS")}), 2, "AXIT"},
+      {"a huge negative step count",
+       events({EventRecord("9999.", "0.0001", "CN"), EventRecord("0.0000", "", "FS")}), 2, "AXIT"},
+      {"a small negative step count is run",
+       events({EventRecord("0.5000", "0.0100", "CN"), EventRecord("0.0000", "", "FS")}), 0, ""},
+      {"no closing record among ten", [] {
+         std::vector<std::string> records;
+         for (int i = 0; i < 10; ++i) records.push_back(EventRecord("0.0", "0.0010", "CN"));
+         auto lines = BaseLines();
+         lines.resize(kFirstEvent);
+         for (const auto& r : records) lines.push_back(r);
+         return JoinLines(lines);
+       }, 2, "FS"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    WriteFile(folder / "HOSTIL.EST", c.text());
+    ProgramResult run = RunKirvo(folder, nullptr, "HOSTIL");
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.out << run.err;
+    if (c.status == 2) {
+      std::size_t at = run.out.find(" *** CASO RECHAZADO: ");
+      ASSERT_NE(at, std::string::npos) << c.what << "\n" << run.out;
+      std::string line = run.out.substr(at, run.out.find("\r\n", at) - at);
+      EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
+      EXPECT_NE(ReadFile(folder / "HOSTIL.SAL").find(line), std::string::npos) << c.what;
+    } else if (c.status == 1) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    } else {
+      EXPECT_NE(ReadFile(folder / "HOSTIL.SAL").find("FIN DEL CASO"), std::string::npos)
+          << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kirvo::testing
