@@ -113,25 +113,28 @@ def main(argv):
     h = sched[fault][1]
     n_fault = sched[fault][3]
     t_end_before = sum(s[1] * s[3] for s in sched[:fault]) - sched[0][1]
-    out("# With the study's scheme (Euler predictor, trapezoidal corrector, the")
-    out("# first step of the fault period on averaged accelerating power), the")
-    out("# fault-on angle of GEN at the fault period's step n is exactly")
+    out("# The study's scheme (Euler predictor, trapezoidal corrector, the first")
+    out("# step of a fault period on the mean of the old and new accelerating")
+    out("# powers) integrates a constant acceleration exactly, so with Pe = 0,")
+    out("# D = 0 and the machine at rest before the fault, GEN's angle at step n")
+    out("# of the fault period is")
     out("#   delta(n) = delta_GEN_initial + (accel / 2) ((n - 1) h)^2")
-    out("# (and omega(n) = (n - 1) h accel for n >= 2), i.e. the parabola of a")
-    out("# fault that starts one step after the last prefault row.")
+    out("# and its speed (n - 1) h accel for n >= 2: the parabola of a fault that")
+    out("# starts one step after the last prefault row.")
     out("# t_label  n  delta_GEN_deg")
     for n in sorted({2, n_fault // 4, n_fault // 2, 3 * n_fault // 4, n_fault}):
         t = t_end_before + n * h
         d = fig["delta1"] + 0.5 * fig["accel"] * ((n - 1) * h) ** 2
         out("fault_row %.3f %4d %.6f" % (t, n, d * deg))
     dc_prog = fig["d0"] + 0.5 * fig["accel"] * ((n_fault - 1) * h) ** 2
-    out("clearing_angle_deg    %.6f   (relative to RED, after %d fault steps)"
+    out("clearing_angle_deg    %.6f   (GEN - RED after the %d steps of the fault period)"
         % (dc_prog * deg, n_fault))
     dm = largest_angle(fig, dc_prog)
     if dm is None:
         out("largest_angle_deg     none: the clearing angle is beyond the critical one")
     else:
-        out("largest_angle_deg     %.6f   (relative to RED, equal areas)" % (dm * deg))
+        out("largest_angle_deg     %.6f   (GEN - RED, equal areas from that clearing angle)"
+            % (dm * deg))
     text = "\n".join(lines) + "\n"
     sys.stdout.write(text)
     if len(argv) > 2:
