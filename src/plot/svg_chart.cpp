@@ -9,9 +9,10 @@ namespace kirvo {
 namespace {
 
 constexpr int kTitleBaseline = 24;
+constexpr double kValueMargin = 0.02;  // of the data's span, each side of the value axis
 constexpr int kEventBandTop = 38;     // top of the highest row of event labels
 constexpr int kEventRowHeight = 14;
-constexpr int kMaxEventRows = 4;
+constexpr int kMaxEventRows = 6;
 constexpr double kEventFontSize = 11.0;
 constexpr double kEventCharWidth = 6.4;  // a generous average advance at 11 px
 
@@ -67,7 +68,7 @@ struct PlotArea {
 
 // Where each event label goes: row 0 lies just above the plot area, higher
 // rows above it; a label takes the lowest row where it overlaps no other
-// label.  Its dashed line runs from it down through the plot; the labels
+// label (when every row is taken, the row it overlaps least).  Its dashed line runs from it down through the plot; the labels
 // are drawn over the lines with a white halo, so a line that passes behind
 // a lower label does not cross its letters.
 struct PlacedLabel {
@@ -87,14 +88,19 @@ std::vector<PlacedLabel> PlaceEventLabels(const std::vector<double>& xs,
     double half = 0.5 * kEventCharWidth * static_cast<double>(labels[i].size()) + 3.0;
     double centre = std::clamp(xs[i], half + 2.0, kChartWidth - half - 2.0);
     Span label{centre - half, centre + half};
-    int chosen = 0;  // no room anywhere: overlap the lowest row
+    // The lowest free row; with none free, the row it overlaps least.
+    int chosen = 0;
+    double least = INFINITY;
     for (int r = 0; r < kMaxEventRows; ++r) {
-      bool free = true;
-      for (const Span& o : rows[r]) free = free && !(label.from < o.to && o.from < label.to);
-      if (free) {
-        chosen = r;
-        break;
+      double overlap = 0.0;
+      for (const Span& o : rows[r]) {
+        overlap += std::max(0.0, std::min(label.to, o.to) - std::max(label.from, o.from));
       }
+      if (overlap < least) {
+        least = overlap;
+        chosen = r;
+      }
+      if (overlap == 0.0) break;
     }
     rows[chosen].push_back(label);
     placed.push_back({xs[i], centre, chosen});
@@ -162,6 +168,12 @@ AxisScale ValueScale(const ResultSeries& series) {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
+  }
+  // A curve that reaches the end of its axis would run along the frame.
+  if (lo < hi) {
+    double pad = kValueMargin * (hi - lo);
+    lo -= pad;
+    hi += pad;
   }
   return NiceScale(lo, hi);
 }
@@ -314,14 +326,12 @@ std::string RenderChart(const Chart& chart, bool standalone) {
   }
   out += "</g>\n";
   std::vector<std::string> notes;
-  if (series.gaps > 0) {
-    notes.push_back("Valores en asteriscos: " + std::to_string(series.gaps));
-    notes.push_back("(huecos en las curvas)");
-  }
-  if (series.not_finite > 0) notes.push_back("Valores no finitos: " + std::to_string(series.not_finite));
+  if (series.gaps > 0) notes.push_back("Asteriscos: " + std::to_string(series.gaps));
+  if (series.not_finite > 0) notes.push_back("No finitos: " + std::to_string(series.not_finite));
   if (series.dropped_samples > 0) {
-    notes.push_back("Muestras sin tiempo: " + std::to_string(series.dropped_samples));
+    notes.push_back("Sin tiempo: " + std::to_string(series.dropped_samples));
   }
+  if (!notes.empty()) notes.push_back("(huecos en las curvas)");
   ly += 8.0;
   for (const std::string& note : notes) {
     AppendText(out, lx, ly, "start", 10.5, note, " fill=\"#a00000\" class=\"nota\"");

@@ -1,8 +1,9 @@
 // One swing-curve chart as an SVG image: one line per machine against
 // time, with a title, labelled axes and units, a legend of the machine
 // names, the event times as dashed vertical lines labelled with the event
-// word and its time ("F3 0.100 s"), and a note when some values were
-// asterisks.
+// word and its time ("F3 0.100 s"), and under the legend the count of the
+// values that could not be drawn (asterisks, NaN or Inf, samples whose time
+// was asterisks).
 //
 // Geometry: the plot area spans x from kPlotLeft to kChartWidth -
 // kLegendWidth and y from a top that leaves room for the rows of event
@@ -10,8 +11,10 @@
 // drawn at
 //   x = left + (t - T.low) / (T.high - T.low) (right - left)
 //   y = bottom - (v - V.low) / (V.high - V.low) (bottom - top)
-// with T and V the axis scales (axis_scale.h), which cover the data, so no
-// curve leaves the plot area (a clip path guards it all the same).  A gap
+// with T and V the axis scales (axis_scale.h).  T covers the times; V
+// covers the values widened by 2 % of their span on each side, so that no
+// curve runs along the frame.  No curve leaves the plot area (a clip path
+// guards it all the same).  A gap
 // (NaN) lifts the pen; a point alone between gaps is drawn as a dot.
 //
 // All styling is in presentation attributes, so the same text works as a

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "plot_fixture.h"
 
@@ -37,17 +38,24 @@ std::string Coordinates(double x, double y) {
   return text;
 }
 
-// Time 0 .. 1 and values 0 .. 10 are whole axes (steps 0.2 and 2), so a
-// point maps straight onto the plot area: with no event rows its top is
-// 38 + 6 and its bottom is the height less the bottom margin.
+// Times 0 .. 1 make a whole axis (step 0.2).  Values 0 .. 10 widened by
+// 2 % of their span are -0.2 .. 10.2: a raw step of 10.4 / 6 = 1.73 rounds
+// to 2, so the axis runs -2 .. 12.  With no event rows the plot area's top
+// is 38 + 6 and its bottom the height less the bottom margin.
 TEST(SvgChart, CurvesMapTimeAndValueOntoThePlotAreaAndGapsLiftThePen) {
   ResultSeries s = TwoMachines();
+  AxisScale value = ValueScale(s);
+  EXPECT_EQ(value.low, -2.0);
+  EXPECT_EQ(value.high, 12.0);
+  AxisScale time = TimeScale(s);
+  EXPECT_EQ(time.low, 0.0);
+  EXPECT_EQ(time.high, 1.0);
   Chart chart{.key = "d", .title = "Angulos de rotor", .y_label = "grados", .series = &s};
   std::string svg = RenderChart(chart, false);
   const double left = kPlotLeft, right = kChartWidth - kLegendWidth;
   const double top = 44.0, bottom = kChartHeight - kPlotBottomMargin;
   auto x = [&](double t) { return left + t * (right - left); };
-  auto y = [&](double v) { return bottom - v / 10.0 * (bottom - top); };
+  auto y = [&](double v) { return bottom - (v + 2.0) / 14.0 * (bottom - top); };
   std::vector<std::string> d = PathData(svg);
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0], "M" + Coordinates(x(0), y(0)) + " L" + Coordinates(x(0.5), y(5)) + " L" +
@@ -66,11 +74,11 @@ TEST(SvgChart, ShowsTitleAxisLabelsTicksLegendAndGapNote) {
   EXPECT_EQ(Between(svg, "class=\"eje-y\">", "<"), (std::vector<std::string>{"rad/s electricos"}));
   EXPECT_EQ(Between(svg, "class=\"maquina\">", "<"), (std::vector<std::string>{"G1", "G&lt;2&gt;"}));
   EXPECT_EQ(Between(svg, "class=\"nota\">", "<"),
-            (std::vector<std::string>{"Valores en asteriscos: 1", "(huecos en las curvas)"}));
+            (std::vector<std::string>{"Asteriscos: 1", "(huecos en las curvas)"}));
   std::vector<std::string> ticks;
   for (const std::string& t : Between(svg, "font-size=\"11.0\">", "<")) ticks.push_back(t);
   EXPECT_EQ(ticks, (std::vector<std::string>{"0.0", "0.2", "0.4", "0.6", "0.8", "1.0",   // time
-                                             "0", "2", "4", "6", "8", "10"}));           // value
+                                             "-2", "0", "2", "4", "6", "8", "10", "12"}));  // value
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
   EXPECT_EQ(svg.find("<?xml"), std::string::npos);
   EXPECT_EQ(RenderChart(chart, true).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg", 0), 0u);
@@ -125,6 +133,25 @@ TEST(SvgChart, EventsOnTheAxisAreMarkedAndCloseOnesStackInRows) {
   ASSERT_EQ(lines.size(), 4u);
   const double left = kPlotLeft, right = kChartWidth - kLegendWidth;
   EXPECT_DOUBLE_EQ(std::stod(Attribute(lines[3], "x1")), std::round((left + 0.6 * (right - left)) * 100) / 100);
+}
+
+TEST(SvgChart, ManyEventsAtOneTimeAllKeepTheirLabelsAndTheBandStaysBounded) {
+  ResultSeries s = TwoMachines();
+  std::vector<EventMark> events;
+  for (int i = 0; i < 9; ++i) events.push_back({.code = "AE", .time = 0.5, .clock = 0.5});
+  Chart chart{.key = "P", .title = "Potencia acelerante", .y_label = "p.u.", .series = &s,
+              .events = &events};
+  std::string svg = RenderChart(chart, false);
+  EXPECT_EQ(Between(svg, "class=\"evento\">", "<"), std::vector<std::string>(9, "AE 0.500 s"));
+  std::set<std::string> rows;
+  for (const std::string& text : Between(svg, "<text ", ">")) {
+    if (text.find("class=\"evento\"") != std::string::npos) rows.insert(Attribute(" " + text, "y"));
+  }
+  EXPECT_EQ(rows.size(), 6u);  // six rows, then labels share the least crowded row
+  std::string clip = Between(svg, "<clipPath id=\"area-P\">", "</clipPath>").at(0);
+  double top = std::stod(Attribute(clip, "y"));
+  for (const std::string& y : rows) EXPECT_LT(std::stod(y), top);
+  EXPECT_LT(top, kChartHeight / 3.0);
 }
 
 TEST(SvgChart, WithoutSamplesTheChartSaysSo) {
