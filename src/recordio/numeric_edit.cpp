@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace kirvo {
@@ -95,6 +96,52 @@ char* FixedDigits(double magnitude, int decimals, char* buffer, char** begin) {
   return end;
 }
 
+// The common case, |x| < 1e9 with d <= 9, in integer arithmetic.  A
+// finite double is x = m 2^e exactly (m < 2^53), so x 10^d = m 10^d / 2^s
+// with s = -e; the quotient q and remainder r of m 10^d by 2^s round to
+// nearest, a half away from zero, as q + (r >= 2^(s-1)).  m 10^d < 2^83
+// fits in 128 bits; below 1e9 a normal x has s >= 22, and the rounded
+// N = round(x 10^d) < 1e18 fits in 64.  Writes "int.frac" ending at *end
+// (d = 0 gives "int.") and returns its first character.
+constexpr double kFastLimit = 1e9;
+constexpr int kFastDecimals = 9;
+
+char* FastFixedDigits(double magnitude, int decimals, char* end) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int s;
+  if (biased == 0) {
+    s = 1074;
+  } else {
+    m |= std::uint64_t{1} << 52;
+    s = 1075 - biased;
+  }
+  const std::uint64_t scale = static_cast<std::uint64_t>(kPow10[decimals]);
+  std::uint64_t n = 0;
+  if (s < 120) {
+    const unsigned __int128 p = static_cast<unsigned __int128>(m) * scale;
+    const unsigned __int128 q = p >> s;
+    const unsigned __int128 r = p - (q << s);
+    n = static_cast<std::uint64_t>(q) + (r >= (static_cast<unsigned __int128>(1) << (s - 1)) ? 1 : 0);
+  }
+  // n < 2^83 / 2^120 rounds to 0 when s >= 120: m 10^d is below the half.
+  std::uint64_t integer = n / scale;
+  std::uint64_t fraction = n - integer * scale;
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + integer % 10);
+    integer /= 10;
+  } while (integer != 0);
+  return p;
+}
+
 }  // namespace
 
 void EditInteger(std::int32_t value, int width, char* out) {
@@ -117,7 +164,13 @@ void EditFixed(double value, int width, int decimals, char* out) {
   }
   char buffer[kFixedBufferSize];
   char* begin;
-  char* end = FixedDigits(magnitude, decimals, buffer, &begin);
+  char* end;
+  if (magnitude < kFastLimit && decimals <= kFastDecimals) {
+    end = buffer + kFixedBufferSize;
+    begin = FastFixedDigits(magnitude, decimals, end);
+  } else {
+    end = FixedDigits(magnitude, decimals, buffer, &begin);
+  }
   if (begin[0] == '0' && begin[1] == '.') {
     // The 0 before the point stays only when the text still fits.
     const std::ptrdiff_t with_zero = (end - begin) + (negative ? 1 : 0);

@@ -50,6 +50,9 @@ struct FixedSpec {
 // Every F descriptor the system uses.
 constexpr FixedSpec kFixed[] = {{5, 1}, {6, 3}, {6, 4},  {7, 2},  {7, 3},  {7, 4},  {7, 5},
                                 {8, 2}, {8, 3}, {8, 4},  {9, 3},  {10, 4}, {10, 5}};
+// Wider fields than the system's, for the general editing path (more than
+// nine decimals, or nine or more integer digits).
+constexpr FixedSpec kWideFixed[] = {{15, 3}, {20, 2}, {25, 12}, {30, 15}, {40, 20}};
 constexpr int kIntegerWidths[] = {1, 2, 3, 5, 8};
 constexpr int kTextWidths[] = {1, 8, 12, 15, 34, 36, 40, 75, 80};
 const char* const kReadFormats[] = {"(I8,F8.2,F8.4)", "(I5,F10.4,F6.3)", "(I3,F7.3,F9.3)",
@@ -62,6 +65,7 @@ constexpr ReadSpec kReadSpecs[] = {{8, 8, 2, 8, 4}, {5, 10, 4, 6, 3}, {3, 7, 3, 
 
 constexpr int kDoublesPerFixed = 18000;
 constexpr int kFloatsPerFixed = 6000;
+constexpr int kDoublesPerWideFixed = 3000;
 constexpr int kIntegersPerWidth = 4000;
 constexpr int kTextsPerWidth = 400;
 constexpr int kListReals = 20000;
@@ -122,7 +126,8 @@ class FixedValues {
   bool Coin() { return (rng_() & 1) != 0; }
   double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
   std::uint64_t OddBelow(double limit) {
-    const auto top = static_cast<std::uint64_t>(limit);
+    // Halves k / 2^(d+1) are exact doubles only for k below 2^53.
+    const auto top = static_cast<std::uint64_t>(std::fmin(limit, 9007199254740991.0));
     return (rng_() % (top / 2 + 1)) * 2 + 1;
   }
   double Nudge(double x) {
@@ -270,6 +275,10 @@ std::string FortranProgram() {
     f << "  do k = 1, " << kFloatsPerFixed << "\n    read(11) s\n    write(20, '(F" << s.width
       << "." << s.decimals << ")') s\n  end do\n";
   }
+  for (const FixedSpec& s : kWideFixed) {
+    f << "  do k = 1, " << kDoublesPerWideFixed << "\n    read(11) x\n    write(20, '(F"
+      << s.width << "." << s.decimals << ")') x\n  end do\n";
+  }
   f << "  do k = 1, " << kRows
     << "\n    read(11) t, (v(j), j = 1, 10)\n"
        "    write(20, '(2X,F6.3,*(2X,F9.3))') t, (v(j), j = 1, 10)\n  end do\n";
@@ -361,6 +370,17 @@ class GfortranDifferential : public ::testing::Test {
           PutRaw(reals, s);
           WriteRecord(fixed_unit, compiled, {s});
           run.what_fixed.push_back(format + " of float " + Hex(s));
+        }
+      }
+      for (const FixedSpec& spec : kWideFixed) {
+        const std::string format =
+            "(F" + std::to_string(spec.width) + "." + std::to_string(spec.decimals) + ")";
+        FixedValues values(spec, rng);
+        for (int k = 0; k < kDoublesPerWideFixed; ++k) {
+          const double x = values.Next();
+          PutRaw(reals, x);
+          WriteRecord(fixed_unit, format, {x});
+          run.what_fixed.push_back(format + " of double " + Hex(x));
         }
       }
       FixedValues t_values({6, 3}, rng), wide({9, 3}, rng), narrow({8, 3}, rng);

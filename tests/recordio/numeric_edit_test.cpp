@@ -66,6 +66,26 @@ TEST(FixedEdit, RoundsTheExactValueHalfAwayFromZero) {
   }
 }
 
+TEST(FixedEdit, WideFieldsAndManyDecimalsRoundTheSameWay) {
+  // Nine or more integer digits, or more than nine decimals: the exact
+  // halves here are k / 2^(d+1) with k odd, as in the narrow fields.
+  const FixedCase cases[] = {
+      {25, 12, std::ldexp(1.0, -13), "           0.000122070313"},  // 0.0001220703125
+      {20, 2, 1e15 + 0.125, " 1000000000000000.13"},
+      {20, 2, -(1e15 + 0.125), "-1000000000000000.13"},
+      {15, 3, 1e9 + 0.0625, " 1000000000.063"},
+      {15, 0, 9999999999.5, "   10000000000."},  // half with a carry
+      {22, 2, std::ldexp(1.0, 60), "1152921504606846976.00"},
+      {12, 10, 0.5, "0.5000000000"},
+      {12, 10, -0.5, "-.5000000000"},
+      {13, 10, 1e9, "*************"},
+  };
+  for (const FixedCase& c : cases) {
+    EXPECT_EQ(Fixed(c.value, c.width, c.decimals), c.expected)
+        << "F" << c.width << "." << c.decimals << " of " << c.value;
+  }
+}
+
 TEST(FixedEdit, SingleAndDoubleNearestToAHalfRoundApart) {
   // The double nearest 0.00005 lies just above the half, the float just
   // below it; both are edited from their exact values.  The sign of
