@@ -209,20 +209,23 @@ class SwingTest(unittest.TestCase):
 
 
 class ExamplesTest(unittest.TestCase):
-    def test_committed_examples_are_those_the_tools_write(self):
-        # rewrite every example into a scratch copy of the tree and compare
+    def test_committed_examples_and_data_are_those_the_tools_write(self):
+        # rewrite every example and its data into a scratch tree and compare
         scratch = tempfile.mkdtemp()
         for sub in ("examples",):
             os.makedirs(os.path.join(scratch, sub))
         script = ("import sys; sys.path.insert(0, %r); import make_examples as m; "
                   "m.ROOT = %r; m.main(['x'])" % (TOOLS, scratch))
         subprocess.run([sys.executable, "-c", script], check=True, stdout=subprocess.DEVNULL)
-        for name in sorted(os.listdir(os.path.join(ROOT, "examples"))):
-            if not name.endswith(".EST"):
-                continue
-            with open(os.path.join(ROOT, "examples", name)) as a, \
-                    open(os.path.join(scratch, "examples", name)) as b:
-                self.assertEqual(a.read(), b.read(), msg=name)
+        written = [os.path.join("examples", n)
+                   for n in os.listdir(os.path.join(scratch, "examples"))]
+        for folder in os.listdir(os.path.join(scratch, "tests", "data")):
+            written += [os.path.join("tests", "data", folder, n)
+                        for n in os.listdir(os.path.join(scratch, "tests", "data", folder))]
+        self.assertIn(os.path.join("examples", "NUEVEBAR.EST"), written)
+        for rel in sorted(written):
+            with open(os.path.join(ROOT, rel)) as a, open(os.path.join(scratch, rel)) as b:
+                self.assertEqual(a.read(), b.read(), msg=rel)
 
 
 if __name__ == "__main__":
