@@ -68,7 +68,7 @@ inline void BuildTestNetwork(CaseData& data, NetworkParts parts = {}) {
 }
 
 // Period k of the schedule, with AXIT and MAXIT given directly.
-struct PeriodSpec {
+struct PeriodSetup {
   std::string word;
   double tinicio = 0.0;
   double paso = 0.01;
@@ -79,10 +79,10 @@ struct PeriodSpec {
   double xfalla = 0.0;
 };
 
-inline void SetPeriods(CaseData& data, const std::vector<PeriodSpec>& periods) {
+inline void SetPeriods(CaseData& data, const std::vector<PeriodSetup>& periods) {
   PeriodSchedule& s = data.schedule;
   int k = 0;
-  for (const PeriodSpec& p : periods) {
+  for (const PeriodSetup& p : periods) {
     ++k;
     s.evento[k] = EventWord(p.word);
     s.tinicio[k] = p.tinicio;

@@ -19,7 +19,7 @@ using testing::ExpectMatrixNear;
 using testing::MatricesEqual;
 using testing::MemoryStudy;
 using testing::NetworkParts;
-using testing::PeriodSpec;
+using testing::PeriodSetup;
 using testing::Records;
 using testing::SetPeriods;
 
@@ -221,7 +221,7 @@ TEST(ThreePhaseFault, AtAGeneratorInternalNode) {
 TEST(ExtinguishFault, WithoutAnActiveFaultAbortsTheRun) {
   struct Case {
     std::string what;
-    std::vector<PeriodSpec> periods;
+    std::vector<PeriodSetup> periods;
   };
   const Case cases[] = {
       {"never faulted", {{.word = "EF", .axit = 2.0, .barra1 = "B2"}}},
@@ -328,7 +328,7 @@ TEST(OpenLink, OpenedThenReclosedGivesBackThePrefaultMatrix) {
 TEST(OpenLink, NoClosedLinkOfThoseNamesAbortsAfterTheReportAndThePause) {
   struct Case {
     std::string what;
-    std::vector<PeriodSpec> periods;
+    std::vector<PeriodSetup> periods;
   };
   const Case cases[] = {
       {"no such link", {{.word = "AE", .axit = 2.0, .barra1 = "B1", .barra2 = "B3"}}},
@@ -365,7 +365,7 @@ TEST(OpenLink, NoClosedLinkOfThoseNamesAbortsAfterTheReportAndThePause) {
 TEST(RecloseLink, ALinkThatIsNotOpenIsRefusedAfterTheMatrixHeading) {
   struct Case {
     std::string what;
-    std::vector<PeriodSpec> periods;
+    std::vector<PeriodSetup> periods;
   };
   const Case cases[] = {
       {"closed link", {{.word = "RE", .axit = 2.0, .barra1 = "B1", .barra2 = "B2"}}},

@@ -12,7 +12,7 @@
 
 namespace kirvo::testing {
 
-struct MachineSpec {
+struct MachineSetup {
   double e;        // |E'|, per unit
   double delta;    // initial angle, rad
   double inertia;  // M = H / (pi f)
@@ -20,7 +20,7 @@ struct MachineSpec {
   double pmec;     // shaft power, per unit
 };
 
-inline void SetMachines(CaseData& data, const std::vector<MachineSpec>& machines) {
+inline void SetMachines(CaseData& data, const std::vector<MachineSetup>& machines) {
   data.ng = static_cast<std::int32_t>(machines.size());
   data.nb = 0;
   for (std::size_t n = 0; n < machines.size(); ++n) {

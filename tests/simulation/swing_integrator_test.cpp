@@ -13,7 +13,7 @@
 namespace kirvo {
 namespace {
 
-using testing::MachineSpec;
+using testing::MachineSetup;
 using testing::MemoryStudy;
 using testing::SetMachines;
 using testing::SetPeriod;
