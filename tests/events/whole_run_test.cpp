@@ -247,6 +247,57 @@ TEST(WholeRun, RotorAnglesFollowTheIndependentClassicalModelTables) {
   }
 }
 
+// The built program, run interactively with piped answers, on DOSMAQ's
+// network with event sections that end the run early: the messages on
+// the console and at the end of the report, no end message, status 2.
+TEST(WholeRun, AbortsAndRefusalsEndTheProgramWithStatusTwo) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> events;
+    std::string last_report_line;
+    bool pauses;  // the console shows the pause prompt after the message
+  };
+  const std::string pause = "                  PRESIONE CUALQUIER TECLA PARA PROSEGUIR";
+  const Case cases[] = {
+      {"unrecognised word",
+       {"  0.0000  0.0050       0       0cn", "  0.5000                        FS"},
+       "   PRESIONE CUALQUIER TECLA PARA PROSEGUIR", true},
+      {"opening of no link",
+       {"  0.0000  0.0050       0       0AE             CENTRAL PLANTA",
+        "  0.5000                        FS"},
+       " *** CORRIDA ABORTADA: SE INTENTO ABRIR UN ENLACE INEXISTENTE ***", true},
+      {"extinction without a fault",
+       {"  0.0000  0.0050       0       0EF             SUBEST",
+        "  0.5000                        FS"},
+       " *** CORRIDA ABORTADA: SE INTENTO EXTINGUIR UNA FALLA INEXISTENTE ***", false},
+      {"zero step",
+       {"  0.0000  0.0000       0       0CN", "  0.5000                        FS"},
+       " *** CASO RECHAZADO: EVENTO 1 (LINEA 17 DEL ARCHIVO): PASO = 0.0000", false},
+  };
+  std::string network = ReadFile(kSource / "examples" / "DOSMAQ.EST");
+  ASSERT_FALSE(network.empty());
+  network = network.substr(0, network.find(" TINICIO"));
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    std::string text = network + " TINICIO    PASO  NIMPRE NVUELCO EVENTO\r\n";
+    for (const std::string& line : c.events) text += line + "\r\n";
+    WriteFile(folder / "CORTO.EST", text);
+
+    const testing::ProgramResult result = RunKirvo(folder, "CORTO\n\n\n");
+
+    EXPECT_EQ(result.status, 2) << c.what << ": " << result.err;
+    const std::vector<std::string> report = testing::Records(ReadFile(folder / "CORTO.SAL"));
+    ASSERT_FALSE(report.empty()) << c.what;
+    EXPECT_EQ(report.back(), c.last_report_line) << c.what;
+    for (const std::string& line : report) {
+      EXPECT_EQ(line.find("FIN DEL CASO"), std::string::npos) << c.what;
+    }
+    const std::vector<std::string> console = testing::Records(result.out);
+    ASSERT_FALSE(console.empty()) << c.what;
+    EXPECT_EQ(console.back(), c.pauses ? pause : c.last_report_line) << c.what;
+  }
+}
+
 // A normal-configuration run on the prefault network of a real case: the
 // machines stay at their initial angles up to a small single-precision
 // residue.
