@@ -1,15 +1,15 @@
 // A row of output items on the stack, for the writes whose item count
 // depends on the machine count (result rows, headings, the shaft-power
-// list).  OutItem has no empty state, so the row starts as integer zeros and
-// the writer assigns the items it uses; only the first count() go out.
-// Nothing is allocated.
+// list).  OutItem has no empty state, so the row keeps raw storage for N
+// items and constructs each one as it is added: nothing is allocated and
+// nothing is cleared per row, which matters on the per-step path.
 #ifndef KIRVO_SIMULATION_ITEM_ROW_H_
 #define KIRVO_SIMULATION_ITEM_ROW_H_
 
-#include <array>
 #include <cstddef>
+#include <new>
 #include <span>
-#include <utility>
+#include <type_traits>
 
 #include "recordio/record_format.h"
 
@@ -17,20 +17,22 @@ namespace kirvo {
 
 template <std::size_t N>
 class ItemRow {
+  static_assert(std::is_trivially_copyable_v<OutItem> &&
+                std::is_trivially_destructible_v<OutItem>);
+
  public:
-  ItemRow() : items_(Zeros(std::make_index_sequence<N>{})) {}
+  ItemRow() = default;
+  ItemRow(const ItemRow&) = delete;
+  ItemRow& operator=(const ItemRow&) = delete;
 
-  void Add(const OutItem& item) { items_[count_++] = item; }
+  void Add(const OutItem& item) { ::new (&storage_[count_++ * sizeof(OutItem)]) OutItem(item); }
   std::size_t count() const { return count_; }
-  std::span<const OutItem> items() const { return {items_.data(), count_}; }
-
- private:
-  template <std::size_t... I>
-  static std::array<OutItem, N> Zeros(std::index_sequence<I...>) {
-    return {{((void)I, OutItem(std::int32_t{0}))...}};
+  std::span<const OutItem> items() const {
+    return {std::launder(reinterpret_cast<const OutItem*>(storage_)), count_};
   }
 
-  std::array<OutItem, N> items_;
+ private:
+  alignas(OutItem) unsigned char storage_[N * sizeof(OutItem)];
   std::size_t count_ = 0;
 };
 
