@@ -8,6 +8,7 @@
 #include "driver/cct_command.h"
 #include "driver/exit_status.h"
 #include "driver/front_end.h"
+#include "plot/plot_command.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ constexpr std::string_view kUsage =
     "                             time of its clearing events; stable while the largest\n"
     "                             rotor-angle separation stays below DEGREES\n"
     "                             (defaults: tolerance 0.001 s, threshold 180 degrees)\n"
+    "       kirvo plot CASE [--reference N]\n"
+    "                             swing-curve charts of a finished run: CASE.html and one\n"
+    "                             SVG per quantity; angles also relative to machine N\n"
+    "                             (default 1)\n"
     "       kirvo --help          this text\n"
     "       kirvo --version       the program's version\n"
     "exit status: 0 normal end, 1 input/output failure, 2 case refused or run\n"
@@ -39,6 +44,7 @@ int main(int argc, char** argv) {
     return kirvo::kExitNormal;
   }
   if (first == "cct") return kirvo::RunCct(argc, argv);
+  if (first == "plot") return kirvo::RunPlot(argc, argv);
   if (argc == 2 && !first.starts_with("-")) return kirvo::RunBatch(first);
   std::fputs(kUsage.data(), stderr);
   return kirvo::kExitUsage;

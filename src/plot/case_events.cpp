@@ -1,5 +1,8 @@
 #include "plot/case_events.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -197,6 +200,24 @@ std::string_view EventCode(std::string_view word) {
   return {};
 }
 
+// The clock starts at minus the first step and every integrated period k
+// adds MAXIT(k) steps of PASO(k), MAXIT(k) = trunc(AXIT(k)) + 1 with
+// AXIT(k) = (TINICIO(k+1) - TINICIO(k)) / PASO(k); a period with AXIT below
+// 1 takes no step.  Event k takes effect where period k-1 left the clock (the
+// first event at 0, where the first row is).
+void PlaceOnTheClock(std::vector<EventMark>& marks) {
+  if (marks.empty()) return;
+  double clock = -marks.front().step;
+  marks.front().clock = 0.0;
+  for (std::size_t k = 0; k + 1 < marks.size(); ++k) {
+    double axit = (marks[k + 1].time - marks[k].time) / marks[k].step;
+    if (axit >= 1.0 && std::isfinite(axit)) {
+      clock += (std::trunc(axit) + 1.0) * marks[k].step;
+    }
+    marks[k + 1].clock = std::max(clock, 0.0);
+  }
+}
+
 CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) {
   CaseEvents events;
   CaseLines lines(text, file_name);
@@ -224,7 +245,7 @@ CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) 
     FieldCursor f = lines.Fields(record);
     EventMark mark;
     mark.time = f.Real(8, 4);
-    f.Real(8, 4);   // PASO
+    mark.step = f.Real(8, 4);
     f.Integer(8);   // NIMPRE
     f.Integer(8);   // NVUELCO
     FixedText<15> word(f.Text(15));
@@ -233,10 +254,10 @@ CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) 
     std::string_view code = EventCode(word.view());
     if (code.empty()) break;  // the run stopped at this record
     mark.code = std::string(code);
-    mark.clock = mark.time - (events.marks.empty() ? mark.time : events.marks.front().time);
     events.marks.push_back(std::move(mark));
     if (code == "FS") break;
   }
+  PlaceOnTheClock(events.marks);
   return events;
 }
 

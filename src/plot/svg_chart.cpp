@@ -153,10 +153,16 @@ std::string XmlEscape(std::string_view text) {
   return out;
 }
 
-AxisScale TimeScale(const ResultSeries& series) {
+// The time axis covers the samples and the events of the run, so that the
+// closing event, which falls on the last step, stays on the chart.
+AxisScale TimeScale(const ResultSeries& series, const std::vector<EventMark>* events) {
   if (series.times.empty()) return NiceScale(1.0, 0.0);
   auto [lo, hi] = std::minmax_element(series.times.begin(), series.times.end());
-  return NiceScale(*lo, *hi);
+  double low = *lo, high = *hi;
+  if (events != nullptr) {
+    for (const EventMark& mark : *events) high = std::max(high, mark.clock);
+  }
+  return NiceScale(low, high);
 }
 
 AxisScale ValueScale(const ResultSeries& series) {
@@ -180,7 +186,7 @@ AxisScale ValueScale(const ResultSeries& series) {
 
 std::string RenderChart(const Chart& chart, bool standalone) {
   const ResultSeries& series = *chart.series;
-  const AxisScale time = TimeScale(series);
+  const AxisScale time = TimeScale(series, chart.events);
   const AxisScale value = ValueScale(series);
 
   // The events that fall on the time axis, and their label rows.

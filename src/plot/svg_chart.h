@@ -47,8 +47,9 @@ struct Chart {
   const std::vector<EventMark>* events = nullptr;  // null or empty: no marks
 };
 
-// The time and value scales of a chart's data.
-AxisScale TimeScale(const ResultSeries& series);
+// The time and value scales of a chart: the time axis covers the samples
+// and, when given, the events.
+AxisScale TimeScale(const ResultSeries& series, const std::vector<EventMark>* events = nullptr);
 AxisScale ValueScale(const ResultSeries& series);
 
 // The <svg> element of the chart.  With standalone, an XML declaration

@@ -42,10 +42,13 @@ TEST(CaseEvents, ReadsTitlesAndEventsOfTheFixtureCase) {
   ASSERT_EQ(events.marks.size(), 4u);
   const char* codes[] = {"CN", "F3", "EF", "FS"};
   const double times[] = {0.0, 0.1, 0.2, 0.5};
+  // Each period takes one step more than its duration holds: 11 steps of
+  // 0.01 s for CN and for F3, 31 for EF, from a clock that starts at -0.01.
+  const double clocks[] = {0.0, 0.10, 0.21, 0.52};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(events.marks[i].code, codes[i]);
     EXPECT_EQ(events.marks[i].time, times[i]);
-    EXPECT_EQ(events.marks[i].clock, times[i]);
+    EXPECT_NEAR(events.marks[i].clock, clocks[i], 1e-12);
   }
   EXPECT_EQ(events.marks[1].bus1, "BARRA2");
   EXPECT_EQ(events.marks[2].bus1, "BARRA2");
@@ -107,14 +110,15 @@ TEST(CaseEvents, ReadingStopsAtTheClosingWordOrAtAWordTheRunDidNotKnow) {
   EXPECT_EQ(unknown.marks[0].code, "CN");
 }
 
-TEST(CaseEvents, TheClockCountsFromTheFirstEvent) {
+TEST(CaseEvents, TheClockCountsTheStepsOfThePeriodsFromTheFirstEvent) {
   CaseEvents events = ParseCaseEvents(
       CaseWithEvents({Event("     0.5", "CN"), Event("    0.75", "F3"), Event("     2.5", "FS")}),
       "C.EST");
   ASSERT_EQ(events.marks.size(), 3u);
+  // 26 steps of 0.01 s in the first period, 176 in the second, from -0.01.
   EXPECT_EQ(events.marks[0].clock, 0.0);
-  EXPECT_EQ(events.marks[1].clock, 0.25);
-  EXPECT_EQ(events.marks[2].clock, 2.0);
+  EXPECT_NEAR(events.marks[1].clock, 0.25, 1e-12);
+  EXPECT_NEAR(events.marks[2].clock, 2.01, 1e-12);
   EXPECT_EQ(events.marks[1].time, 0.75);
 }
 
