@@ -91,13 +91,14 @@ TEST(SvgChart, EventsOnTheAxisAreMarkedAndCloseOnesStackInRows) {
       {.code = "EF", .time = 0.11, .clock = 0.11, .bus1 = "BARRA2"},
       {.code = "AE", .time = 0.12, .clock = 0.12, .bus1 = "B1", .bus2 = "B2"},
       {.code = "RE", .time = 0.6, .clock = 0.6, .bus1 = "B1", .bus2 = "B2"},
-      {.code = "FS", .time = 2.0, .clock = 2.0},  // beyond the last sample: not on the axis
+      {.code = "FS", .time = 2.0, .clock = 2.0},  // after the last sample: the axis reaches it
   };
   Chart chart{.key = "E", .title = "Potencia electrica", .y_label = "p.u.", .series = &s,
               .events = &events};
   std::string svg = RenderChart(chart, false);
   std::vector<std::string> labels = Between(svg, "class=\"evento\">", "<");
-  EXPECT_EQ(labels, (std::vector<std::string>{"F3 0.100 s", "EF 0.110 s", "AE 0.120 s", "RE 0.600 s"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"F3 0.100 s", "EF 0.110 s", "AE 0.120 s",
+                                              "RE 0.600 s", "FS 2.000 s"}));
   EXPECT_EQ(CountOf(svg, "<title>B1 - B2</title>"), 2);
 
   struct Box {
@@ -111,7 +112,7 @@ TEST(SvgChart, EventsOnTheAxisAreMarkedAndCloseOnesStackInRows) {
     double half = 0.5 * 6.0 * 10;  // ten characters at 6 px at least
     boxes.push_back({cx - half, cx + half, std::stod(Attribute(element, "y"))});
   }
-  ASSERT_EQ(boxes.size(), 4u);
+  ASSERT_EQ(boxes.size(), 5u);
   EXPECT_NE(boxes[0].y, boxes[1].y);
   EXPECT_NE(boxes[1].y, boxes[2].y);
   EXPECT_NE(boxes[0].y, boxes[2].y);
@@ -130,9 +131,11 @@ TEST(SvgChart, EventsOnTheAxisAreMarkedAndCloseOnesStackInRows) {
   }
   // One dashed line per marked event, at the event's x.
   std::vector<std::string> lines = Between(Between(svg, "class=\"lineas-evento\"", "</g>")[0], "<line", "/>");
-  ASSERT_EQ(lines.size(), 4u);
+  // The time axis runs from 0 to the closing event at 2 s.
+  ASSERT_EQ(lines.size(), 5u);
   const double left = kPlotLeft, right = kChartWidth - kLegendWidth;
-  EXPECT_DOUBLE_EQ(std::stod(Attribute(lines[3], "x1")), std::round((left + 0.6 * (right - left)) * 100) / 100);
+  EXPECT_DOUBLE_EQ(std::stod(Attribute(lines[3], "x1")), std::round((left + 0.3 * (right - left)) * 100) / 100);
+  EXPECT_DOUBLE_EQ(std::stod(Attribute(lines[4], "x1")), std::round(right * 100) / 100);
 }
 
 TEST(SvgChart, ManyEventsAtOneTimeAllKeepTheirLabelsAndTheBandStaysBounded) {
