@@ -24,9 +24,9 @@ struct Event {
   double paso = 0.0;
   int nimpre = 0;
   int nvuelco = 0;
-  std::string word;
-  std::string barra1;
-  std::string barra2;
+  std::string word{};
+  std::string barra1{};
+  std::string barra2{};
   double rfalla = 0.0;
   double xfalla = 0.0;
 };

@@ -69,12 +69,12 @@ inline void BuildTestNetwork(CaseData& data, NetworkParts parts = {}) {
 
 // Period k of the schedule, with AXIT and MAXIT given directly.
 struct PeriodSetup {
-  std::string word;
+  std::string word{};
   double tinicio = 0.0;
   double paso = 0.01;
   double axit = 2.0;
-  std::string barra1;
-  std::string barra2;
+  std::string barra1{};
+  std::string barra2{};
   double rfalla = 0.0;
   double xfalla = 0.0;
 };
