@@ -1,47 +1,13 @@
 // Fuzz target: the format interpreter on arbitrary format texts and
-// arbitrary input records.  The input is split at its first NUL byte (or
-// its middle) into a format text and the records to read; every kind of
-// item is read and then written back with the same format.  Only IoFailure
-// may come out; anything else (a crash, a sanitizer report, another
-// exception) is a finding.
+// arbitrary input records (see format_fuzz_case.h).  Anything but an
+// IoFailure (a crash, a sanitizer report, another exception) is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <string>
 #include <string_view>
 
-#include "recordio/io_failure.h"
-#include "recordio/record_format.h"
-#include "recordio/unit.h"
+#include "format_fuzz_case.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  std::string_view all(reinterpret_cast<const char*>(bytes), size);
-  std::size_t cut = all.find('\0');
-  if (cut == std::string_view::npos) cut = size / 2;
-  std::string format(all.substr(0, cut));
-  std::string records(cut < size ? all.substr(cut + 1) : std::string_view());
-  if (format.size() > 4096) return 0;  // formats of the system are short
-
-  std::int32_t integers[4] = {};
-  double reals[4] = {};
-  kirvo::FixedText<8> name;
-  kirvo::FixedText<80> line;
-  try {
-    kirvo::MemoryUnit in("fuzz input", records);
-    kirvo::ReadRecord(in, format,
-                      {integers[0], reals[0], name, integers[1], reals[1], line, integers[2],
-                       reals[2], integers[3], reals[3]});
-  } catch (const kirvo::IoFailure&) {
-  }
-  try {
-    kirvo::MemoryUnit out("fuzz output");
-    kirvo::WriteRecord(out, format,
-                       {integers[0], reals[0], name, integers[1], static_cast<float>(reals[1]),
-                        line, integers[2], reals[2], integers[3], reals[3]});
-    kirvo::FixedText<50> text;
-    kirvo::WriteInternal(text.span(), format, {integers[0], reals[0], name});
-    kirvo::WriteListDirected(out, {integers[0], reals[0], name, reals[1], integers[1]});
-  } catch (const kirvo::IoFailure&) {
-  }
+  kirvo::fuzz::FormatFuzzCase(std::string_view(reinterpret_cast<const char*>(bytes), size));
   return 0;
 }

@@ -1,0 +1,67 @@
+// One fuzz case of the whole study: the bytes are the case file, run in
+// memory (nothing is read from or written to a file).  A step observer caps
+// the total number of integration steps so that a case with huge periods
+// cannot hang.  Only the study's own ends may come out: IoFailure,
+// StudyStopped, or the cap.  Shared by the fuzz target and the regression
+// tests of its findings.
+#ifndef KIRVO_FUZZ_STUDY_FUZZ_CASE_H_
+#define KIRVO_FUZZ_STUDY_FUZZ_CASE_H_
+
+#include <string>
+#include <string_view>
+
+#include "casedata/case_data.h"
+#include "casedata/study_units.h"
+#include "driver/run_study.h"
+#include "recordio/io_failure.h"
+#include "recordio/unit.h"
+
+namespace kirvo::fuzz {
+
+
+struct StepCapReached {};
+
+class StepCap : public kirvo::StepObserver {
+ public:
+  void AfterStep(const kirvo::CaseData&, int, int) override {
+    if (++steps_ > 20000) throw StepCapReached{};
+  }
+
+ private:
+  long steps_ = 0;
+};
+
+
+// Returns how the run ended: "normal", "io", "stopped" or "cap".
+inline std::string StudyFuzzCase(std::string_view bytes) {
+  static kirvo::CaseData data;
+  kirvo::ResetCaseData(data);
+  data.file_names.case_file.Assign("FUZZ.EST");
+  kirvo::MemoryUnit case_file("case file 'FUZZ.EST'",
+                              std::string(bytes));
+  kirvo::NullUnit console, debug, report;
+  kirvo::NullUnit results[5];
+  StepCap cap;
+  kirvo::StudyUnits units;
+  units.console = &console;
+  units.case_file = &case_file;
+  units.debug = &debug;
+  units.report = &report;
+  for (int i = 0; i < 5; ++i) units.results[i] = &results[i];
+  units.interactive = false;
+  units.observer = &cap;
+  try {
+    kirvo::RunStudy(data, units);
+  } catch (const kirvo::IoFailure&) {
+    return "io";
+  } catch (const kirvo::StudyStopped&) {
+    return "stopped";
+  } catch (const StepCapReached&) {
+    return "cap";
+  }
+  return "normal";
+}
+
+}  // namespace kirvo::fuzz
+
+#endif  // KIRVO_FUZZ_STUDY_FUZZ_CASE_H_
