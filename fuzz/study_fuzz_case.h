@@ -37,21 +37,10 @@ inline std::string StudyFuzzCase(std::string_view bytes) {
   static kirvo::CaseData data;
   kirvo::ResetCaseData(data);
   data.file_names.case_file.Assign("FUZZ.EST");
-  kirvo::MemoryUnit case_file("case file 'FUZZ.EST'",
-                              std::string(bytes));
-  kirvo::NullUnit console, debug, report;
-  kirvo::NullUnit results[5];
   StepCap cap;
-  kirvo::StudyUnits units;
-  units.console = &console;
-  units.case_file = &case_file;
-  units.debug = &debug;
-  units.report = &report;
-  for (int i = 0; i < 5; ++i) units.results[i] = &results[i];
-  units.interactive = false;
-  units.observer = &cap;
+  kirvo::TrialUnits trial("case file 'FUZZ.EST'", std::string(bytes), &cap);
   try {
-    kirvo::RunStudy(data, units);
+    kirvo::RunStudy(data, trial.units);
   } catch (const kirvo::IoFailure&) {
     return "io";
   } catch (const kirvo::StudyStopped&) {

@@ -75,7 +75,7 @@ struct MachineState {
   double predicted_omega = 0.0;
   double predicted_alfa = 0.0;
   float pelec = 0.0f;  // electrical power of the last network solution
-  ComplexF phasor;     // internal voltage at the current angle
+  ComplexF phasor{};   // internal voltage at the current angle
 };
 
 // The event records, one entry per period; the closing record goes into the

@@ -40,6 +40,30 @@ struct StudyUnits {
   RecordUnit& result(ResultFile which) const { return *results[static_cast<int>(which)]; }
 };
 
+// The units of a trial run: the case text read from memory, everything
+// written discarded.  Used where a study runs only for its machine state
+// (the clearing-time search, fuzzing).  Not copyable: units points into it.
+struct TrialUnits {
+  MemoryUnit case_file;
+  NullUnit console, debug, report;
+  std::array<NullUnit, 5> result_units;
+  StudyUnits units;
+
+  TrialUnits(std::string case_description, std::string case_text,
+             StepObserver* observer = nullptr)
+      : case_file(std::move(case_description), std::move(case_text)) {
+    units.console = &console;
+    units.case_file = &case_file;
+    units.debug = &debug;
+    units.report = &report;
+    for (int i = 0; i < 5; ++i) units.results[i] = &result_units[i];
+    units.interactive = false;
+    units.observer = observer;
+  }
+  TrialUnits(const TrialUnits&) = delete;
+  TrialUnits& operator=(const TrialUnits&) = delete;
+};
+
 // The run stops because the case is refused or a specified abort was taken
 // (unrecognised event, CORRIDA ABORTADA).  Its messages have already been
 // written where they belong; the front end only maps it to the status.

@@ -34,20 +34,10 @@ class TrialRunner {
     static CaseData data;
     ResetCaseData(data);
     data.file_names = names_;
-    MemoryUnit case_file("case file '" + std::string(names_.case_file.trimmed()) + "'", text);
-    NullUnit console, debug, report;
-    std::array<NullUnit, 5> results;
     SeparationWatch watch;
-    StudyUnits units;
-    units.console = &console;
-    units.case_file = &case_file;
-    units.debug = &debug;
-    units.report = &report;
-    for (int i = 0; i < 5; ++i) units.results[i] = &results[i];
-    units.interactive = false;
-    units.observer = &watch;
+    TrialUnits trial("case file '" + std::string(names_.case_file.trimmed()) + "'", text, &watch);
     try {
-      RunStudy(data, units);
+      RunStudy(data, trial.units);
     } catch (const StudyStopped& stopped) {
       throw std::invalid_argument("el caso no puede simularse: " + stopped.reason);
     }
