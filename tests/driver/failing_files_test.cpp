@@ -30,18 +30,6 @@ std::string AsUnprivileged(const ScratchFolder& folder) {
   return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 }
 
-ProgramResult RunAs(const ScratchFolder& folder, const std::string& prefix, const char* input) {
-  WriteFile(folder / ".kirvo-in", input);
-  std::string command = "cd '" + folder.path().string() + "' && " + prefix + "'" KIRVO_BINARY
-                        "' < .kirvo-in > .kirvo-out 2> .kirvo-err";
-  int raw = std::system(command.c_str());
-  ProgramResult result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = ReadFile(folder / ".kirvo-out");
-  result.err = ReadFile(folder / ".kirvo-err");
-  return result;
-}
-
 TEST(FullDevice, AFailedWriteOfAnyOutputIsAnInputOutputFailureAndTheOthersKeepTheirLines) {
   struct Case {
     std::string file;
@@ -85,7 +73,7 @@ TEST(CaseFile, AnUnreadableCaseFileIsAnInputFailure) {
   fs::permissions(folder / "DOSMAQ.EST", fs::perms::none);
   std::string prefix = AsUnprivileged(folder);
   if (prefix == "-") GTEST_SKIP() << "running as root without setpriv";
-  ProgramResult run = RunAs(folder, prefix, "DOSMAQ\n\n");
+  ProgramResult run = RunKirvo(folder, "DOSMAQ\n\n", "", prefix);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("case file 'DOSMAQ.EST'"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << run.err;

@@ -66,11 +66,13 @@ struct ProgramResult {
 };
 
 // Runs kirvo with args in folder; stdin_text is piped in, or standard input
-// is closed when stdin_text is nullptr.
+// is closed when stdin_text is nullptr.  prefix goes before the program
+// (e.g. a command that changes the user).
 inline ProgramResult RunKirvo(const ScratchFolder& folder, const char* stdin_text,
-                              const std::string& args = "") {
+                              const std::string& args = "", const std::string& prefix = "") {
   WriteFile(folder / ".kirvo-in", stdin_text ? stdin_text : "");
-  std::string command = "cd '" + folder.path().string() + "' && '" KIRVO_BINARY "' " + args +
+  std::string command = "cd '" + folder.path().string() + "' && " + prefix + "'" KIRVO_BINARY
+                        "' " + args +
                         (stdin_text ? " < .kirvo-in" : " <&-") +
                         " > .kirvo-out 2> .kirvo-err";
   int raw = std::system(command.c_str());
