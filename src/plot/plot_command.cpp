@@ -77,7 +77,10 @@ ExitStatus RunPlot(int argc, char** argv) {
     return kExitNormal;
   }
   if (TrimmedLength(options.case_name) > kMaxCaseNameLength) {
-    return UsageError("ERROR: EL NOMBRE DEL ARCHIVO FUENTE SUPERA LOS  30 CARACTERES ADMITIDOS");
+    // Refused like the dialogue and the batch run refuse it.
+    std::fputs("kirvo plot: ERROR: EL NOMBRE DEL ARCHIVO FUENTE SUPERA LOS  30 CARACTERES "
+               "ADMITIDOS\n", stderr);
+    return kExitRefused;
   }
   PlotInput input;
   input.case_name = options.case_name.substr(0, TrimmedLength(options.case_name));

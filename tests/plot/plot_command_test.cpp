@@ -128,8 +128,6 @@ TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
       {{"TRES", "--reference", "2x"},
        "kirvo plot: --reference needs a machine number from 1 up, not '2x'"},
       {{"TRES", "--reference", "4"}, "kirvo plot: --reference 4: the run has 3 machines"},
-      {{std::string(31, 'A')},
-       "kirvo plot: ERROR: EL NOMBRE DEL ARCHIVO FUENTE SUPERA LOS  30 CARACTERES ADMITIDOS"},
   };
   for (const Case& c : cases) {
     Outcome o = Plot(c.args);
@@ -138,6 +136,12 @@ TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
     EXPECT_EQ(o.out, "");
   }
   EXPECT_FALSE(std::filesystem::exists(Path("TRES.html")));
+
+  // A name longer than 30 characters is refused, as by the dialogue.
+  Outcome longer = Plot({std::string(31, 'A')});
+  EXPECT_EQ(longer.status, kExitRefused);
+  EXPECT_EQ(longer.err,
+            "kirvo plot: ERROR: EL NOMBRE DEL ARCHIVO FUENTE SUPERA LOS  30 CARACTERES ADMITIDOS\n");
 }
 
 TEST_F(PlotCommand, ANameOfThirtyCharactersAndTrailingBlanksIsAccepted) {
