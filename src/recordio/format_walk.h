@@ -33,76 +33,76 @@ namespace kirvo {
 
 template <class Actor>
 bool WalkFormat(const Format& format, Actor& actor) {
-  const std::vector<FormatElement>& elements = format.elements();
+  const FormatElement* const first = format.elements().data();
+  const FormatElement* const last = first + format.elements().size();
   struct Frame {
-    std::size_t begin;
+    const FormatElement* begin;
     int left;  // passes left, counting the current one; kUnlimited
   };
   Frame frames[kMaxGroupDepth];
   int depth = 0;
   bool keep_open = false;
-  std::size_t i = 0;
+  const FormatElement* e = first;
   for (;;) {
-    if (i == elements.size()) {
+    if (e == last) {
       if (!actor.ItemsLeft()) return keep_open;
       if (!format.reversion_has_data()) FailNoDataDescriptor(format);
       actor.RecordEnd();
       keep_open = false;
-      i = format.reversion_index();
+      e = first + format.reversion_index();
       depth = 0;
       continue;
     }
-    const FormatElement& e = elements[i];
-    switch (e.kind) {
+    switch (e->kind) {
       case EditKind::kGroupBegin:
-        frames[depth++] = Frame{i, e.repeat};
-        ++i;
+        frames[depth++] = Frame{e, e->repeat};
+        ++e;
         break;
       case EditKind::kGroupEnd: {
         Frame& frame = frames[depth - 1];
         bool again;
         if (frame.left == kUnlimited) {
           again = actor.ItemsLeft();
-          if (again && !e.group_has_data) FailNoDataDescriptor(format);
+          if (again && !e->group_has_data) FailNoDataDescriptor(format);
         } else {
           again = --frame.left > 0;
         }
         if (again) {
-          i = frame.begin + 1;
+          e = frame.begin + 1;
         } else {
           --depth;
-          ++i;
+          ++e;
         }
         break;
       }
       case EditKind::kInteger:
       case EditKind::kReal:
       case EditKind::kText:
-        for (int r = 0; r < e.repeat; ++r) {
+        for (int r = 0; r < e->repeat; ++r) {
           if (!actor.ItemsLeft()) return keep_open;
-          actor.Data(e);
+          actor.Data(*e);
           keep_open = false;
         }
-        ++i;
+        ++e;
         break;
       case EditKind::kBlanks:
-        actor.Blanks(e.width);
+        actor.Blanks(e->width);
         keep_open = false;
-        ++i;
+        ++e;
         break;
       case EditKind::kLiteral:
-        actor.Literal(e.literal);
+        actor.Literal(e->literal);
         keep_open = false;
-        ++i;
+        ++e;
         break;
       case EditKind::kRecordEnd:
-        for (int r = 0; r < e.repeat; ++r) actor.RecordEnd();
+        for (int r = 0; r < e->repeat; ++r) actor.RecordEnd();
         keep_open = false;
-        ++i;
+        ++e;
         break;
       case EditKind::kKeepOpen:
         keep_open = true;
-        ++i;
+        ++e;
         break;
     }
   }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "recordio/short_columns.h"
+
 namespace kirvo {
 
 namespace {
@@ -97,16 +99,17 @@ char* FixedDigits(double magnitude, int decimals, char* buffer, char** begin) {
 }
 
 // The common case, |x| < 1e9 with d <= 9, in integer arithmetic.  A
-// finite double is x = m 2^e exactly (m < 2^53), so x 10^d = m 10^d / 2^s
-// with s = -e; the quotient q and remainder r of m 10^d by 2^s round to
-// nearest, a half away from zero, as q + (r >= 2^(s-1)).  m 10^d < 2^83
-// fits in 128 bits; below 1e9 a normal x has s >= 22, and the rounded
-// N = round(x 10^d) < 1e18 fits in 64.  Writes "int.frac" ending at *end
-// (d = 0 gives "int.") and returns its first character.
+// finite double is x = m 2^-s exactly (m < 2^53), so x 10^d = m 10^d / 2^s.
+// Rounded to nearest, a half away from zero, that is
+//   N = (floor(m 10^d / 2^(s-1)) + 1) div 2:
+// the bit below the units of the quotient decides.  m 10^d < 2^83 fits in
+// 128 bits; below 1e9 a normal x has s >= 22, so N < 2^62.
 constexpr double kFastLimit = 1e9;
 constexpr int kFastDecimals = 9;
+constexpr std::uint64_t kIntegerPow10[] = {1,      10,      100,      1000,      10000,
+                                           100000, 1000000, 10000000, 100000000, 1000000000};
 
-char* FastFixedDigits(double magnitude, int decimals, char* end) {
+std::uint64_t ScaledAndRounded(double magnitude, int decimals) {
   std::uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
@@ -118,28 +121,81 @@ char* FastFixedDigits(double magnitude, int decimals, char* end) {
     m |= std::uint64_t{1} << 52;
     s = 1075 - biased;
   }
-  const std::uint64_t scale = static_cast<std::uint64_t>(kPow10[decimals]);
-  std::uint64_t n = 0;
-  if (s < 120) {
-    const unsigned __int128 p = static_cast<unsigned __int128>(m) * scale;
-    const unsigned __int128 q = p >> s;
-    const unsigned __int128 r = p - (q << s);
-    n = static_cast<std::uint64_t>(q) + (r >= (static_cast<unsigned __int128>(1) << (s - 1)) ? 1 : 0);
+  // Beyond a shift of 127 the product is far below the half: N = 0.
+  if (s > 128) return 0;
+  const unsigned __int128 p = static_cast<unsigned __int128>(m) * kIntegerPow10[decimals];
+  const std::uint64_t halves = static_cast<std::uint64_t>(p >> (s - 1));
+  return (halves + 1) >> 1;
+}
+
+// The decimal digits "00" .. "99", two by two.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the last count decimal digits of n, leading zeros included, right
+// to left ending at p; returns the new start and leaves n / 10^count in n.
+template <class Unsigned>
+char* PutDigitsRight(Unsigned& n, int count, char* p) {
+  for (; count >= 2; count -= 2) {
+    const Unsigned pair = n % 100;
+    n /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * pair, 2);
   }
-  // n < 2^83 / 2^120 rounds to 0 when s >= 120: m 10^d is below the half.
-  std::uint64_t integer = n / scale;
-  std::uint64_t fraction = n - integer * scale;
-  char* p = end;
-  for (int i = 0; i < decimals; ++i) {
-    *--p = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
+  if (count == 1) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
   }
-  *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + integer % 10);
-    integer /= 10;
-  } while (integer != 0);
   return p;
+}
+
+// Fw.d of n / 10^d (n from ScaledAndRounded) edited in place, right to left:
+// the decimals, the point, the integer digits (the 0 of a zero integer part
+// only when it fits with the sign), the sign, then blanks.  Whatever does
+// not fit turns the field into asterisks.  Unsigned is 32 bits wide where n
+// allows, which makes the divisions by 10 and 100 cheaper.
+template <class Unsigned>
+void PutFixedRight(Unsigned n, int decimals, bool negative, char* out, int width) {
+  if (decimals + 1 > width) {
+    FillStars(out, width);
+    return;
+  }
+  char* p = PutDigitsRight(n, decimals, out + width);
+  *--p = '.';
+  if (n == 0) {
+    if (p - out >= 1 + (negative ? 1 : 0)) *--p = '0';
+  } else {
+    // Integer digits two at a time while they fit; what is left over when
+    // the room is used up means asterisks.
+    while (n >= 100 && p - out >= 2) {
+      const Unsigned pair = n % 100;
+      n /= 100;
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * pair, 2);
+    }
+    if (n >= 10 && p - out >= 2) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * n, 2);
+      n = 0;
+    } else if (n < 10 && p > out) {
+      *--p = static_cast<char>('0' + n);
+      n = 0;
+    }
+    if (n != 0) {
+      FillStars(out, width);
+      return;
+    }
+  }
+  if (negative) {
+    if (p == out) {
+      FillStars(out, width);
+      return;
+    }
+    *--p = '-';
+  }
+  FillBlanks(out, static_cast<std::size_t>(p - out));
 }
 
 }  // namespace
@@ -151,12 +207,23 @@ void EditInteger(std::int32_t value, int width, char* out) {
 }
 
 void EditFixed(double value, int width, int decimals, char* out) {
+  const double magnitude = std::fabs(value);
+  // The fields of the system; NaN fails the comparison.
+  if (magnitude < kFastLimit && decimals <= kFastDecimals) {
+    const std::uint64_t n = ScaledAndRounded(magnitude, decimals);
+    const bool negative = std::signbit(value);
+    if (n <= UINT32_MAX) {
+      PutFixedRight(static_cast<std::uint32_t>(n), decimals, negative, out, width);
+    } else {
+      PutFixedRight(n, decimals, negative, out, width);
+    }
+    return;
+  }
   if (!std::isfinite(value)) {
     EditNonFinite(value, width, out);
     return;
   }
   const bool negative = std::signbit(value);
-  const double magnitude = std::fabs(value);
   // More integer digits than columns: no need to edit the digits.
   if (width <= kMaxExactPow10 && magnitude >= kPow10[width]) {
     FillStars(out, width);
@@ -164,13 +231,7 @@ void EditFixed(double value, int width, int decimals, char* out) {
   }
   char buffer[kFixedBufferSize];
   char* begin;
-  char* end;
-  if (magnitude < kFastLimit && decimals <= kFastDecimals) {
-    end = buffer + kFixedBufferSize;
-    begin = FastFixedDigits(magnitude, decimals, end);
-  } else {
-    end = FixedDigits(magnitude, decimals, buffer, &begin);
-  }
+  char* const end = FixedDigits(magnitude, decimals, buffer, &begin);
   if (begin[0] == '0' && begin[1] == '.') {
     // The 0 before the point stays only when the text still fits.
     const std::ptrdiff_t with_zero = (end - begin) + (negative ? 1 : 0);

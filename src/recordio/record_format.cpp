@@ -10,20 +10,20 @@
 #include "recordio/format.h"
 #include "recordio/format_walk.h"
 #include "recordio/numeric_edit.h"
+#include "recordio/short_columns.h"
 
 namespace kirvo {
 
 namespace {
 
-// Record buffers that keep their capacity from one statement to the next,
+// Record buffers that keep their storage from one statement to the next,
 // so that a warm write allocates nothing.  A write made while another is
 // handing over its record (a unit that itself writes) gets the next one.
+// The buffer's size is its usable storage: it is never shrunk or cleared,
+// and each user keeps its own count of the characters that hold a record.
 class BorrowedBuffer {
  public:
-  BorrowedBuffer() : buffer_(depth_ < kPool ? pool_[depth_] : own_) {
-    ++depth_;
-    buffer_.clear();
-  }
+  BorrowedBuffer() : buffer_(depth_ < kPool ? pool_[depth_] : own_) { ++depth_; }
   ~BorrowedBuffer() { --depth_; }
   BorrowedBuffer(const BorrowedBuffer&) = delete;
   BorrowedBuffer& operator=(const BorrowedBuffer&) = delete;
@@ -38,6 +38,36 @@ class BorrowedBuffer {
 };
 thread_local std::string BorrowedBuffer::pool_[BorrowedBuffer::kPool];
 thread_local int BorrowedBuffer::depth_ = 0;
+
+// A record being built in a borrowed buffer: fields are edited straight
+// into its columns, and the finished record is handed over as one view.
+class RecordText {
+ public:
+  explicit RecordText(std::string& storage) : storage_(storage) {}
+
+  // Makes n more columns at the end of the record; returns the first.
+  char* Extend(std::size_t n) {
+    if (n > storage_.size() - length_) [[unlikely]] Grow(n);
+    char* const columns = storage_.data() + length_;
+    length_ += n;
+    return columns;
+  }
+  void Append(std::string_view text) { CopyColumns(Extend(text.size()), text.data(), text.size()); }
+  void AppendBlanks(std::size_t n) { FillBlanks(Extend(n), n); }
+  void Clear() { length_ = 0; }
+  std::string_view view() const { return {storage_.data(), length_}; }
+
+ private:
+  static constexpr std::size_t kFirstStorage = 1024;
+  [[gnu::noinline, gnu::cold]] void Grow(std::size_t n) {
+    std::size_t size = storage_.size() < kFirstStorage ? kFirstStorage : storage_.size();
+    while (size - length_ < n) size *= 2;
+    storage_.resize(size);
+  }
+
+  std::string& storage_;
+  std::size_t length_ = 0;
+};
 
 const char* KindName(OutItem::Kind kind) {
   switch (kind) {
@@ -77,9 +107,9 @@ std::string DescriptorText(const FormatElement& e) {
 template <class Sink>
 class RecordWriter {
  public:
-  RecordWriter(const Format& format, std::span<const OutItem> items, std::string& record,
+  RecordWriter(const Format& format, std::span<const OutItem> items, std::string& storage,
                Sink& sink)
-      : format_(format), items_(items), record_(record), sink_(sink) {}
+      : format_(format), items_(items), record_(storage), sink_(sink) {}
 
   bool ItemsLeft() const { return next_ < items_.size(); }
 
@@ -89,23 +119,24 @@ class RecordWriter {
     switch (e.kind) {
       case EditKind::kInteger:
         if (item.kind != OutItem::Kind::kInteger) Mismatch(index, e);
-        EditInteger(item.integer, e.width, Grow(e.width));
+        EditInteger(item.integer, e.width, record_.Extend(static_cast<std::size_t>(e.width)));
         break;
       case EditKind::kReal:
         if (item.kind != OutItem::Kind::kDouble && item.kind != OutItem::Kind::kSingle) {
           Mismatch(index, e);
         }
-        EditFixed(item.real, e.width, e.decimals, Grow(e.width));
+        EditFixed(item.real, e.width, e.decimals,
+                  record_.Extend(static_cast<std::size_t>(e.width)));
         break;
       case EditKind::kText: {
         if (item.kind != OutItem::Kind::kText) Mismatch(index, e);
         const std::string_view text = item.text;
         const std::size_t width = e.width > 0 ? static_cast<std::size_t>(e.width) : text.size();
         if (text.size() >= width) {
-          record_.append(text.data(), width);
+          record_.Append(text.substr(0, width));
         } else {
-          record_.append(width - text.size(), ' ');
-          record_.append(text);
+          record_.AppendBlanks(width - text.size());
+          record_.Append(text);
         }
         break;
       }
@@ -113,19 +144,16 @@ class RecordWriter {
         break;
     }
   }
-  void Blanks(int n) { record_.append(static_cast<std::size_t>(n), ' '); }
-  void Literal(std::string_view text) { record_.append(text); }
+  void Blanks(int n) { record_.AppendBlanks(static_cast<std::size_t>(n)); }
+  void Literal(std::string_view text) { record_.Append(text); }
   void RecordEnd() {
-    sink_.EndRecord(record_);
-    record_.clear();
+    sink_.EndRecord(record_.view());
+    record_.Clear();
   }
+  // The last record, still open.
+  std::string_view record() const { return record_.view(); }
 
  private:
-  char* Grow(int width) {
-    const std::size_t old = record_.size();
-    record_.resize(old + static_cast<std::size_t>(width));
-    return record_.data() + old;
-  }
   [[noreturn]] void Mismatch(std::size_t index, const FormatElement& e) {
     FailMismatch(sink_.Where(), sink_.Record(), KindName(items_[index].kind), index, e, format_);
   }
@@ -133,7 +161,7 @@ class RecordWriter {
   const Format& format_;
   std::span<const OutItem> items_;
   std::size_t next_ = 0;
-  std::string& record_;
+  RecordText record_;
   Sink& sink_;
 };
 
@@ -242,7 +270,7 @@ void WriteRecord(RecordUnit& unit, const Format& format, std::span<const OutItem
   UnitSink sink{unit};
   RecordWriter<UnitSink> writer(format, items, buffer.get(), sink);
   const bool keep_open = WalkFormat(format, writer);
-  unit.PutRecord(buffer.get(), !keep_open);
+  unit.PutRecord(writer.record(), !keep_open);
 }
 
 void WriteRecord(RecordUnit& unit, std::string_view format, std::span<const OutItem> items) {
@@ -265,7 +293,7 @@ void WriteInternal(std::span<char> text, const Format& format, std::span<const O
   InternalSink sink{format, text.size()};
   RecordWriter<InternalSink> writer(format, items, buffer.get(), sink);
   WalkFormat(format, writer);
-  const std::string& record = buffer.get();
+  const std::string_view record = writer.record();
   const std::size_t n = record.size() < text.size() ? record.size() : text.size();
   std::memcpy(text.data(), record.data(), n);
   std::memset(text.data() + n, ' ', text.size() - n);
@@ -277,31 +305,28 @@ void WriteInternal(std::span<char> text, std::string_view format, std::span<cons
 
 void WriteListDirected(RecordUnit& unit, std::span<const OutItem> items) {
   BorrowedBuffer buffer;
-  std::string& record = buffer.get();
-  record.push_back(' ');
+  RecordText record(buffer.get());
+  record.Append(" ");
   bool previous_text = false;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const OutItem& item = items[i];
     const bool text = item.kind == OutItem::Kind::kText;
-    if (i > 0 && !(text && previous_text)) record.push_back(' ');
+    if (i > 0 && !(text && previous_text)) record.Append(" ");
     previous_text = text;
-    const std::size_t old = record.size();
     switch (item.kind) {
       case OutItem::Kind::kText:
-        record.append(item.text);
+        record.Append(item.text);
         break;
       case OutItem::Kind::kInteger:
-        record.resize(old + kListIntegerWidth);
-        EditListInteger(item.integer, record.data() + old);
+        EditListInteger(item.integer, record.Extend(kListIntegerWidth));
         break;
       case OutItem::Kind::kDouble:
       case OutItem::Kind::kSingle:
-        record.resize(old + kListRealWidth);
-        EditListReal(item.real, record.data() + old);
+        EditListReal(item.real, record.Extend(kListRealWidth));
         break;
     }
   }
-  unit.PutRecord(record, true);
+  unit.PutRecord(record.view(), true);
 }
 
 }  // namespace kirvo

@@ -86,6 +86,32 @@ TEST(FixedEdit, WideFieldsAndManyDecimalsRoundTheSameWay) {
   }
 }
 
+TEST(FixedEdit, IntegerDigitsAndSignFillTheFieldExactlyOrOverflowIt) {
+  // The integer part is edited right to left into what the decimals leave
+  // of the field: one column short, for a digit or for the sign, is
+  // asterisks.  Values of nine decimals above 4.294967295 scale past 32
+  // bits.
+  const FixedCase cases[] = {
+      {6, 1, 1234.54, "1234.5"},   // 1234.53999999999996362...
+      {5, 1, 1234.54, "*****"},
+      {7, 1, -1234.54, "-1234.5"},
+      {6, 1, -1234.54, "******"},  // the sign has no column left
+      {6, 0, 9999.5, "10000."},    // exact half, carry into a fifth digit
+      {5, 0, 9999.5, "*****"},
+      {4, 1, 9.94, " 9.9"},        // 9.93999999999999950262...
+      {3, 1, 9.96, "***"},         // 10.0 needs 4
+      {11, 9, -0.5, "-.500000000"},
+      {12, 9, 4.294967295, " 4.294967295"},
+      {12, 9, 4.294967296, " 4.294967296"},
+      {14, 9, -123.25, "-123.250000000"},
+      {13, 9, -123.25, "*************"},
+  };
+  for (const FixedCase& c : cases) {
+    EXPECT_EQ(Fixed(c.value, c.width, c.decimals), c.expected)
+        << "F" << c.width << "." << c.decimals << " of " << c.value;
+  }
+}
+
 TEST(FixedEdit, SingleAndDoubleNearestToAHalfRoundApart) {
   // The double nearest 0.00005 lies just above the half, the float just
   // below it; both are edited from their exact values.  The sign of
