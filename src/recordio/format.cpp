@@ -38,6 +38,26 @@ bool IsData(EditKind kind) {
   return kind == EditKind::kInteger || kind == EditKind::kReal || kind == EditKind::kText;
 }
 
+// Whether the body of the group opened at out[begin] (its end not yet in
+// out) is fixed text and then one data descriptor; if so, marks the group
+// begin and gathers the text.
+void MarkFieldRun(std::vector<FormatElement>& out, std::size_t begin) {
+  if (out.size() < begin + 2 || !IsData(out.back().kind)) return;
+  std::string lead;
+  for (std::size_t i = begin + 1; i + 1 < out.size(); ++i) {
+    const FormatElement& e = out[i];
+    if (e.kind == EditKind::kBlanks) {
+      lead.append(static_cast<std::size_t>(e.width), ' ');
+    } else if (e.kind == EditKind::kLiteral) {
+      lead += e.literal;
+    } else {
+      return;
+    }
+  }
+  out[begin].field_run = true;
+  out[begin].run_lead = std::move(lead);
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view s) : s_(s) {}
@@ -78,6 +98,7 @@ class Parser {
         end.group_has_data = data_count > o.data_before;
         out[o.index].partner = static_cast<int>(out.size());
         out[o.index].group_has_data = end.group_has_data;
+        MarkFieldRun(out, o.index);
         out.push_back(std::move(end));
         if (depth == 0) reversion = o.index;
         at_list_start = false;

@@ -53,6 +53,12 @@ struct FormatElement {
   int partner = 0;   // group begin/end: index of the matching end/begin
   bool group_has_data = false;  // group begin/end: an I, F or A lies inside
   std::string literal{};        // literal and Hollerith: the characters
+  // Group begin: the body is fixed text (blanks and literals, run_lead)
+  // followed by one I, F or A descriptor, the element just before the
+  // group end, as in 4(2X,F7.3) or *(2X,F9.3).  A writer can then make its
+  // passes as a run of fields without walking the body.
+  bool field_run = false;
+  std::string run_lead{};
 };
 
 class Format {

@@ -3,10 +3,17 @@
 // WalkFormat goes through the elements from the left, repeating groups and
 // descriptors, and hands each step to an actor:
 //   bool ItemsLeft()                 whether another item waits
-//   void Data(const FormatElement&)  one I, F or A with the next item
+//   void Data<kind>(const FormatElement&)
+//                                    one I, F or A (kind) with the next item
 //   void Blanks(int n)               nX
 //   void Literal(std::string_view)   a literal or Hollerith text
 //   void RecordEnd()                 a '/', or the record end of reversion
+// An actor may also offer
+//   bool FieldRun(std::string_view lead, const FormatElement& data, int passes)
+// for a group marked field_run: passes (or, for kUnlimited, at least one and
+// then as long as items remain) of the lead text and data.repeat fields,
+// returning false when the items ran out inside a pass.  The walk then
+// skips the body, with the same records as when it walks it.
 // It stops at the first data descriptor met when no item is left, or at
 // the final right parenthesis when no item is left there.  When items
 // remain at the final right parenthesis, the record is ended and the walk
@@ -29,6 +36,17 @@ namespace kirvo {
 [[noreturn]] inline void FailNoDataDescriptor(const Format& format) {
   throw IoFailure("format", 0, "Items remain but the format repeats no I, F or A descriptor",
                   "'" + format.text() + "'");
+}
+
+// The repeats of one data descriptor; false when the items ran out first.
+template <EditKind kind, class Actor>
+bool DataRun(const FormatElement& e, Actor& actor, bool& keep_open) {
+  for (int r = 0; r < e.repeat; ++r) {
+    if (!actor.ItemsLeft()) return false;
+    actor.template Data<kind>(e);
+    keep_open = false;
+  }
+  return true;
 }
 
 template <class Actor>
@@ -55,6 +73,16 @@ bool WalkFormat(const Format& format, Actor& actor) {
     }
     switch (e->kind) {
       case EditKind::kGroupBegin:
+        if constexpr (requires { actor.FieldRun(e->run_lead, *e, e->repeat); }) {
+          if (e->field_run) {
+            const bool acts = !e->run_lead.empty() || actor.ItemsLeft();
+            const bool completed = actor.FieldRun(e->run_lead, first[e->partner - 1], e->repeat);
+            if (acts) keep_open = false;
+            if (!completed) return keep_open;
+            e = first + e->partner + 1;
+            break;
+          }
+        }
         frames[depth++] = Frame{e, e->repeat};
         ++e;
         break;
@@ -76,13 +104,15 @@ bool WalkFormat(const Format& format, Actor& actor) {
         break;
       }
       case EditKind::kInteger:
+        if (!DataRun<EditKind::kInteger>(*e, actor, keep_open)) return keep_open;
+        ++e;
+        break;
       case EditKind::kReal:
+        if (!DataRun<EditKind::kReal>(*e, actor, keep_open)) return keep_open;
+        ++e;
+        break;
       case EditKind::kText:
-        for (int r = 0; r < e->repeat; ++r) {
-          if (!actor.ItemsLeft()) return keep_open;
-          actor.Data(*e);
-          keep_open = false;
-        }
+        if (!DataRun<EditKind::kText>(*e, actor, keep_open)) return keep_open;
         ++e;
         break;
       case EditKind::kBlanks:

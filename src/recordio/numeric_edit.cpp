@@ -1,10 +1,12 @@
 // Integer and real editing into fixed fields and the list-directed layout.
 #include "recordio/numeric_edit.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "recordio/short_columns.h"
 
@@ -25,7 +27,8 @@ constexpr double kTwoPow53 = 9007199254740992.0;
 // extra digit of a half + a carry + a sign.
 constexpr std::size_t kFixedBufferSize = 600;
 
-void FillStars(char* out, int width) { std::memset(out, '*', static_cast<std::size_t>(width)); }
+void FillStars(char* out, std::size_t width) { std::memset(out, '*', width); }
+void FillStars(char* out, int width) { FillStars(out, static_cast<std::size_t>(width)); }
 
 // Right-justifies text[0, length) in out[0, width); length <= width.
 void PutRight(const char* text, std::size_t length, char* out, std::size_t width) {
@@ -109,7 +112,7 @@ constexpr int kFastDecimals = 9;
 constexpr std::uint64_t kIntegerPow10[] = {1,      10,      100,      1000,      10000,
                                            100000, 1000000, 10000000, 100000000, 1000000000};
 
-std::uint64_t ScaledAndRounded(double magnitude, int decimals) {
+std::uint64_t ScaledAndRounded(double magnitude, std::uint64_t scale) {
   std::uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
@@ -123,7 +126,7 @@ std::uint64_t ScaledAndRounded(double magnitude, int decimals) {
   }
   // Beyond a shift of 127 the product is far below the half: N = 0.
   if (s > 128) return 0;
-  const unsigned __int128 p = static_cast<unsigned __int128>(m) * kIntegerPow10[decimals];
+  const unsigned __int128 p = static_cast<unsigned __int128>(m) * scale;
   const std::uint64_t halves = static_cast<std::uint64_t>(p >> (s - 1));
   return (halves + 1) >> 1;
 }
@@ -134,56 +137,56 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes the last count decimal digits of n, leading zeros included, right
-// to left ending at p; returns the new start and leaves n / 10^count in n.
-template <class Unsigned>
-char* PutDigitsRight(Unsigned& n, int count, char* p) {
-  for (; count >= 2; count -= 2) {
+// Writes the D decimal digits of n < 10^D, leading zeros included, right to
+// left ending at p; returns the new start.
+template <int D, class Unsigned>
+char* PutDecimalsRight(Unsigned n, char* p) {
+  for (int count = D; count >= 2; count -= 2) {
     const Unsigned pair = n % 100;
     n /= 100;
     p -= 2;
     std::memcpy(p, kDigitPairs + 2 * pair, 2);
   }
-  if (count == 1) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
+  if constexpr (D % 2 == 1) *--p = static_cast<char>('0' + n);
   return p;
 }
 
-// Fw.d of n / 10^d (n from ScaledAndRounded) edited in place, right to left:
-// the decimals, the point, the integer digits (the 0 of a zero integer part
-// only when it fits with the sign), the sign, then blanks.  Whatever does
-// not fit turns the field into asterisks.  Unsigned is 32 bits wide where n
-// allows, which makes the divisions by 10 and 100 cheaper.
-template <class Unsigned>
-void PutFixedRight(Unsigned n, int decimals, bool negative, char* out, int width) {
-  if (decimals + 1 > width) {
+// Fw.D of n / 10^D edited in place: the field is blanked, then filled
+// right to left with the decimals, the point, the integer digits (the 0 of
+// a zero integer part only when it fits with the sign) and the sign.
+// Whatever does not fit turns the field into asterisks.  Unsigned is 32
+// bits wide where n allows, which makes the divisions cheaper.
+template <int D, class Unsigned>
+void PutFixedRight(Unsigned n, bool negative, char* out, std::size_t width) {
+  if (width < static_cast<std::size_t>(D) + 1) {
     FillStars(out, width);
     return;
   }
-  char* p = PutDigitsRight(n, decimals, out + width);
+  FillBlanks(out, width);
+  constexpr Unsigned kScale = static_cast<Unsigned>(kIntegerPow10[D]);
+  Unsigned integer = n / kScale;
+  char* p = PutDecimalsRight<D>(static_cast<Unsigned>(n % kScale), out + width);
   *--p = '.';
-  if (n == 0) {
-    if (p - out >= 1 + (negative ? 1 : 0)) *--p = '0';
+  if (integer == 0) {
+    if (p - out > (negative ? 1 : 0)) *--p = '0';
   } else {
     // Integer digits two at a time while they fit; what is left over when
     // the room is used up means asterisks.
-    while (n >= 100 && p - out >= 2) {
-      const Unsigned pair = n % 100;
-      n /= 100;
+    while (integer >= 100 && p - out >= 2) {
+      const Unsigned pair = integer % 100;
+      integer /= 100;
       p -= 2;
       std::memcpy(p, kDigitPairs + 2 * pair, 2);
     }
-    if (n >= 10 && p - out >= 2) {
+    if (integer >= 10 && p - out >= 2) {
       p -= 2;
-      std::memcpy(p, kDigitPairs + 2 * n, 2);
-      n = 0;
-    } else if (n < 10 && p > out) {
-      *--p = static_cast<char>('0' + n);
-      n = 0;
+      std::memcpy(p, kDigitPairs + 2 * integer, 2);
+      integer = 0;
+    } else if (integer < 10 && p > out) {
+      *--p = static_cast<char>('0' + integer);
+      integer = 0;
     }
-    if (n != 0) {
+    if (integer != 0) {
       FillStars(out, width);
       return;
     }
@@ -195,35 +198,40 @@ void PutFixedRight(Unsigned n, int decimals, bool negative, char* out, int width
     }
     *--p = '-';
   }
-  FillBlanks(out, static_cast<std::size_t>(p - out));
 }
 
-}  // namespace
-
-void EditInteger(std::int32_t value, int width, char* out) {
-  char digits[12];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  PutRightOrStars(digits, static_cast<std::size_t>(end - digits), out, width);
-}
-
-void EditFixed(double value, int width, int decimals, char* out) {
-  const double magnitude = std::fabs(value);
-  // The fields of the system; NaN fails the comparison.
-  if (magnitude < kFastLimit && decimals <= kFastDecimals) {
-    const std::uint64_t n = ScaledAndRounded(magnitude, decimals);
-    const bool negative = std::signbit(value);
-    if (n <= UINT32_MAX) {
-      PutFixedRight(static_cast<std::uint32_t>(n), decimals, negative, out, width);
-    } else {
-      PutFixedRight(n, decimals, negative, out, width);
-    }
-    return;
+// Fw.D for |x| < 1e9: one function per D, so that every division is by a
+// constant.
+template <int D>
+void EditFixedFast(double magnitude, bool negative, char* out, int width) {
+  const std::uint64_t n = ScaledAndRounded(magnitude, kIntegerPow10[D]);
+  const std::size_t columns = static_cast<std::size_t>(width);
+  if (n <= UINT32_MAX) [[likely]] {
+    PutFixedRight<D>(static_cast<std::uint32_t>(n), negative, out, columns);
+  } else {
+    PutFixedRight<D>(n, negative, out, columns);
   }
+}
+
+using FastEditor = void (*)(double magnitude, bool negative, char* out, int width);
+
+template <std::size_t... D>
+constexpr std::array<FastEditor, sizeof...(D)> FastEditors(std::index_sequence<D...>) {
+  return {&EditFixedFast<static_cast<int>(D)>...};
+}
+
+constexpr std::array<FastEditor, kFastDecimals + 1> kFastEditors =
+    FastEditors(std::make_index_sequence<kFastDecimals + 1>());
+
+// Fw.d outside the fast range: infinities and NaN, wide values, many
+// decimals.  Kept out of line so that the common path stays small.
+[[gnu::noinline]] void EditFixedGeneral(double value, int width, int decimals, char* out) {
   if (!std::isfinite(value)) {
     EditNonFinite(value, width, out);
     return;
   }
   const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
   // More integer digits than columns: no need to edit the digits.
   if (width <= kMaxExactPow10 && magnitude >= kPow10[width]) {
     FillStars(out, width);
@@ -239,6 +247,24 @@ void EditFixed(double value, int width, int decimals, char* out) {
   }
   if (negative) *--begin = '-';
   PutRightOrStars(begin, static_cast<std::size_t>(end - begin), out, width);
+}
+
+}  // namespace
+
+void EditInteger(std::int32_t value, int width, char* out) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  PutRightOrStars(digits, static_cast<std::size_t>(end - digits), out, width);
+}
+
+void EditFixed(double value, int width, int decimals, char* out) {
+  const double magnitude = std::fabs(value);
+  // The fields of the system; NaN fails the comparison.
+  if (magnitude < kFastLimit && decimals <= kFastDecimals) [[likely]] {
+    kFastEditors[static_cast<std::size_t>(decimals)](magnitude, std::signbit(value), out, width);
+    return;
+  }
+  EditFixedGeneral(value, width, decimals, out);
 }
 
 std::size_t EditListInteger(std::int32_t value, char* out) {

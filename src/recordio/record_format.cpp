@@ -43,29 +43,36 @@ thread_local int BorrowedBuffer::depth_ = 0;
 // into its columns, and the finished record is handed over as one view.
 class RecordText {
  public:
-  explicit RecordText(std::string& storage) : storage_(storage) {}
+  explicit RecordText(std::string& storage)
+      : storage_(storage), columns_(storage.data()), capacity_(storage.size()) {}
 
   // Makes n more columns at the end of the record; returns the first.
   char* Extend(std::size_t n) {
-    if (n > storage_.size() - length_) [[unlikely]] Grow(n);
-    char* const columns = storage_.data() + length_;
+    if (n > capacity_ - length_) [[unlikely]] Grow(n);
+    char* const at = columns_ + length_;
     length_ += n;
-    return columns;
+    return at;
   }
   void Append(std::string_view text) { CopyColumns(Extend(text.size()), text.data(), text.size()); }
   void AppendBlanks(std::size_t n) { FillBlanks(Extend(n), n); }
+  // Takes back the last n columns.
+  void Shorten(std::size_t n) { length_ -= n; }
   void Clear() { length_ = 0; }
-  std::string_view view() const { return {storage_.data(), length_}; }
+  std::string_view view() const { return {columns_, length_}; }
 
  private:
   static constexpr std::size_t kFirstStorage = 1024;
   [[gnu::noinline, gnu::cold]] void Grow(std::size_t n) {
-    std::size_t size = storage_.size() < kFirstStorage ? kFirstStorage : storage_.size();
+    std::size_t size = capacity_ < kFirstStorage ? kFirstStorage : capacity_;
     while (size - length_ < n) size *= 2;
     storage_.resize(size);
+    columns_ = storage_.data();
+    capacity_ = storage_.size();
   }
 
   std::string& storage_;
+  char* columns_;
+  std::size_t capacity_;
   std::size_t length_ = 0;
 };
 
@@ -113,35 +120,29 @@ class RecordWriter {
 
   bool ItemsLeft() const { return next_ < items_.size(); }
 
+  template <EditKind kind>
   void Data(const FormatElement& e) {
-    const std::size_t index = next_++;
-    const OutItem& item = items_[index];
-    switch (e.kind) {
-      case EditKind::kInteger:
-        if (item.kind != OutItem::Kind::kInteger) Mismatch(index, e);
-        EditInteger(item.integer, e.width, record_.Extend(static_cast<std::size_t>(e.width)));
-        break;
-      case EditKind::kReal:
-        if (item.kind != OutItem::Kind::kDouble && item.kind != OutItem::Kind::kSingle) {
-          Mismatch(index, e);
-        }
-        EditFixed(item.real, e.width, e.decimals,
-                  record_.Extend(static_cast<std::size_t>(e.width)));
-        break;
-      case EditKind::kText: {
-        if (item.kind != OutItem::Kind::kText) Mismatch(index, e);
-        const std::string_view text = item.text;
-        const std::size_t width = e.width > 0 ? static_cast<std::size_t>(e.width) : text.size();
-        if (text.size() >= width) {
-          record_.Append(text.substr(0, width));
-        } else {
-          record_.AppendBlanks(width - text.size());
-          record_.Append(text);
-        }
-        break;
+    if constexpr (kind == EditKind::kText) {
+      const std::size_t index = next_++;
+      const OutItem& item = items_[index];
+      if (item.kind != OutItem::Kind::kText) Mismatch(index, e);
+      const std::string_view text = item.text;
+      const std::size_t width = e.width > 0 ? static_cast<std::size_t>(e.width) : text.size();
+      if (text.size() >= width) {
+        record_.Append(text.substr(0, width));
+      } else {
+        record_.AppendBlanks(width - text.size());
+        record_.Append(text);
       }
-      default:
-        break;
+    } else {
+      NumericField<kind>(e, record_.Extend(static_cast<std::size_t>(e.width)));
+    }
+  }
+  bool FieldRun(std::string_view lead, const FormatElement& data, int passes) {
+    switch (data.kind) {
+      case EditKind::kInteger: return NumericPasses<EditKind::kInteger>(lead, data, passes);
+      case EditKind::kReal: return NumericPasses<EditKind::kReal>(lead, data, passes);
+      default: return TextPasses(lead, data, passes);
     }
   }
   void Blanks(int n) { record_.AppendBlanks(static_cast<std::size_t>(n)); }
@@ -154,6 +155,56 @@ class RecordWriter {
   std::string_view record() const { return record_.view(); }
 
  private:
+  // The next item in an I or F field at columns out[0, e.width).
+  template <EditKind kind>
+  void NumericField(const FormatElement& e, char* out) {
+    const std::size_t index = next_++;
+    const OutItem& item = items_[index];
+    if constexpr (kind == EditKind::kInteger) {
+      if (item.kind != OutItem::Kind::kInteger) Mismatch(index, e);
+      EditInteger(item.integer, e.width, out);
+    } else {
+      if (item.kind != OutItem::Kind::kDouble && item.kind != OutItem::Kind::kSingle) {
+        Mismatch(index, e);
+      }
+      EditFixed(item.real, e.width, e.decimals, out);
+    }
+  }
+
+  // The passes of a field run of I or F fields.  Their columns are known,
+  // so each pass makes room once for its lead and its fields, and gives
+  // back the columns of the fields that found no item.
+  template <EditKind kind>
+  bool NumericPasses(std::string_view lead, const FormatElement& data, int passes) {
+    const std::size_t width = static_cast<std::size_t>(data.width);
+    const std::size_t pass_columns = lead.size() + width * static_cast<std::size_t>(data.repeat);
+    for (int pass = 0; passes == kUnlimited ? pass == 0 || ItemsLeft() : pass < passes; ++pass) {
+      char* at = record_.Extend(pass_columns);
+      CopyColumns(at, lead.data(), lead.size());
+      at += lead.size();
+      for (int r = 0; r < data.repeat; ++r, at += width) {
+        if (!ItemsLeft()) {
+          record_.Shorten(static_cast<std::size_t>(data.repeat - r) * width);
+          return false;
+        }
+        NumericField<kind>(data, at);
+      }
+    }
+    return true;
+  }
+
+  // The same for A fields, whose width may be the item's own length.
+  bool TextPasses(std::string_view lead, const FormatElement& data, int passes) {
+    for (int pass = 0; passes == kUnlimited ? pass == 0 || ItemsLeft() : pass < passes; ++pass) {
+      record_.Append(lead);
+      for (int r = 0; r < data.repeat; ++r) {
+        if (!ItemsLeft()) return false;
+        Data<EditKind::kText>(data);
+      }
+    }
+    return true;
+  }
+
   [[noreturn]] void Mismatch(std::size_t index, const FormatElement& e) {
     FailMismatch(sink_.Where(), sink_.Record(), KindName(items_[index].kind), index, e, format_);
   }
@@ -201,16 +252,29 @@ class RecordReader {
 
   bool ItemsLeft() const { return next_ < items_.size(); }
 
+  template <EditKind kind>
   void Data(const FormatElement& e) {
     const std::size_t index = next_++;
     const InItem& item = items_[index];
-    if (e.kind == EditKind::kText) {
+    if constexpr (kind == EditKind::kText) {
       if (item.kind != InItem::Kind::kText) Mismatch(index, e);
       const std::size_t width = e.width > 0 ? static_cast<std::size_t>(e.width) : item.text.size();
       ReadTextField(Columns(width), width, item.text);
       position_ += width;
-      return;
+    } else {
+      ReadNumber(index, item, e);
     }
+  }
+  void Blanks(int n) { position_ += static_cast<std::size_t>(n); }
+  void Literal(std::string_view) {
+    throw IoFailure(unit_.Describe(), unit_.records_read(), "Literal text in an input format",
+                    "'" + format_.text() + "'");
+  }
+  void RecordEnd() { NextRecord(); }
+
+ private:
+  // An I or F field from the next columns (up to a comma) into item.
+  void ReadNumber(std::size_t index, const InItem& item, const FormatElement& e) {
     const std::size_t start = position_;
     std::string_view field = Columns(static_cast<std::size_t>(e.width));
     // A comma ends a numeric field early; the next field starts after it.
@@ -236,14 +300,7 @@ class RecordReader {
                           std::to_string(start + static_cast<std::size_t>(e.width)));
     }
   }
-  void Blanks(int n) { position_ += static_cast<std::size_t>(n); }
-  void Literal(std::string_view) {
-    throw IoFailure(unit_.Describe(), unit_.records_read(), "Literal text in an input format",
-                    "'" + format_.text() + "'");
-  }
-  void RecordEnd() { NextRecord(); }
 
- private:
   // The record's characters in the next width columns (fewer, or none,
   // where the record is short).
   std::string_view Columns(std::size_t width) const {
