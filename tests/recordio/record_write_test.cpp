@@ -99,6 +99,23 @@ TEST(RecordWrite, UnlimitedGroupRepeatsWhileItemsRemain) {
   for (const WriteCase& c : cases) EXPECT_EQ(Written(c.format, c.items), c.expected) << c.format;
 }
 
+TEST(RecordWrite, GroupOfFixedTextAndOneFieldStopsAndResumesLikeItsBody) {
+  // Groups such as 2(1X,2I2) are written as runs of fields; where the
+  // items end inside a pass, at a reversion or right after '$', the
+  // records are those of walking the body element by element.
+  const WriteCase cases[] = {
+      {"(2(1X,2I2))", {1, 2, 3}, "  1 2  3\r\n"},
+      {"(2(1X,2I2))", {1, 2, 3, 4, 5}, "  1 2  3 4\r\n  5\r\n"},
+      {"(3(1X,A2))", {"ABC", "D"}, " AB  D \r\n"},  // the third 1X, then the stop
+      {"(*('<',F4.1),'>')", {1.5, 2.5}, "< 1.5< 2.5>\r\n"},
+      {"(*('<',F4.1),'>')", {}, "<\r\n"},
+      {"('A',$,2(1X,I2))", {}, "A \r\n"},  // the 1X is acted on after '$'
+      {"('A',$,*(I2))", {}, "A"},           // nothing acted on after '$'
+      {"('A',$,*(I2))", {7}, "A 7\r\n"},
+  };
+  for (const WriteCase& c : cases) EXPECT_EQ(Written(c.format, c.items), c.expected) << c.format;
+}
+
 TEST(RecordWrite, DollarAsLastElementLeavesTheRecordOpen) {
   MemoryUnit unit;
   WriteRecord(unit, "(3X,'INGRESE ... ',$)");
