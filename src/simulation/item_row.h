@@ -25,7 +25,12 @@ class ItemRow {
   ItemRow(const ItemRow&) = delete;
   ItemRow& operator=(const ItemRow&) = delete;
 
-  void Add(const OutItem& item) { ::new (&storage_[count_++ * sizeof(OutItem)]) OutItem(item); }
+  // Constructs the next item in place from a value (an int32, a double, a
+  // float or a text), as OutItem's own constructors take it.
+  template <class Value>
+  void Add(const Value& value) {
+    ::new (&storage_[count_++ * sizeof(OutItem)]) OutItem(value);
+  }
   std::size_t count() const { return count_; }
   std::span<const OutItem> items() const {
     return {std::launder(reinterpret_cast<const OutItem*>(storage_)), count_};

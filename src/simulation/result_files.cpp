@@ -76,15 +76,24 @@ void WriteResultSamples(const StudyUnits& units, const Format& file_data, const 
   for (ResultFile file : kFileOrder) {
     ItemRow<1 + kMaxGenerators> row;
     row.Add(data.t);
-    for (int i = 1; i <= data.ng; ++i) {
-      const MachineState& m = data.machine[i];
-      switch (file) {
-        case ResultFile::kAngle: row.Add(DeltaInDegrees(m.delta)); break;
-        case ResultFile::kSpeed: row.Add(m.omega); break;
-        case ResultFile::kAcceleration: row.Add(m.alfa); break;
-        case ResultFile::kElectricalPower: row.Add(m.pelec); break;
-        case ResultFile::kAcceleratingPower: row.Add(m.pacel); break;
-      }
+    // One loop per quantity: the row is built without a test per item.
+    const auto& machine = data.machine;
+    switch (file) {
+      case ResultFile::kAngle:
+        for (int i = 1; i <= data.ng; ++i) row.Add(DeltaInDegrees(machine[i].delta));
+        break;
+      case ResultFile::kSpeed:
+        for (int i = 1; i <= data.ng; ++i) row.Add(machine[i].omega);
+        break;
+      case ResultFile::kAcceleration:
+        for (int i = 1; i <= data.ng; ++i) row.Add(machine[i].alfa);
+        break;
+      case ResultFile::kElectricalPower:
+        for (int i = 1; i <= data.ng; ++i) row.Add(machine[i].pelec);
+        break;
+      case ResultFile::kAcceleratingPower:
+        for (int i = 1; i <= data.ng; ++i) row.Add(machine[i].pacel);
+        break;
     }
     WriteRecord(units.result(file), file_data, row.items());
   }
