@@ -75,32 +75,34 @@ bool TakeRecord(int fd, const std::string& description, std::vector<char>& buffe
 }  // namespace
 
 DescriptorWriter::DescriptorWriter(int fd, std::string description)
-    : fd_(fd), description_(std::move(description)) {
-  buffer_.reserve(kBufferSize);
-}
+    : fd_(fd), description_(std::move(description)), buffer_(new char[kCapacity]) {}
 
-void DescriptorWriter::Append(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-  if (bytes.size() > kBufferSize) {
-    buffer_.assign(bytes);
-    Flush();
+void DescriptorWriter::AppendPastTheEnd(std::string_view bytes) {
+  Flush();
+  if (bytes.size() > kCapacity) {
+    WriteOut(bytes.data(), bytes.size());
     return;
   }
-  buffer_.append(bytes);
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
 }
 
 void DescriptorWriter::Flush() {
+  const std::size_t size = used_;
+  used_ = 0;  // after a failure the bytes are dropped, never written twice
+  WriteOut(buffer_.get(), size);
+}
+
+void DescriptorWriter::WriteOut(const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < size) {
+    ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      buffer_.clear();
       FailErrno(description_, "Write failed");
     }
     done += static_cast<std::size_t>(n);
   }
-  buffer_.clear();
 }
 
 OutputFileUnit::OutputFileUnit(std::string role, std::string path)

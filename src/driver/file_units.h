@@ -11,27 +11,47 @@
 #ifndef KIRVO_DRIVER_FILE_UNITS_H_
 #define KIRVO_DRIVER_FILE_UNITS_H_
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recordio/unit.h"
 
 namespace kirvo {
 
-// Unbuffered-descriptor plumbing shared by the units below.
+// Unbuffered-descriptor plumbing shared by the units below: a fixed buffer
+// in front of write(2).  Appending is a copy into the buffer; the buffer is
+// written out when the next bytes do not fit, and bytes longer than the
+// buffer go straight to the descriptor.
 class DescriptorWriter {
  public:
+  static constexpr std::size_t kCapacity = 1 << 16;
+
   DescriptorWriter(int fd, std::string description);
-  // Appends bytes to the buffer, writing it out when full.
-  void Append(std::string_view bytes);
+  // Appends bytes to the buffer, writing it out when full; throws IoFailure
+  // when a write fails.
+  void Append(std::string_view bytes) {
+    if (bytes.size() > kCapacity - used_) {
+      AppendPastTheEnd(bytes);
+      return;
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
   // Writes the buffer out; throws IoFailure on failure.
   void Flush();
   int fd() const { return fd_; }
 
  private:
+  void AppendPastTheEnd(std::string_view bytes);
+  void WriteOut(const char* bytes, std::size_t size);
+
   int fd_;
   std::string description_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 class OutputFileUnit : public RecordUnit {
