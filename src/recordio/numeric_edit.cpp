@@ -27,8 +27,7 @@ constexpr double kTwoPow53 = 9007199254740992.0;
 // extra digit of a half + a carry + a sign.
 constexpr std::size_t kFixedBufferSize = 600;
 
-void FillStars(char* out, std::size_t width) { std::memset(out, '*', width); }
-void FillStars(char* out, int width) { FillStars(out, static_cast<std::size_t>(width)); }
+void FillStars(char* out, int width) { std::memset(out, '*', static_cast<std::size_t>(width)); }
 
 // Right-justifies text[0, length) in out[0, width); length <= width.
 void PutRight(const char* text, std::size_t length, char* out, std::size_t width) {
@@ -101,7 +100,8 @@ char* FixedDigits(double magnitude, int decimals, char* buffer, char** begin) {
   return end;
 }
 
-// The common case, |x| < 1e9 with d <= 9, in integer arithmetic.  A
+// The common case, |x| < 1e9 with d <= 9 in at most 16 columns, in integer
+// arithmetic and without a library call.  A
 // finite double is x = m 2^-s exactly (m < 2^53), so x 10^d = m 10^d / 2^s.
 // Rounded to nearest, a half away from zero, that is
 //   N = (floor(m 10^d / 2^(s-1)) + 1) div 2:
@@ -109,6 +109,7 @@ char* FixedDigits(double magnitude, int decimals, char* buffer, char** begin) {
 // 128 bits; below 1e9 a normal x has s >= 22, so N < 2^62.
 constexpr double kFastLimit = 1e9;
 constexpr int kFastDecimals = 9;
+constexpr int kFastWidth = static_cast<int>(kShortColumns);
 constexpr std::uint64_t kIntegerPow10[] = {1,      10,      100,      1000,      10000,
                                            100000, 1000000, 10000000, 100000000, 1000000000};
 
@@ -151,7 +152,8 @@ char* PutDecimalsRight(Unsigned n, char* p) {
   return p;
 }
 
-// Fw.D of n / 10^D edited in place: the field is blanked, then filled
+// Fw.D of n / 10^D edited in place (width <= kShortColumns, so the whole
+// field is moved without a library call): the field is blanked, then filled
 // right to left with the decimals, the point, the integer digits (the 0 of
 // a zero integer part only when it fits with the sign) and the sign.
 // Whatever does not fit turns the field into asterisks.  Unsigned is 32
@@ -159,10 +161,10 @@ char* PutDecimalsRight(Unsigned n, char* p) {
 template <int D, class Unsigned>
 void PutFixedRight(Unsigned n, bool negative, char* out, std::size_t width) {
   if (width < static_cast<std::size_t>(D) + 1) {
-    FillStars(out, width);
+    CopyShortColumns(out, kAsteriskColumns, width);
     return;
   }
-  FillBlanks(out, width);
+  CopyShortColumns(out, kBlankColumns, width);
   constexpr Unsigned kScale = static_cast<Unsigned>(kIntegerPow10[D]);
   Unsigned integer = n / kScale;
   char* p = PutDecimalsRight<D>(static_cast<Unsigned>(n % kScale), out + width);
@@ -187,21 +189,21 @@ void PutFixedRight(Unsigned n, bool negative, char* out, std::size_t width) {
       integer = 0;
     }
     if (integer != 0) {
-      FillStars(out, width);
+      CopyShortColumns(out, kAsteriskColumns, width);
       return;
     }
   }
   if (negative) {
     if (p == out) {
-      FillStars(out, width);
+      CopyShortColumns(out, kAsteriskColumns, width);
       return;
     }
     *--p = '-';
   }
 }
 
-// Fw.D for |x| < 1e9: one function per D, so that every division is by a
-// constant.
+// Fw.D for |x| < 1e9 in at most 16 columns: one function per D, so that
+// every division is by a constant.
 template <int D>
 void EditFixedFast(double magnitude, bool negative, char* out, int width) {
   const std::uint64_t n = ScaledAndRounded(magnitude, kIntegerPow10[D]);
@@ -260,7 +262,7 @@ void EditInteger(std::int32_t value, int width, char* out) {
 void EditFixed(double value, int width, int decimals, char* out) {
   const double magnitude = std::fabs(value);
   // The fields of the system; NaN fails the comparison.
-  if (magnitude < kFastLimit && decimals <= kFastDecimals) [[likely]] {
+  if (magnitude < kFastLimit && decimals <= kFastDecimals && width <= kFastWidth) [[likely]] {
     kFastEditors[static_cast<std::size_t>(decimals)](magnitude, std::signbit(value), out, width);
     return;
   }

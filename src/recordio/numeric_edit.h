@@ -3,10 +3,11 @@
 // into a caller's buffer and allocates nothing.
 //
 // Fw.d rounds the exact binary value x to d decimals, to nearest, a half
-// away from zero.  For |x| < 1e9 and d <= 9 (every field of the system)
-// this is done in integers: x = m 2^-s exactly, and
+// away from zero.  For |x| < 1e9, d <= 9 and w <= 16 (every field of the
+// system) this is done in integers: x = m 2^-s exactly, and
 //   N = round(x 10^d) = q + (r >= 2^(s-1)),  q, r = m 10^d div, mod 2^s,
-// with m 10^d in 128 bits.  Elsewhere std::to_chars gives the correctly
+// with m 10^d in 128 bits; the digits of N are written straight into the
+// field, right to left.  Elsewhere std::to_chars gives the correctly
 // rounded digits but breaks exact halves to even; an exact half at d decimals means
 //   x * 10^d = k + 1/2   <=>   x * 2^(d+1) * 5^d is an odd integer
 //                        <=>   x * 2^(d+1) is an odd integer (5^d is odd),

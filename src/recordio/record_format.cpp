@@ -172,25 +172,36 @@ class RecordWriter {
   }
 
   // The passes of a field run of I or F fields.  Their columns are known,
-  // so each pass makes room once for its lead and its fields, and gives
-  // back the columns of the fields that found no item.
+  // so the run makes room once: a pass begins with its lead, whatever is
+  // left, and the fields of the last pass begun stop where the items do.
   template <EditKind kind>
   bool NumericPasses(std::string_view lead, const FormatElement& data, int passes) {
     const std::size_t width = static_cast<std::size_t>(data.width);
-    const std::size_t pass_columns = lead.size() + width * static_cast<std::size_t>(data.repeat);
-    for (int pass = 0; passes == kUnlimited ? pass == 0 || ItemsLeft() : pass < passes; ++pass) {
-      char* at = record_.Extend(pass_columns);
-      CopyColumns(at, lead.data(), lead.size());
-      at += lead.size();
-      for (int r = 0; r < data.repeat; ++r, at += width) {
-        if (!ItemsLeft()) {
-          record_.Shorten(static_cast<std::size_t>(data.repeat - r) * width);
-          return false;
-        }
+    const std::size_t repeat = static_cast<std::size_t>(data.repeat);
+    const std::size_t left = items_.size() - next_;
+    const std::size_t pass_count = passes == kUnlimited
+                                       ? (left == 0 ? 1 : (left + repeat - 1) / repeat)
+                                       : static_cast<std::size_t>(passes);
+    const bool completed = left >= pass_count * repeat;
+    const std::size_t fields = completed ? pass_count * repeat : left;
+    const std::size_t begun = completed ? pass_count : left / repeat + 1;
+    char* at = record_.Extend(begun * lead.size() + fields * width);
+    if (lead.empty()) {
+      // The fields of all passes side by side.
+      for (std::size_t field = 0; field < fields; ++field, at += width) {
         NumericField<kind>(data, at);
       }
+      return completed;
     }
-    return true;
+    std::size_t unwritten = fields;
+    for (std::size_t pass = 0; pass < begun; ++pass) {
+      CopyColumns(at, lead.data(), lead.size());
+      at += lead.size();
+      const std::size_t count = unwritten < repeat ? unwritten : repeat;
+      for (std::size_t r = 0; r < count; ++r, at += width) NumericField<kind>(data, at);
+      unwritten -= count;
+    }
+    return completed;
   }
 
   // The same for A fields, whose width may be the item's own length.

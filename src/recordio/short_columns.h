@@ -12,13 +12,13 @@
 
 namespace kirvo {
 
-// out[0, n) = from[0, n); the two ranges do not overlap.
-inline void CopyColumns(char* out, const char* from, std::size_t n) {
+inline constexpr std::size_t kShortColumns = 16;
+inline constexpr char kBlankColumns[kShortColumns + 1] = "                ";
+inline constexpr char kAsteriskColumns[kShortColumns + 1] = "****************";
+
+// out[0, n) = from[0, n) for n <= kShortColumns; the ranges do not overlap.
+inline void CopyShortColumns(char* out, const char* from, std::size_t n) {
   if (n >= 8) {
-    if (n > 16) {
-      std::memcpy(out, from, n);
-      return;
-    }
     std::memcpy(out, from, 8);
     std::memcpy(out + n - 8, from + n - 8, 8);
   } else if (n >= 4) {
@@ -32,14 +32,22 @@ inline void CopyColumns(char* out, const char* from, std::size_t n) {
   }
 }
 
+// out[0, n) = from[0, n), any n; the ranges do not overlap.
+inline void CopyColumns(char* out, const char* from, std::size_t n) {
+  if (n > kShortColumns) {
+    std::memcpy(out, from, n);
+    return;
+  }
+  CopyShortColumns(out, from, n);
+}
+
 // out[0, n) = n blanks.
 inline void FillBlanks(char* out, std::size_t n) {
-  static constexpr char kBlanks[17] = "                ";
-  if (n > 16) {
+  if (n > kShortColumns) {
     std::memset(out, ' ', n);
     return;
   }
-  CopyColumns(out, kBlanks, n);
+  CopyShortColumns(out, kBlankColumns, n);
 }
 
 }  // namespace kirvo

@@ -106,6 +106,9 @@ TEST(RecordWrite, GroupOfFixedTextAndOneFieldStopsAndResumesLikeItsBody) {
   const WriteCase cases[] = {
       {"(2(1X,2I2))", {1, 2, 3}, "  1 2  3\r\n"},
       {"(2(1X,2I2))", {1, 2, 3, 4, 5}, "  1 2  3 4\r\n  5\r\n"},
+      {"(2(2I2),'|')", {1, 2, 3}, " 1 2 3\r\n"},
+      {"(2(2I2),'|')", {1, 2, 3, 4}, " 1 2 3 4|\r\n"},
+      {"(*(2I2),'|')", {1, 2, 3}, " 1 2 3\r\n"},
       {"(3(1X,A2))", {"ABC", "D"}, " AB  D \r\n"},  // the third 1X, then the stop
       {"(*('<',F4.1),'>')", {1.5, 2.5}, "< 1.5< 2.5>\r\n"},
       {"(*('<',F4.1),'>')", {}, "<\r\n"},
