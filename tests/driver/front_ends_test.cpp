@@ -2,15 +2,25 @@
 // interactive program, on the bundled example cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "program_run.h"
 
 namespace kirvo::testing {
 namespace {
+
+// The text between the first occurrence of before (after it) and the next
+// occurrence of after, or "" when either is missing.
+std::string Between(const std::string& text, const std::string& before, const std::string& after) {
+  std::size_t from = text.find(before);
+  if (from == std::string::npos) return "";
+  from += before.size();
+  std::size_t to = text.find(after, from);
+  return to == std::string::npos ? "" : text.substr(from, to - from);
+}
 
 const std::filesystem::path kExamples = std::filesystem::path(KIRVO_SOURCE_DIR) / "examples";
 
@@ -39,11 +49,17 @@ TEST(BatchRun, WritesTheSameFilesAsTheInteractiveRunAndASummary) {
     EXPECT_EQ(b.out.rfind("\r\n   ARCHIVOS A SER GENERADOS CON RESULTADOS DEL CALCULO:", 0), 0u);
     std::string file_list = b.out.substr(0, b.out.find(" RESUMEN:"));
     EXPECT_NE(a.out.find(file_list.substr(2)), std::string::npos);
-    EXPECT_TRUE(std::regex_search(
-        b.out, std::regex(" RESUMEN: [0-9] periodos, [0-9]+ pasos de integracion; separacion "
-                          "angular maxima [0-9.]+ grados entre [A-Z_0-9]+ y [A-Z_0-9]+ en "
-                          "t = [0-9.]+ s\n$")))
-        << b.out;
+    // " RESUMEN: 5 periodos, 403 pasos de integracion; separacion angular
+    // maxima 18.422 grados entre CHICA y GRANDE en t = 0.360 s", the last line.
+    std::string summary = b.out.substr(b.out.find(" RESUMEN: "));
+    EXPECT_EQ(summary.back(), '\n');
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1) << summary;
+    EXPECT_GT(std::stoi(Between(summary, " RESUMEN: ", " periodos, ")), 0) << summary;
+    EXPECT_GT(std::stol(Between(summary, " periodos, ", " pasos de integracion; ")), 0) << summary;
+    EXPECT_GE(std::stod(Between(summary, "separacion angular maxima ", " grados entre ")), 0.0)
+        << summary;
+    EXPECT_FALSE(Between(summary, " grados entre ", " y ").empty()) << summary;
+    EXPECT_GE(std::stod(Between(summary, " en t = ", " s\n")), 0.0) << summary;
   }
 }
 
@@ -105,13 +121,10 @@ TEST(CriticalClearingTime, AgreesWithTheEqualAreaCriterion) {
   CopyExample(folder, "UNAMAQ");
   ProgramResult run = RunKirvo(folder, nullptr, "cct UNAMAQ --tolerance 0.0005");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(
-      run.out, m,
-      std::regex("tiempo critico de despeje: ([0-9.]+) s \\(duracion critica de la falla "
-                 "([0-9.]+) s\\)")))
-      << run.out;
-  double simulated = std::stod(m[2]);
+  std::string duration =
+      Between(run.out, "tiempo critico de despeje: ", ")\n");
+  ASSERT_NE(duration.find("(duracion critica de la falla "), std::string::npos) << run.out;
+  double simulated = std::stod(Between(duration + ")", "(duracion critica de la falla ", " s)"));
   const double step = 0.001;
   EXPECT_NEAR(simulated, tc, 4 * step) << run.out << "equal-area tc = " << tc;
   // Trial runs write nothing.
