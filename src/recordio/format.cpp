@@ -33,6 +33,29 @@ namespace {
 // system comes near, and it bounds the editing buffers.
 constexpr long kMaxNumber = 255;
 constexpr long kMaxRepeat = 32767;
+// Columns that one pass through a format may write or read.  Nested repeats
+// multiply (9(8(85X)) is 6120 columns); the system's widest record has a
+// few hundred, and the bound keeps a hostile format text from building a
+// record of gigabytes or walking for minutes.
+constexpr double kMaxPassColumns = 1 << 20;
+
+// The columns that one pass of a (non-group) element takes.
+double PassColumns(const FormatElement& e) {
+  switch (e.kind) {
+    case EditKind::kInteger:
+    case EditKind::kReal:
+    case EditKind::kText:
+      return static_cast<double>(e.repeat) * (e.width > 0 ? e.width : 1);
+    case EditKind::kBlanks:
+      return e.width;
+    case EditKind::kLiteral:
+      return static_cast<double>(e.literal.size());
+    case EditKind::kRecordEnd:
+      return e.repeat;
+    default:
+      return 0.0;
+  }
+}
 
 bool IsData(EditKind kind) {
   return kind == EditKind::kInteger || kind == EditKind::kReal || kind == EditKind::kText;
@@ -71,6 +94,7 @@ class Parser {
       std::size_t data_before;
     };
     Open open[kMaxGroupDepth];
+    double columns[kMaxGroupDepth + 1] = {};  // one pass of each open list
     int depth = 0;
     std::size_t data_count = 0;
     bool after_comma = false;  // a comma must be followed by an element
@@ -93,6 +117,9 @@ class Parser {
           return;
         }
         const Open o = open[--depth];
+        const int repeat = out[o.index].repeat;
+        columns[depth] += columns[depth + 1] * (repeat == kUnlimited ? 1 : repeat);
+        if (columns[depth] > kMaxPassColumns) FailTooWide(start);
         FormatElement end{.kind = EditKind::kGroupEnd};
         end.partner = static_cast<int>(o.index);
         end.group_has_data = data_count > o.data_before;
@@ -111,7 +138,11 @@ class Parser {
       if (e.kind == EditKind::kGroupBegin) {
         if (depth == kMaxGroupDepth) Fail("Groups nested too deeply in format", p_ - 1);
         open[depth++] = Open{out.size(), data_count};
+        columns[depth] = 0.0;
         at_list_start = true;
+      } else {
+        columns[depth] += PassColumns(e);
+        if (columns[depth] > kMaxPassColumns) FailTooWide(start);
       }
       out.push_back(std::move(e));
     }
@@ -121,6 +152,12 @@ class Parser {
   [[noreturn]] void Fail(const std::string& what, std::size_t position) const {
     throw IoFailure("format", 0, what + " at column " + std::to_string(position + 1),
                     "'" + std::string(s_) + "'");
+  }
+
+  [[noreturn]] void FailTooWide(std::size_t position) const {
+    Fail("Format takes more than " + std::to_string(static_cast<long>(kMaxPassColumns)) +
+             " columns in one pass",
+         position);
   }
 
   void SkipBlanks() {

@@ -129,6 +129,9 @@ TEST(FormatParse, MalformedTextsFailNamingTheColumn) {
       {"(3'abc')", "Repeat count before a literal or '$' in format at column 2"},
       {"(*I3)", "Expected '(' after '*' in format at column 2"},
       {"(I256)", "Number too large in format at column 3"},
+      // Nested repeats that would build a record of gigabytes (a fuzz finding).
+      {"(9(8(85(9(8(85X))))))", "Format takes more than 1048576 columns in one pass at column 1"},
+      {"(I3,32767A255)", "Format takes more than 1048576 columns in one pass at column 1"},
   };
   for (const Case& c : cases) {
     try {
