@@ -81,6 +81,10 @@ inline void ReadRecord(RecordUnit& unit, std::string_view format,
                        std::initializer_list<InItem> items) {
   ReadRecord(unit, format, std::span<const InItem>(items.begin(), items.size()));
 }
+inline void ReadRecord(RecordUnit& unit, const Format& format,
+                       std::initializer_list<InItem> items) {
+  ReadRecord(unit, format, std::span<const InItem>(items.begin(), items.size()));
+}
 
 // Internal write: the one record is placed at the start of text and the rest
 // of text is blanked; a record longer than text is cut.  A format that
@@ -88,6 +92,10 @@ inline void ReadRecord(RecordUnit& unit, std::string_view format,
 void WriteInternal(std::span<char> text, const Format& format, std::span<const OutItem> items);
 void WriteInternal(std::span<char> text, std::string_view format, std::span<const OutItem> items);
 inline void WriteInternal(std::span<char> text, std::string_view format,
+                          std::initializer_list<OutItem> items) {
+  WriteInternal(text, format, std::span<const OutItem>(items.begin(), items.size()));
+}
+inline void WriteInternal(std::span<char> text, const Format& format,
                           std::initializer_list<OutItem> items) {
   WriteInternal(text, format, std::span<const OutItem>(items.begin(), items.size()));
 }
