@@ -111,6 +111,11 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
        events({EventRecord("0.0000", "0.0001", "CN"), EventRecord("9999.", "", "FS")}), 2, "AXIT"},
       {"a huge negative step count",
        events({EventRecord("9999.", "0.0001", "CN"), EventRecord("0.0000", "", "FS")}), 2, "AXIT"},
+      {"an end time that is not a number",
+       events({EventRecord("0.0000", "0.0100", "CN"), EventRecord("NaN", "", "FS")}), 2, "AXIT"},
+      {"an infinite start time",
+       events({EventRecord("-Inf", "0.0100", "CN"), EventRecord("1.0", "", "FS")}), 2,
+       "AXIT"},
       {"a small negative step count is run",
        events({EventRecord("0.5000", "0.0100", "CN"), EventRecord("0.0000", "", "FS")}), 0, ""},
       {"no closing record among ten", [] {
