@@ -17,7 +17,8 @@ Usage:  python3 tools/make_examples.py [case ...]     (default: all cases)
 Prints the load-flow iterations and, per file, the largest |P - PG|.
 """
 
-import importlib.util
+import runpy
+import types
 import os
 import shutil
 import sys
@@ -37,10 +38,7 @@ CASES = ["nuevebar", "dosmaq", "unamaq", "maximo"]
 
 def load_case(name):
     path = os.path.join(TOOLS, "cases", name + ".py")
-    spec = importlib.util.spec_from_file_location("case_" + name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return types.SimpleNamespace(**runpy.run_path(path))
 
 
 def build(name):

@@ -9,7 +9,7 @@
 //   end message
 //
 // Ends early by throwing: IoFailure (input/output) or StudyStopped (refused
-// case or specified abort, messages already written).
+// case or one of the program's own aborts, messages already written).
 #ifndef KIRVO_DRIVER_RUN_STUDY_H_
 #define KIRVO_DRIVER_RUN_STUDY_H_
 

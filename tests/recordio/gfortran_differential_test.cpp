@@ -43,16 +43,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FixedSpec {
+struct FieldShape {
   int width;
   int decimals;
 };
 // Every F descriptor the system uses.
-constexpr FixedSpec kFixed[] = {{5, 1}, {6, 3}, {6, 4},  {7, 2},  {7, 3},  {7, 4},  {7, 5},
+constexpr FieldShape kFixed[] = {{5, 1}, {6, 3}, {6, 4},  {7, 2},  {7, 3},  {7, 4},  {7, 5},
                                 {8, 2}, {8, 3}, {8, 4},  {9, 3},  {10, 4}, {10, 5}};
 // Wider fields than the system's, for the general editing path (more than
 // nine decimals, or nine or more integer digits).
-constexpr FixedSpec kWideFixed[] = {{15, 3}, {20, 2}, {25, 12}, {30, 15}, {40, 20}};
+constexpr FieldShape kWideFixed[] = {{15, 3}, {20, 2}, {25, 12}, {30, 15}, {40, 20}};
 constexpr int kIntegerWidths[] = {1, 2, 3, 5, 8};
 constexpr int kTextWidths[] = {1, 8, 12, 15, 34, 36, 40, 75, 80};
 const char* const kReadFormats[] = {"(I8,F8.2,F8.4)", "(I5,F10.4,F6.3)", "(I3,F7.3,F9.3)",
@@ -79,10 +79,10 @@ bool GfortranAvailable() { return std::system("command -v gfortran > /dev/null 2
 // Random doubles for Fw.d, mixed from the hard places of the field.
 class FixedValues {
  public:
-  FixedValues(FixedSpec spec, std::mt19937_64& rng) : spec_(spec), rng_(rng) {}
+  FixedValues(FieldShape shape, std::mt19937_64& rng) : shape_(shape), rng_(rng) {}
 
   double Next() {
-    const int w = spec_.width, d = spec_.decimals;
+    const int w = shape_.width, d = shape_.decimals;
     const double room = std::pow(10.0, w - d - 1);  // integer part capacity, positive
     const double unit = std::pow(10.0, -d);
     const double sign = Coin() ? -1.0 : 1.0;
@@ -137,7 +137,7 @@ class FixedValues {
     return x;
   }
 
-  FixedSpec spec_;
+  FieldShape shape_;
   std::mt19937_64& rng_;
 };
 
@@ -269,13 +269,13 @@ std::string FortranProgram() {
        "  character(len=20) :: fmt\n";
   f << "  open(11, file='reals.bin', access='stream', form='unformatted', status='old')\n"
        "  open(20, file='fixed.out', status='replace', round='compatible')\n";
-  for (const FixedSpec& s : kFixed) {
+  for (const FieldShape& s : kFixed) {
     f << "  do k = 1, " << kDoublesPerFixed << "\n    read(11) x\n    write(20, '(F" << s.width
       << "." << s.decimals << ")') x\n  end do\n";
     f << "  do k = 1, " << kFloatsPerFixed << "\n    read(11) s\n    write(20, '(F" << s.width
       << "." << s.decimals << ")') s\n  end do\n";
   }
-  for (const FixedSpec& s : kWideFixed) {
+  for (const FieldShape& s : kWideFixed) {
     f << "  do k = 1, " << kDoublesPerWideFixed << "\n    read(11) x\n    write(20, '(F"
       << s.width << "." << s.decimals << ")') x\n  end do\n";
   }
@@ -353,11 +353,11 @@ class GfortranDifferential : public ::testing::Test {
     MemoryUnit fixed_unit, list_unit;
     {
       std::ofstream reals(dir / "reals.bin", std::ios::binary);
-      for (const FixedSpec& spec : kFixed) {
+      for (const FieldShape& shape : kFixed) {
         const std::string format =
-            "(F" + std::to_string(spec.width) + "." + std::to_string(spec.decimals) + ")";
+            "(F" + std::to_string(shape.width) + "." + std::to_string(shape.decimals) + ")";
         const Format& compiled = CompileFormat(format);
-        FixedValues values(spec, rng);
+        FixedValues values(shape, rng);
         for (int k = 0; k < kDoublesPerFixed; ++k) {
           const double x = values.Next();
           PutRaw(reals, x);
@@ -372,10 +372,10 @@ class GfortranDifferential : public ::testing::Test {
           run.what_fixed.push_back(format + " of float " + Hex(s));
         }
       }
-      for (const FixedSpec& spec : kWideFixed) {
+      for (const FieldShape& shape : kWideFixed) {
         const std::string format =
-            "(F" + std::to_string(spec.width) + "." + std::to_string(spec.decimals) + ")";
-        FixedValues values(spec, rng);
+            "(F" + std::to_string(shape.width) + "." + std::to_string(shape.decimals) + ")";
+        FixedValues values(shape, rng);
         for (int k = 0; k < kDoublesPerWideFixed; ++k) {
           const double x = values.Next();
           PutRaw(reals, x);
