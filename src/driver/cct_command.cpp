@@ -1,7 +1,5 @@
 #include "driver/cct_command.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
@@ -100,8 +98,7 @@ ExitStatus RunCct(int argc, char** argv) {
     }
     return kExitNormal;
   } catch (const IoFailure& failure) {
-    std::string text = failure.Diagnostic();
-    (void)!::write(STDERR_FILENO, text.data(), text.size());
+    PrintDiagnostic(failure);
     return kExitIoFailure;
   } catch (const std::invalid_argument& refused) {
     std::fprintf(stderr, "kirvo cct: %s\n", refused.what());

@@ -8,6 +8,7 @@
 #include "casedata/study_units.h"
 #include "driver/run_study.h"
 #include "driver/swing_watch.h"
+#include "events/event_words.h"
 #include "recordio/record_format.h"
 
 namespace kirvo {
@@ -66,18 +67,12 @@ class TrialRunner {
     return text;
   }
 
-  std::size_t line_count() const { return lines_.size(); }
-
  private:
   const std::string& text_;
   std::vector<std::size_t> lines_;
   FileNames names_;
   const CaseData* last_ = nullptr;
 };
-
-bool IsWord(const EventWord& word, std::string_view code, std::string_view long_word) {
-  return word == code || word == long_word;
-}
 
 }  // namespace
 
@@ -91,7 +86,8 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
 
   int fault = 0;
   for (int k = 1; k <= s.nestados && fault == 0; ++k) {
-    if (IsWord(s.evento[k], "F3", "FALLA TRIFASICA") &&
+    if (IsEventWord(s.evento[k]) && !IsClosingWord(s.evento[k]) &&
+        KindOfEvent(s.evento[k]) == PeriodKind::kFault &&
         (options.bus.empty() || s.barra1[k] == options.bus)) {
       fault = k;
     }

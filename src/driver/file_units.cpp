@@ -23,53 +23,23 @@ std::string DescribeFile(const std::string& role, const std::string& path) {
   throw IoFailure(description, 0, what, std::strerror(error));
 }
 
-// Reads more bytes into buffer[end..]; returns false at end of input.
-bool ReadMore(int fd, const std::string& description, std::vector<char>& buffer,
-              std::size_t& begin, std::size_t& end) {
-  if (begin > 0) {
-    std::size_t kept = end - begin;
-    if (kept > 0) std::memmove(buffer.data(), buffer.data() + begin, kept);
-    begin = 0;
-    end = kept;
-  }
-  if (buffer.size() - end < kBufferSize / 2) buffer.resize(buffer.size() * 2 + kBufferSize);
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.data() + end, buffer.size() - end);
-    if (n > 0) {
-      end += static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n == 0) return false;
-    if (errno == EINTR) continue;
-    FailErrno(description, "Read failed");
-  }
+// Opens path for writing, creating it when missing and never emptying it.
+int OpenForWriting(const std::string& path, const std::string& description) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) FailErrno(description, "Cannot open file");
+  return fd;
 }
 
-// Takes one record out of buffer[begin..end) (LF-terminated, CR before LF
-// dropped); reads more as needed.  Returns false when nothing is left.
-bool TakeRecord(int fd, const std::string& description, std::vector<char>& buffer,
-                std::size_t& begin, std::size_t& end, bool& at_end, std::string& record) {
-  std::size_t scanned = 0;  // bytes after begin known to hold no line feed
-  for (;;) {
-    std::size_t from = begin + scanned;
-    const void* lf = from < end ? std::memchr(buffer.data() + from, '\n', end - from) : nullptr;
-    if (lf != nullptr) {
-      std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data());
-      std::size_t length = stop - begin;
-      if (length > 0 && buffer[begin + length - 1] == '\r') --length;
-      record.assign(buffer.data() + begin, length);
-      begin = stop + 1;
-      return true;
-    }
-    scanned = end - begin;
-    if (at_end || !ReadMore(fd, description, buffer, begin, end)) {
-      at_end = true;
-      if (begin == end) return false;
-      record.assign(buffer.data() + begin, end - begin);  // a last line without its LF
-      begin = end;
-      return true;
-    }
+// Opens path for reading only; a folder is refused.
+int OpenForReading(const std::string& path, const std::string& description) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) FailErrno(description, "Cannot open file");
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw IoFailure(description, 0, "Cannot open file", "it is a directory");
   }
+  return fd;
 }
 
 }  // namespace
@@ -105,22 +75,68 @@ void DescriptorWriter::WriteOut(const char* bytes, std::size_t size) {
   }
 }
 
-OutputFileUnit::OutputFileUnit(std::string role, std::string path)
-    : description_(DescribeFile(role, path)) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) FailErrno(description_, "Cannot open file");
-  writer_ = new DescriptorWriter(fd_, description_);
+DescriptorReader::DescriptorReader(int fd, std::string description)
+    : fd_(fd), description_(std::move(description)), buffer_(kBufferSize) {}
+
+// Reads more bytes into buffer_[end_..]; returns false at end of input.
+bool DescriptorReader::ReadMore() {
+  if (begin_ > 0) {
+    std::size_t kept = end_ - begin_;
+    if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+    begin_ = 0;
+    end_ = kept;
+  }
+  if (buffer_.size() - end_ < kBufferSize / 2) buffer_.resize(buffer_.size() * 2 + kBufferSize);
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (n > 0) {
+      end_ += static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) return false;
+    if (errno == EINTR) continue;
+    FailErrno(description_, "Read failed");
+  }
 }
+
+bool DescriptorReader::TakeRecord(std::string& record) {
+  std::size_t scanned = 0;  // bytes after begin_ known to hold no line feed
+  for (;;) {
+    std::size_t from = begin_ + scanned;
+    const void* lf =
+        from < end_ ? std::memchr(buffer_.data() + from, '\n', end_ - from) : nullptr;
+    if (lf != nullptr) {
+      std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+      std::size_t length = stop - begin_;
+      if (length > 0 && buffer_[begin_ + length - 1] == '\r') --length;
+      record.assign(buffer_.data() + begin_, length);
+      begin_ = stop + 1;
+      return true;
+    }
+    scanned = end_ - begin_;
+    if (at_end_ || !ReadMore()) {
+      at_end_ = true;
+      if (begin_ == end_) return false;
+      record.assign(buffer_.data() + begin_, end_ - begin_);  // a last line without its LF
+      begin_ = end_;
+      return true;
+    }
+  }
+}
+
+OutputFileUnit::OutputFileUnit(std::string role, std::string path)
+    : description_(DescribeFile(role, path)),
+      fd_(OpenForWriting(path, description_)),
+      writer_(fd_, description_) {}
 
 OutputFileUnit::~OutputFileUnit() {
   try {
-    if (writer_ != nullptr) writer_->Flush();
+    writer_.Flush();
   } catch (const IoFailure&) {
     // The front end flushes every unit explicitly and reports failures;
     // here, on an unwinding path, the bytes are lost either way.
   }
-  delete writer_;
-  if (fd_ >= 0) ::close(fd_);
+  ::close(fd_);
 }
 
 void OutputFileUnit::Put(std::string_view text, bool ends_record) {
@@ -133,36 +149,24 @@ void OutputFileUnit::Put(std::string_view text, bool ends_record) {
     }
     replaced_ = true;
   }
-  writer_->Append(text);
-  if (ends_record) writer_->Append("\r\n");
+  writer_.Append(text);
+  if (ends_record) writer_.Append("\r\n");
 }
 
-void OutputFileUnit::Flush() { writer_->Flush(); }
+void OutputFileUnit::Flush() { writer_.Flush(); }
 
 InputFileUnit::InputFileUnit(std::string role, std::string path)
-    : description_(DescribeFile(role, path)) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) FailErrno(description_, "Cannot open file");
-  struct stat st;
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    throw IoFailure(description_, 0, "Cannot open file", "it is a directory");
-  }
-  buffer_.resize(kBufferSize);
-}
+    : description_(DescribeFile(role, path)),
+      fd_(OpenForReading(path, description_)),
+      reader_(fd_, description_) {}
 
-InputFileUnit::~InputFileUnit() {
-  if (fd_ >= 0) ::close(fd_);
-}
+InputFileUnit::~InputFileUnit() { ::close(fd_); }
 
-bool InputFileUnit::Get(std::string& record) {
-  return TakeRecord(fd_, description_, buffer_, begin_, end_, at_end_, record);
-}
+bool InputFileUnit::Get(std::string& record) { return reader_.TakeRecord(record); }
 
-ConsoleUnit::ConsoleUnit() : out_(STDOUT_FILENO, "console (standard output)") {
-  in_.resize(4096);
-}
+ConsoleUnit::ConsoleUnit()
+    : out_(STDOUT_FILENO, "console (standard output)"),
+      in_(STDIN_FILENO, "console (standard input)") {}
 
 void ConsoleUnit::Flush() { out_.Flush(); }
 
@@ -174,8 +178,7 @@ void ConsoleUnit::Put(std::string_view text, bool ends_record) {
 
 bool ConsoleUnit::Get(std::string& record) {
   out_.Flush();
-  return TakeRecord(STDIN_FILENO, "console (standard input)", in_, begin_, end_, at_end_,
-                    record);
+  return in_.TakeRecord(record);
 }
 
 }  // namespace kirvo

@@ -42,7 +42,6 @@ class DescriptorWriter {
   }
   // Writes the buffer out; throws IoFailure on failure.
   void Flush();
-  int fd() const { return fd_; }
 
  private:
   void AppendPastTheEnd(std::string_view bytes);
@@ -52,6 +51,27 @@ class DescriptorWriter {
   std::string description_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+};
+
+// The reading side: a growing buffer behind read(2), cut into records at
+// each line feed (a carriage return just before it dropped); a last line
+// without its line feed is a record too.  Throws IoFailure when a read
+// fails.
+class DescriptorReader {
+ public:
+  DescriptorReader(int fd, std::string description);
+  // The next record; false at the end of the input.
+  bool TakeRecord(std::string& record);
+
+ private:
+  bool ReadMore();
+
+  int fd_;
+  std::string description_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
 };
 
 class OutputFileUnit : public RecordUnit {
@@ -70,9 +90,9 @@ class OutputFileUnit : public RecordUnit {
 
  private:
   std::string description_;
-  int fd_ = -1;
+  int fd_;
   bool replaced_ = false;  // the old content has been removed
-  DescriptorWriter* writer_ = nullptr;
+  DescriptorWriter writer_;
 };
 
 class InputFileUnit : public RecordUnit {
@@ -88,14 +108,9 @@ class InputFileUnit : public RecordUnit {
   bool Get(std::string& record) override;
 
  private:
-  bool Fill();
-
   std::string description_;
-  int fd_ = -1;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool at_end_ = false;
+  int fd_;
+  DescriptorReader reader_;
 };
 
 // Standard input and output.  Output is flushed at every record end, when
@@ -112,10 +127,7 @@ class ConsoleUnit : public RecordUnit {
 
  private:
   DescriptorWriter out_;
-  std::vector<char> in_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool at_end_ = false;
+  DescriptorReader in_;
 };
 
 }  // namespace kirvo

@@ -1,10 +1,7 @@
 #include "driver/front_end.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "casedata/case_data.h"
@@ -16,11 +13,6 @@
 
 namespace kirvo {
 namespace {
-
-void PrintDiagnostic(const IoFailure& failure) {
-  std::string text = failure.Diagnostic();
-  (void)!::write(STDERR_FILENO, text.data(), text.size());
-}
 
 // The eight files of a run, opened in their fixed order: case file, debug
 // file, report, the five result files.  The case file is opened for reading
@@ -38,6 +30,19 @@ struct FileSet {
     for (int i = 0; i < 5; ++i) {
       results[i] = std::make_unique<OutputFileUnit>("result file", OpenedName(names.results[i]));
     }
+  }
+
+  // The study's units: these files and the console.
+  StudyUnits Units(RecordUnit& console, bool interactive, StepObserver* observer) const {
+    StudyUnits units;
+    units.console = &console;
+    units.case_file = case_file.get();
+    units.debug = debug.get();
+    units.report = report.get();
+    for (int i = 0; i < 5; ++i) units.results[i] = results[i].get();
+    units.interactive = interactive;
+    units.observer = observer;
+    return units;
   }
 
   // Flushes every open output; reports the first failure and keeps going so
@@ -60,12 +65,12 @@ struct FileSet {
   }
 };
 
-// One run from the case name to the exit status.
 CaseData& TheCase() {
   static CaseData data;  // one per run, never copied
   return data;
 }
 
+// One run from the case name to the exit status.
 ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
   CaseData& data = TheCase();
@@ -75,14 +80,7 @@ ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
   try {
     data.file_names = FormFileNames(name);
     files.Open(data.file_names);
-    StudyUnits units;
-    units.console = &console;
-    units.case_file = files.case_file.get();
-    units.debug = files.debug.get();
-    units.report = files.report.get();
-    for (int i = 0; i < 5; ++i) units.results[i] = files.results[i].get();
-    units.interactive = interactive;
-    units.observer = observer;
+    const StudyUnits units = files.Units(console, interactive, observer);
     WriteReportPreamble(units, data.file_names);
     PauseForKey(units);
     RunStudy(data, units);

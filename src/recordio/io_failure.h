@@ -6,6 +6,7 @@
 #ifndef KIRVO_RECORDIO_IO_FAILURE_H_
 #define KIRVO_RECORDIO_IO_FAILURE_H_
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,12 @@ class IoFailure : public std::runtime_error {
   std::string reason_;
   std::string detail_;
 };
+
+// Writes the failure's diagnostic on standard error.
+inline void PrintDiagnostic(const IoFailure& failure) {
+  std::fputs(failure.Diagnostic().c_str(), stderr);
+  std::fflush(stderr);
+}
 
 }  // namespace kirvo
 

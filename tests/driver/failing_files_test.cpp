@@ -14,11 +14,6 @@ namespace kirvo::testing {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kExamples = fs::path(KIRVO_SOURCE_DIR) / "examples";
-
-void CopyExample(const ScratchFolder& folder, const std::string& name) {
-  fs::copy_file(kExamples / (name + ".EST"), folder / (name + ".EST"));
-}
 
 // Permission checks do not apply to root: there the program is run as the
 // unprivileged user "nobody" through setpriv, when the system has it.

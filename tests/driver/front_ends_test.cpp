@@ -22,11 +22,6 @@ std::string Between(const std::string& text, const std::string& before, const st
   return to == std::string::npos ? "" : text.substr(from, to - from);
 }
 
-const std::filesystem::path kExamples = std::filesystem::path(KIRVO_SOURCE_DIR) / "examples";
-
-void CopyExample(const ScratchFolder& folder, const std::string& name) {
-  std::filesystem::copy_file(kExamples / (name + ".EST"), folder / (name + ".EST"));
-}
 
 TEST(BatchRun, WritesTheSameFilesAsTheInteractiveRunAndASummary) {
   for (std::string name : {"NUEVEBAR", "DOSMAQ"}) {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // The lines of the one-machine example (LF line ends).
 std::vector<std::string> BaseLines() {
-  std::string text = ReadFile(fs::path(KIRVO_SOURCE_DIR) / "examples" / "UNAMAQ.EST");
+  std::string text = ReadFile(ExamplesFolder() / "UNAMAQ.EST");
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {

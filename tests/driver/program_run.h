@@ -59,6 +59,16 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// The bundled example cases.
+inline std::filesystem::path ExamplesFolder() {
+  return std::filesystem::path(KIRVO_SOURCE_DIR) / "examples";
+}
+
+// Copies examples/NAME.EST into folder.
+inline void CopyExample(const ScratchFolder& folder, const std::string& name) {
+  std::filesystem::copy_file(ExamplesFolder() / (name + ".EST"), folder / (name + ".EST"));
+}
+
 struct ProgramResult {
   int status = -1;
   std::string out;
