@@ -14,7 +14,7 @@
 namespace kirvo {
 namespace {
 
-bool ParseSeconds(std::string_view text, double& value) {
+bool ParsePositive(std::string_view text, double& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size() && value > 0.0;
 }
@@ -47,12 +47,12 @@ ExitStatus RunCct(int argc, char** argv) {
     if (arg == "--bus" && has_value) {
       options.bus = argv[++i];
     } else if (arg == "--tolerance" && has_value) {
-      if (!ParseSeconds(argv[++i], options.tolerance)) {
+      if (!ParsePositive(argv[++i], options.tolerance)) {
         std::fprintf(stderr, "kirvo cct: --tolerance needs a positive number of seconds\n");
         return kExitUsage;
       }
     } else if (arg == "--threshold" && has_value) {
-      if (!ParseSeconds(argv[++i], options.threshold_degrees)) {
+      if (!ParsePositive(argv[++i], options.threshold_degrees)) {
         std::fprintf(stderr, "kirvo cct: --threshold needs a positive number of degrees\n");
         return kExitUsage;
       }

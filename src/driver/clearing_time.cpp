@@ -23,6 +23,9 @@ std::vector<std::size_t> LineStarts(const std::string& text) {
   return starts;
 }
 
+// Event times are written with four decimals, as the case file holds them.
+double ToCaseTime(double time) { return std::round(time * 10000.0) / 10000.0; }
+
 class TrialRunner {
  public:
   TrialRunner(const std::string& text, const std::string& case_file_name)
@@ -85,9 +88,9 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
   const PeriodSchedule& s = data.schedule;
 
   int fault = 0;
+  // The run checked every period's word: each is a recognised event.
   for (int k = 1; k <= s.nestados && fault == 0; ++k) {
-    if (IsEventWord(s.evento[k]) && !IsClosingWord(s.evento[k]) &&
-        KindOfEvent(s.evento[k]) == PeriodKind::kFault &&
+    if (KindOfEvent(s.evento[k]) == PeriodKind::kFault &&
         (options.bus.empty() || s.barra1[k] == options.bus)) {
       fault = k;
     }
@@ -124,8 +127,7 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
   high = std::floor(high * 10000.0 - 1.0) / 10000.0;
 
   auto trial = [&](double time) {
-    // Times are written with four decimals, as the case file holds them.
-    time = std::round(time * 10000.0) / 10000.0;
+    time = ToCaseTime(time);
     std::vector<std::pair<int, double>> times = moved;
     for (auto& entry : times) entry.second += time - written_clearing;
     SeparationWatch watch = runner.Run(runner.WithEventTimes(times));
@@ -158,10 +160,9 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
   }
   result.unstable = at_high;
   while (result.unstable.clearing_time - result.stable.clearing_time > options.tolerance) {
-    double mid = 0.5 * (result.stable.clearing_time + result.unstable.clearing_time);
-    double rounded = std::round(mid * 10000.0) / 10000.0;
-    if (rounded <= result.stable.clearing_time || rounded >= result.unstable.clearing_time) break;
-    ClearingTrial t = trial(rounded);
+    double mid = ToCaseTime(0.5 * (result.stable.clearing_time + result.unstable.clearing_time));
+    if (mid <= result.stable.clearing_time || mid >= result.unstable.clearing_time) break;
+    ClearingTrial t = trial(mid);
     (t.stable ? result.stable : result.unstable) = t;
   }
   return result;
