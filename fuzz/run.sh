@@ -15,14 +15,19 @@ mkdir -p "$out/bin"
 
 flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-tree-vectorize -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=all -I"$root/src")
-core=()
-for dir in recordio casedata network simulation events; do
-  core+=("$root"/src/$dir/*.cpp)
-done
-core+=("$root/src/driver/run_study.cpp" "$root/src/driver/dialogue.cpp")
+# The format target needs only the record formatter; the study target the
+# whole study core.
+sources() {
+  local dirs=(recordio)
+  [ "$1" = study_fuzzer ] && dirs=(recordio casedata network simulation events)
+  for dir in "${dirs[@]}"; do printf '%s\n' "$root"/src/$dir/*.cpp; done
+  [ "$1" = study_fuzzer ] && printf '%s\n' "$root/src/driver/run_study.cpp" "$root/src/driver/dialogue.cpp"
+  return 0
+}
 
 for target in "${targets[@]}"; do
   echo "== building $target"
+  mapfile -t core < <(sources "$target")
   clang++ "${flags[@]}" "$root/fuzz/$target.cpp" "${core[@]}" -o "$out/bin/$target"
   corpus="$out/$target"
   mkdir -p "$corpus"
