@@ -12,12 +12,16 @@ namespace {
 // The line just read, for the refusal of its record.
 long LineJustRead(const StudyUnits& units) { return units.case_file->records_read(); }
 
+// Refuses the case at the record placed by place (see RecordPlace).
+[[noreturn]] void RefuseAt(const StudyUnits& units, std::string place, std::string_view what) {
+  place += ": ";
+  place.append(what);
+  RefuseCase(units, place);
+}
+
 [[noreturn]] void RefuseRecord(const StudyUnits& units, std::string_view record, int position,
                                std::string_view what) {
-  std::string detail = RecordPlace(record, position, LineJustRead(units));
-  detail += ": ";
-  detail.append(what);
-  RefuseCase(units, detail);
+  RefuseAt(units, RecordPlace(record, position, LineJustRead(units)), what);
 }
 
 std::string Assignment(std::string_view field, double value) {
@@ -64,14 +68,7 @@ void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
   ReadRecord(*units.case_file, "(4I8,F8.2)", {data.nb, data.nl, data.ntr, data.ng, data.f});
   if (data.f == 0.0) data.f = 50.0;
   const std::string fault = SizesFault(data);
-  if (!fault.empty()) {
-    std::string detail(kSizesRecord);
-    detail += " (LINEA ";
-    detail += std::to_string(LineJustRead(units));
-    detail += " DEL ARCHIVO): ";
-    detail += fault;
-    RefuseCase(units, detail);
-  }
+  if (!fault.empty()) RefuseAt(units, RecordPlace(kSizesRecord, LineJustRead(units)), fault);
   WriteRecord(*units.report,
               "( /// 3X,'INFORMACION GENERAL DEL SISTEMA DE POTENCIA A MODELAR:',//"
               " 7X,'Cantidad de Barras ',30('.'),i5,/ 7X,'Cantidad de Lineas ',30('.'),i5,/"

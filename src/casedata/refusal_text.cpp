@@ -11,6 +11,11 @@ std::string RecordPlace(std::string_view record, int position, long line) {
   std::string text(record);
   text += ' ';
   text += std::to_string(position);
+  return RecordPlace(text, line);
+}
+
+std::string RecordPlace(std::string_view record, long line) {
+  std::string text(record);
   text += " (LINEA ";
   text += std::to_string(line);
   text += " DEL ARCHIVO)";

@@ -13,6 +13,10 @@ namespace kirvo {
 // "GENERADOR 2 (LINEA 17 DEL ARCHIVO)".
 std::string RecordPlace(std::string_view record, int position, long line);
 
+// The place of a record that is alone in its section:
+// "DIMENSIONES DEL SISTEMA (LINEA 4 DEL ARCHIVO)".
+std::string RecordPlace(std::string_view record, long line);
+
 // A value as the message shows it: four decimals ("0.0000", "-1.5000") for
 // zero and for magnitudes from 0.0001 up to 1e7, the exponent form
 // ("1.0000E-50") otherwise, "NAN", "INFINITO" or "-INFINITO" when not
