@@ -44,7 +44,6 @@
 
 #include "casedata/case_data.h"
 #include "casedata/complex.h"
-#include "network/matrix_report.h"
 
 namespace kirvo {
 
