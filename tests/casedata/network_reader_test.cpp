@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "casedata/case_records.h"
-#include "casedata/memory_study.h"
+#include "simulation/study_fixture.h"
 
 namespace kirvo {
 namespace {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "network/network_fixture.h"
+#include "simulation/study_fixture.h"
 
 namespace kirvo {
 namespace {

@@ -6,16 +6,13 @@
 
 #include "network/kron_reduction.h"
 #include "network/network_fixture.h"
+#include "simulation/study_fixture.h"
 
 namespace kirvo {
 namespace {
 
 using testing::MakeCase;
-
-std::string Padded(std::string text) {
-  text.resize(50, ' ');
-  return text;
-}
+using testing::Padded;
 
 TEST(BuildMatrixFormats, WritesTheCountIntoTheFourRowFormats) {
   const struct {
@@ -32,10 +29,10 @@ TEST(BuildMatrixFormats, WritesTheCountIntoTheFourRowFormats) {
   for (const auto& c : cases) {
     MatrixFormats formats;
     BuildMatrixFormats(c.count, formats);
-    EXPECT_EQ(formats.names_row.view(), Padded(c.names));
-    EXPECT_EQ(formats.numbers_row.view(), Padded(c.numbers));
-    EXPECT_EQ(formats.real_row.view(), Padded(c.real));
-    EXPECT_EQ(formats.imaginary_row.view(), Padded(c.imaginary));
+    EXPECT_EQ(formats.names_row.view(), Padded(c.names, 50));
+    EXPECT_EQ(formats.numbers_row.view(), Padded(c.numbers, 50));
+    EXPECT_EQ(formats.real_row.view(), Padded(c.real, 50));
+    EXPECT_EQ(formats.imaginary_row.view(), Padded(c.imaginary, 50));
   }
 }
 

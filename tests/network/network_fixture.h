@@ -11,7 +11,6 @@
 
 #include "casedata/case_data.h"
 #include "casedata/complex.h"
-#include "casedata/memory_study.h"
 
 namespace kirvo::testing {
 

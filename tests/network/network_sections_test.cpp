@@ -8,12 +8,14 @@
 #include "casedata/case_records.h"
 #include "network/network_fixture.h"
 #include "network/prefault_report.h"
+#include "simulation/study_fixture.h"
 
 namespace kirvo {
 namespace {
 
 using testing::MemoryStudy;
 using testing::Record;
+using testing::Records;
 
 // The network sections of a case, section by section, with the free lines
 // put in by Text().
@@ -62,7 +64,7 @@ std::string Blanks(int n) { return Repeat(' ', n); }
 
 struct CaseRun {
   MemoryStudy study;
-  std::unique_ptr<CaseData> data = std::make_unique<CaseData>();
+  CaseData* data = study.data.get();
 
   explicit CaseRun(const CaseText& c, std::string_view case_file = "PRUEBA.EST") {
     study.case_file.SetInput(c.Text());
@@ -324,15 +326,6 @@ CaseText FullCase() {
   return c;
 }
 
-std::vector<std::string> ReportLines(const std::string& report) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(report.substr(start, end - start));
-  }
-  return lines;
-}
-
 TEST(ReadNetworkSections, ACaseAtFullCapacityPrintsTwentyColumnMatrices) {
   CaseRun run(FullCase());
   run.Prefault();
@@ -343,7 +336,7 @@ TEST(ReadNetworkSections, ACaseAtFullCapacityPrintsTwentyColumnMatrices) {
   EXPECT_EQ(data.links[20].from_name, "BARRA10");
   EXPECT_EQ(data.links[20].to_name, "BARRA02");
 
-  const std::vector<std::string> lines = ReportLines(run.study.report.output());
+  const std::vector<std::string> lines = Records(run.study.report.output());
   std::string names_row = Blanks(6);
   for (int k = 1; k <= 9; ++k) names_row += " GEN_" + std::to_string(k) + "   ";
   names_row += " GEN_*   ";

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "casedata/memory_study.h"
 #include "casedata/network_reader.h"
 #include "network/prefault_report.h"
+#include "simulation/study_fixture.h"
 
 namespace kirvo {
 namespace {
@@ -41,7 +41,7 @@ TEST(NotaTwo, GeneratedActivePowersAgreeWithTheBusDataOfTheExamples) {
 
     testing::MemoryStudy study;
     study.case_file.SetInput(text.str());
-    auto data = std::make_unique<CaseData>();
+    CaseData* data = study.data.get();
     data->file_names.case_file.Assign(entry.path().filename().string());
     ReadNetworkSections(*data, study.units);
     PrefaultReport(*data, study.units);
