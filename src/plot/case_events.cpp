@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include <charconv>
 #include <cstdint>
-#include <limits>
 
 #include "plot/text_file.h"
+#include "recordio/field_read.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
 
@@ -34,99 +32,19 @@ class FieldCursor {
 
   std::int32_t Integer(std::size_t width) {
     std::string_view field = NumericField(width);
-    std::string digits;
-    bool negative = false;
-    bool sign_seen = false;
-    for (char c : field) {
-      if (c == ' ') continue;
-      if ((c == '+' || c == '-') && digits.empty() && !sign_seen) {
-        negative = c == '-';
-        sign_seen = true;
-        continue;
-      }
-      if (c < '0' || c > '9') Fail("Bad value during integer read", field);
-      digits.push_back(c);
-    }
-    std::int64_t value = 0;
-    for (char c : digits) {
-      value = value * 10 + (c - '0');
-      if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-        Fail("Value overflowed during integer read", field);
-      }
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) {
-      Fail("Value overflowed during integer read", field);
-    }
-    return static_cast<std::int32_t>(value);
+    std::int32_t value = 0;
+    Check(ReadIntegerField(field, value), field);
+    return value;
   }
 
-  // Fw.d: sign, digits with at most one point, an optional exponent (E or D
-  // and a signed integer, or a sign and an integer); without a point the
-  // last d digits are decimals.
+  // A time or a step that is not finite ("NaN", "Inf", or an exponent past
+  // the double range) gives no place on the clock: it does not read.
   double Real(std::size_t width, int decimals) {
     std::string_view field = NumericField(width);
-    std::string mantissa;
-    std::string exponent;
-    bool negative = false;
-    bool point = false;
-    enum { kSign, kMantissa, kExponentSign, kExponent } state = kSign;
-    for (char c : field) {
-      if (c == ' ') continue;
-      bool digit = c >= '0' && c <= '9';
-      switch (state) {
-        case kSign:
-          state = kMantissa;
-          if (c == '+' || c == '-') {
-            negative = c == '-';
-            continue;
-          }
-          [[fallthrough]];
-        case kMantissa:
-          if (digit) {
-            mantissa.push_back(c);
-          } else if (c == '.' && !point) {
-            point = true;
-            mantissa.push_back(c);
-          } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-            state = kExponentSign;
-          } else if (c == '+' || c == '-') {
-            exponent.push_back(c);
-            state = kExponent;
-          } else {
-            Fail("Bad value during floating point read", field);
-          }
-          break;
-        case kExponentSign:
-          state = kExponent;
-          if (c == '+' || c == '-') {
-            exponent.push_back(c);
-            continue;
-          }
-          [[fallthrough]];
-        case kExponent:
-          if (!digit) Fail("Bad value during floating point read", field);
-          exponent.push_back(c);
-          break;
-      }
-    }
-    if (state == kExponentSign) Fail("Bad value during floating point read", field);
-    long scale = 0;
-    if (!exponent.empty()) {
-      if (exponent == "+" || exponent == "-") Fail("Bad value during floating point read", field);
-      std::string_view e = exponent;
-      if (e.front() == '+') e.remove_prefix(1);
-      auto [end, error] = std::from_chars(e.data(), e.data() + e.size(), scale);
-      if (error != std::errc() || end != e.data() + e.size() || scale > 9999 || scale < -9999) {
-        Fail("Bad value during floating point read", field);
-      }
-    }
-    if (!point) scale -= decimals;
-    std::string text = negative ? "-" : "";
-    text += mantissa == "." || mantissa.empty() ? "0" : mantissa;
-    text += "e" + std::to_string(scale);
     double value = 0.0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    FieldStatus status = ReadRealField(field, decimals, value);
+    if (status == FieldStatus::kOk && !std::isfinite(value)) status = FieldStatus::kBadReal;
+    Check(status, field);
     return value;
   }
 
@@ -152,8 +70,9 @@ class FieldCursor {
     return field;
   }
 
-  [[noreturn]] void Fail(const char* reason, std::string_view field) const {
-    throw IoFailure(LineLocation(file_name_, line_number_), 0, reason,
+  void Check(FieldStatus status, std::string_view field) const {
+    if (status == FieldStatus::kOk) return;
+    throw IoFailure(LineLocation(file_name_, line_number_), 0, FieldFailureReason(status),
                     "'" + std::string(field) + "'");
   }
 

@@ -6,9 +6,10 @@
 // free line, NTR transformers, a free line, NG generators, the event
 // heading, then up to ten event records (2F8.4,2I8,A15,2A8,2F8.4): TINICIO,
 // PASO, NIMPRE, NVUELCO, EVENTO, BARRA1, BARRA2, RFALLA, XFALLA.  Numeric
-// fields are read as the case reader reads them: blanks ignored, a blank
-// field is 0, a real without a point takes the descriptor's decimals, a
-// comma ends a field early.  Reading stops after the closing word ("FS",
+// fields are read as the case reader reads them (recordio/field_read.h):
+// blanks ignored, a blank field is 0, a real without a point takes the
+// descriptor's decimals, a comma ends a field early; a time or step that is
+// not finite does not read here.  Reading stops after the closing word ("FS",
 // "FIN  SIMULACION"), at an unrecognised word (the run ended there), or
 // after ten records.
 //

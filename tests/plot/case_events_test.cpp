@@ -143,6 +143,10 @@ TEST(CaseEvents, AnUnreadableCaseFileIsAnIoFailureNamingTheLine) {
   const Case cases[] = {
       {CaseWithEvents({Event("  0.1x00", "F3")}),
        "kirvo: file 'C.EST', line 10\nkirvo: Bad value during floating point read: '  0.1x00'\n"},
+      {CaseWithEvents({Event("    -Inf", "F3")}),
+       "kirvo: file 'C.EST', line 10\nkirvo: Bad value during floating point read: '    -Inf'\n"},
+      {CaseWithEvents({Event("   1E999", "F3")}),
+       "kirvo: file 'C.EST', line 10\nkirvo: Bad value during floating point read: '   1E999'\n"},
       {"T1\nT2\nlibre\n       1       0       0      1A\n",
        "kirvo: file 'C.EST', line 4\nkirvo: Bad value during integer read: '      1A'\n"},
       {CaseWithEvents({Event("     0.0", "CN")}),
