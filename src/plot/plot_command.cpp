@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "driver/dialogue.h"  // kMaxCaseNameLength only: plot does not link the driver
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
 #include "plot/result_series.h"
@@ -13,8 +14,6 @@
 
 namespace kirvo {
 namespace {
-
-constexpr std::size_t kMaxCaseNameLength = 30;
 
 bool ParseMachineNumber(std::string_view text, std::size_t& number) {
   unsigned long value = 0;

@@ -9,9 +9,9 @@
 //
 // Exit status: 0 when the files are written; 1 when a result file is
 // missing or malformed, or an output cannot be written (the diagnostic on
-// standard error names the file and the line); 3 for a bad command line,
-// a name longer than 30 characters, or a reference machine the run does
-// not have.
+// standard error names the file and the line); 2 for a name longer than 30
+// characters, refused as the dialogue refuses it; 3 for a bad command line
+// or a reference machine the run does not have.
 #ifndef KIRVO_PLOT_PLOT_COMMAND_H_
 #define KIRVO_PLOT_PLOT_COMMAND_H_
 
