@@ -8,6 +8,7 @@
 #include "recordio/field_read.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
+#include "recordio/unit.h"
 
 namespace kirvo {
 namespace {
@@ -82,29 +83,30 @@ class FieldCursor {
   std::size_t position_ = 0;
 };
 
-// The lines of the case file with the end of file as an IoFailure.
+// The lines of the case file with the end of file as an IoFailure.  The
+// line returned by Next stays valid until the next call.
 class CaseLines {
  public:
   CaseLines(std::string_view text, const std::string& file_name)
-      : cursor_(text), file_name_(file_name) {}
+      : unit_(file_name, std::string(text)), file_name_(file_name) {}
 
   std::string_view Next(const char* what) {
-    std::string_view line;
-    if (!cursor_.Next(line)) {
-      throw IoFailure(LineLocation(file_name_, cursor_.number() + 1), 0, "End of file",
+    if (!unit_.GetRecord(line_)) {
+      throw IoFailure(LineLocation(file_name_, unit_.records_read() + 1), 0, "End of file",
                       std::string("expected ") + what);
     }
-    return line;
+    return line_;
   }
   void Skip(std::int32_t count, const char* what) {
     for (std::int32_t i = 0; i < count; ++i) Next(what);
   }
   FieldCursor Fields(std::string_view line) const {
-    return FieldCursor(line, file_name_, cursor_.number());
+    return FieldCursor(line, file_name_, unit_.records_read());
   }
 
  private:
-  LineCursor cursor_;
+  MemoryUnit unit_;
+  std::string line_;
   const std::string& file_name_;
 };
 

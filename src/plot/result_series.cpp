@@ -6,6 +6,7 @@
 
 #include "plot/text_file.h"
 #include "recordio/io_failure.h"
+#include "recordio/unit.h"
 
 namespace kirvo {
 namespace {
@@ -161,17 +162,17 @@ std::string_view ResultSuffix(ResultQuantity quantity) {
 ResultSeries ParseResultText(std::string_view text, const std::string& file_name) {
   ResultSeries series;
   series.file_name = file_name;
-  LineCursor lines(text);
-  std::string_view line;
-  if (!lines.Next(line)) FailAt(file_name, 1, "End of file: the file is empty");
+  MemoryUnit lines(file_name, std::string(text));
+  std::string line;
+  if (!lines.GetRecord(line)) FailAt(file_name, 1, "End of file: the file is empty");
   ParseBanner(line, series);
-  if (!lines.Next(line)) FailAt(file_name, 2, "End of file before the machine names");
+  if (!lines.GetRecord(line)) FailAt(file_name, 2, "End of file before the machine names");
   ParseNames(line, series);
   std::vector<std::string_view> fields;
   std::vector<double> row;
-  while (lines.Next(line)) {
-    if (TrimRight(line).empty()) FailAt(file_name, lines.number(), "Empty sample line");
-    ParseSample(line, lines.number(), fields, row, series);
+  while (lines.GetRecord(line)) {
+    if (TrimRight(line).empty()) FailAt(file_name, lines.records_read(), "Empty sample line");
+    ParseSample(line, lines.records_read(), fields, row, series);
   }
   return series;
 }
