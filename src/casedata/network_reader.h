@@ -24,10 +24,9 @@
 // X is 0, a generator whose single-precision Xd' is 0 or whose H is 0.  The
 // refusal names the record, its line in the case file and the value.
 //
-// ReadNetworkSections, which processes every record as it is read (bus
-// table, stamps, generator table), belongs to the prefault network solution
-// and is defined with it, in src/network/network_sections.cpp: link with
-// kirvo_network to use it.
+// ReadNetworkSections (network/network_sections.h), which processes every
+// record as it is read (bus table, stamps, generator table), belongs to the
+// prefault network solution and lives with it.
 #ifndef KIRVO_CASEDATA_NETWORK_READER_H_
 #define KIRVO_CASEDATA_NETWORK_READER_H_
 
@@ -102,12 +101,6 @@ GeneratorRecord ReadGeneratorRecord(const StudyUnits& units, int k);
 // read, names a bus that does not exist.
 [[noreturn]] void RefuseUnknownBus(const StudyUnits& units, std::string_view record, int position,
                                    std::string_view bus_name);
-
-// Reads the case file from its first line through the last generator
-// record, processing each record as it is read (echoes, bus table, stamps,
-// generator table and its closing rule).  Leaves the case file at the first
-// line of the event section.
-void ReadNetworkSections(CaseData& data, const StudyUnits& units);
 
 }  // namespace kirvo
 

@@ -64,9 +64,10 @@ struct TrialUnits {
   TrialUnits& operator=(const TrialUnits&) = delete;
 };
 
-// The run stops because the case is refused or one of the program's aborts was taken
-// (unrecognised event, CORRIDA ABORTADA).  Its messages have already been
-// written where they belong; the front end only maps it to the status.
+// The run stops because the case is refused or one of the program's aborts
+// was taken (unrecognised event, CORRIDA ABORTADA).  Its messages have
+// already been written where they belong; the front end only maps it to the
+// status.
 struct StudyStopped {
   enum class Kind { kRefused, kAborted };
   Kind kind;

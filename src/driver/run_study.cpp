@@ -1,6 +1,6 @@
 #include "driver/run_study.h"
 
-#include "casedata/network_reader.h"
+#include "network/network_sections.h"
 #include "driver/dialogue.h"
 #include "events/event_section.h"
 #include "events/network_states.h"

@@ -1,8 +1,5 @@
-// ReadNetworkSections (declared in casedata/network_reader.h): the reading
-// of the case file's network sections together with the processing of each
-// record as it is read.  It lives with the prefault network solution because
-// every record it reads is handed at once to the load conversion, the stamps
-// and the generator voltages.
+#include "network/network_sections.h"
+
 #include "casedata/network_reader.h"
 #include "network/admittance_matrix.h"
 #include "network/generator_voltage.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "casedata/network_reader.h"
+#include "network/network_sections.h"
 #include "driver/program_run.h"
 #include "events/event_section.h"
 #include "events/network_states.h"

@@ -1,4 +1,4 @@
-#include "casedata/network_reader.h"
+#include "network/network_sections.h"
 
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "casedata/network_reader.h"
+#include "network/network_sections.h"
 #include "network/prefault_report.h"
 #include "simulation/study_fixture.h"
 
