@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "casedata/case_data.h"
+#include "casedata/event_word_table.h"
 #include "plot/text_file.h"
 #include "recordio/field_read.h"
 #include "recordio/fixed_text.h"
@@ -13,17 +15,6 @@
 namespace kirvo {
 namespace {
 
-constexpr int kMaxEventRecords = 10;
-
-struct EventWord {
-  std::string_view code;
-  std::string_view long_word;
-};
-
-constexpr EventWord kEventWords[] = {
-    {"CN", "CONFIG.  NORMAL"}, {"F3", "FALLA TRIFASICA"}, {"EF", "EXTINCION FALLA"},
-    {"AE", "APERTURA ENLACE"}, {"RE", "RECIERRE ENLACE"}, {"FS", "FIN  SIMULACION"},
-};
 
 // Reads the fields of one fixed-column record from left to right.
 class FieldCursor {
@@ -114,13 +105,6 @@ std::string TrimmedText(std::string_view s) { return std::string(s.substr(0, Tri
 
 }  // namespace
 
-std::string_view EventCode(std::string_view word) {
-  for (const EventWord& w : kEventWords) {
-    if (TextEquals(word, w.code) || TextEquals(word, w.long_word)) return w.code;
-  }
-  return {};
-}
-
 // The clock starts at minus the first step and every integrated period k
 // adds MAXIT(k) steps of PASO(k), MAXIT(k) = trunc(AXIT(k)) + 1 with
 // AXIT(k) = (TINICIO(k+1) - TINICIO(k)) / PASO(k); a period with AXIT below
@@ -172,7 +156,7 @@ CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) 
     FixedText<15> word(f.Text(15));
     mark.bus1 = TrimmedText(f.Text(8));
     mark.bus2 = TrimmedText(f.Text(8));
-    std::string_view code = EventCode(word.view());
+    std::string_view code = EventCodeOf(word.view());
     if (code.empty()) break;  // the run stopped at this record
     mark.code = std::string(code);
     events.marks.push_back(std::move(mark));

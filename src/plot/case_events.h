@@ -46,10 +46,6 @@ struct CaseEvents {
 // or a file that ends before its event section does.
 CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name);
 
-// The code of an event word ("FALLA TRIFASICA" gives "F3"), or empty when
-// the word is none of the twelve.
-std::string_view EventCode(std::string_view word);
-
 }  // namespace kirvo
 
 #endif  // KIRVO_PLOT_CASE_EVENTS_H_

@@ -98,7 +98,7 @@ ExitStatus RunPlot(int argc, char** argv) {
     }
     WritePlotFiles(input);
   } catch (const IoFailure& failure) {
-    std::fputs(failure.Diagnostic().c_str(), stderr);
+    PrintDiagnostic(failure);
     return kExitIoFailure;
   }
   for (const std::string& name : PlotFileNames(input.case_name)) std::printf("%s\n", name.c_str());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "casedata/event_word_table.h"
 #include "plot_fixture.h"
 #include "recordio/io_failure.h"
 
@@ -93,7 +94,7 @@ TEST(CaseEvents, LongWordsGiveTheirCodesAndOnlyExactWordsCount) {
       {"CN", "CN"},              {"RE", "RE"},              {"cn", ""},
       {" CN", ""},               {"CONFIG. NORMAL", ""},    {"FIN SIMULACION", ""},
   };
-  for (const auto& [word, code] : words) EXPECT_EQ(EventCode(word), code) << word;
+  for (const auto& [word, code] : words) EXPECT_EQ(EventCodeOf(word), code) << word;
 }
 
 TEST(CaseEvents, ReadingStopsAtTheClosingWordOrAtAWordTheRunDidNotKnow) {
