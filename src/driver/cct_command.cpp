@@ -69,8 +69,7 @@ ExitStatus RunCct(int argc, char** argv) {
     return kExitUsage;
   }
   if (TrimmedLength(case_name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo cct: ERROR: EL NOMBRE DEL ARCHIVO FUENTE SUPERA LOS  30 "
-                         "CARACTERES ADMITIDOS\n");
+    std::fprintf(stderr, "kirvo cct: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
   FileNames names = FormFileNames(CaseName(case_name));

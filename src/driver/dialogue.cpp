@@ -42,8 +42,8 @@ void WriteBanner(RecordUnit& unit) { WriteRecord(unit, kBanner); }
 
 bool CheckCaseName(RecordUnit& console, std::string_view answer, CaseName& name) {
   if (TrimmedLength(answer) > kMaxCaseNameLength) {
-    WriteListDirected(console, {"ERROR: EL NOMBRE DEL ARCHIVO FUENTE"});
-    WriteListDirected(console, {"SUPERA LOS  30 CARACTERES ADMITIDOS"});
+    WriteListDirected(console, {kNameTooLong[0]});
+    WriteListDirected(console, {kNameTooLong[1]});
     return false;
   }
   name.Assign(answer.substr(0, std::min(answer.size(), kMaxCaseNameLength)));

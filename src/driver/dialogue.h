@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxCaseNameLength = 30;
 
 using CaseName = FixedText<30>;
 
+// The two lines of the refusal of a name longer than 30 characters.
+inline constexpr std::string_view kNameTooLong[2] = {"ERROR: EL NOMBRE DEL ARCHIVO FUENTE",
+                                                      "SUPERA LOS  30 CARACTERES ADMITIDOS"};
+
 // The banner: console at start, report in the preamble.
 void WriteBanner(RecordUnit& unit);
 

@@ -77,8 +77,7 @@ ExitStatus RunPlot(int argc, char** argv) {
   }
   if (TrimmedLength(options.case_name) > kMaxCaseNameLength) {
     // Refused like the dialogue and the batch run refuse it.
-    std::fputs("kirvo plot: ERROR: EL NOMBRE DEL ARCHIVO FUENTE SUPERA LOS  30 CARACTERES "
-               "ADMITIDOS\n", stderr);
+    std::fprintf(stderr, "kirvo plot: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
   PlotInput input;
