@@ -55,13 +55,13 @@ constexpr FieldShape kFixed[] = {{5, 1}, {6, 3}, {6, 4},  {7, 2},  {7, 3},  {7, 
 constexpr FieldShape kWideFixed[] = {{15, 3}, {20, 2}, {25, 12}, {30, 15}, {40, 20}};
 constexpr int kIntegerWidths[] = {1, 2, 3, 5, 8};
 constexpr int kTextWidths[] = {1, 8, 12, 15, 34, 36, 40, 75, 80};
-const char* const kReadFormats[] = {"(I8,F8.2,F8.4)", "(I5,F10.4,F6.3)", "(I3,F7.3,F9.3)",
-                                    "(I11,F5.1,F10.5)"};
-struct ReadSpec {
-  int iw, xw, xd, yw, yd;
+// The records read: an integer field and two real fields, (Iw,Fw.d,Fw.d).
+struct ReadRecordShape {
+  int integer_width;
+  FieldShape x, y;
 };
-constexpr ReadSpec kReadSpecs[] = {{8, 8, 2, 8, 4}, {5, 10, 4, 6, 3}, {3, 7, 3, 9, 3},
-                                   {11, 5, 1, 10, 5}};
+constexpr ReadRecordShape kReadShapes[] = {
+    {8, {8, 2}, {8, 4}}, {5, {10, 4}, {6, 3}}, {3, {7, 3}, {9, 3}}, {11, {5, 1}, {10, 5}}};
 
 constexpr int kDoublesPerFixed = 18000;
 constexpr int kFloatsPerFixed = 6000;
@@ -73,6 +73,18 @@ constexpr int kListIntegers = 4000;
 constexpr int kListMixed = 2000;
 constexpr int kRows = 2000;
 constexpr int kReads = 20000;
+
+std::string FieldText(FieldShape shape) {
+  return "F" + std::to_string(shape.width) + "." + std::to_string(shape.decimals);
+}
+
+// "(Fw.d)": the format of one fixed-point field.
+std::string FixedFormat(FieldShape shape) { return "(" + FieldText(shape) + ")"; }
+
+std::string ReadFormat(const ReadRecordShape& shape) {
+  return "(I" + std::to_string(shape.integer_width) + "," + FieldText(shape.x) + "," +
+         FieldText(shape.y) + ")";
+}
 
 bool GfortranAvailable() { return std::system("command -v gfortran > /dev/null 2>&1") == 0; }
 
@@ -91,14 +103,10 @@ class FixedValues {
         return Uniform(-1.2 * room, 1.2 * room);
       case 1:
         return sign * std::pow(10.0, Uniform(-d - 3.0, w - d + 0.5));
-      case 2:  // exact half at d decimals: odd k over 2^(d+1)
-        return sign * std::ldexp(static_cast<double>(OddBelow(1.1 * room * std::ldexp(1.0, d + 1))),
-                                 -(d + 1));
-      case 3: {  // a half and its neighbours
-        double x = std::ldexp(static_cast<double>(OddBelow(1.1 * room * std::ldexp(1.0, d + 1))),
-                              -(d + 1));
-        return sign * Nudge(x);
-      }
+      case 2:  // an exact half
+        return sign * ExactHalf(room);
+      case 3:  // a half and its neighbours
+        return sign * Nudge(ExactHalf(room));
       case 4: {  // decimal half points (m + 1/2) 10^-d, mostly not exact
         const double m = std::floor(Uniform(0.0, 1.1 * room / unit));
         return sign * Nudge((2.0 * m + 1.0) / (2.0 * std::pow(10.0, d)));
@@ -124,6 +132,11 @@ class FixedValues {
 
  private:
   bool Coin() { return (rng_() & 1) != 0; }
+  // An exact half at d decimals below 1.1 room: odd k over 2^(d+1).
+  double ExactHalf(double room) {
+    const int d = shape_.decimals;
+    return std::ldexp(static_cast<double>(OddBelow(1.1 * room * std::ldexp(1.0, d + 1))), -(d + 1));
+  }
   double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
   std::uint64_t OddBelow(double limit) {
     // Halves k / 2^(d+1) are exact doubles only for k below 2^53.
@@ -270,14 +283,14 @@ std::string FortranProgram() {
   f << "  open(11, file='reals.bin', access='stream', form='unformatted', status='old')\n"
        "  open(20, file='fixed.out', status='replace', round='compatible')\n";
   for (const FieldShape& s : kFixed) {
-    f << "  do k = 1, " << kDoublesPerFixed << "\n    read(11) x\n    write(20, '(F" << s.width
-      << "." << s.decimals << ")') x\n  end do\n";
-    f << "  do k = 1, " << kFloatsPerFixed << "\n    read(11) s\n    write(20, '(F" << s.width
-      << "." << s.decimals << ")') s\n  end do\n";
+    f << "  do k = 1, " << kDoublesPerFixed << "\n    read(11) x\n    write(20, '"
+      << FixedFormat(s) << "') x\n  end do\n";
+    f << "  do k = 1, " << kFloatsPerFixed << "\n    read(11) s\n    write(20, '"
+      << FixedFormat(s) << "') s\n  end do\n";
   }
   for (const FieldShape& s : kWideFixed) {
-    f << "  do k = 1, " << kDoublesPerWideFixed << "\n    read(11) x\n    write(20, '(F"
-      << s.width << "." << s.decimals << ")') x\n  end do\n";
+    f << "  do k = 1, " << kDoublesPerWideFixed << "\n    read(11) x\n    write(20, '"
+      << FixedFormat(s) << "') x\n  end do\n";
   }
   f << "  do k = 1, " << kRows
     << "\n    read(11) t, (v(j), j = 1, 10)\n"
@@ -354,8 +367,7 @@ class GfortranDifferential : public ::testing::Test {
     {
       std::ofstream reals(dir / "reals.bin", std::ios::binary);
       for (const FieldShape& shape : kFixed) {
-        const std::string format =
-            "(F" + std::to_string(shape.width) + "." + std::to_string(shape.decimals) + ")";
+        const std::string format = FixedFormat(shape);
         const Format& compiled = CompileFormat(format);
         FixedValues values(shape, rng);
         for (int k = 0; k < kDoublesPerFixed; ++k) {
@@ -373,8 +385,7 @@ class GfortranDifferential : public ::testing::Test {
         }
       }
       for (const FieldShape& shape : kWideFixed) {
-        const std::string format =
-            "(F" + std::to_string(shape.width) + "." + std::to_string(shape.decimals) + ")";
+        const std::string format = FixedFormat(shape);
         FixedValues values(shape, rng);
         for (int k = 0; k < kDoublesPerWideFixed; ++k) {
           const double x = values.Next();
@@ -459,15 +470,15 @@ class GfortranDifferential : public ::testing::Test {
       std::ofstream formats(dir / "read_formats.txt", std::ios::binary);
       for (int k = 0; k < kReads; ++k) {
         const int which = static_cast<int>(rng() % 4);
-        const ReadSpec& r = kReadSpecs[which];
+        const ReadRecordShape& r = kReadShapes[which];
         std::string record;
-        PlaceField(record, NumericField(false, r.iw, rng), r.iw, rng);
-        PlaceField(record, NumericField(true, r.xw, rng), r.xw, rng);
-        PlaceField(record, NumericField(true, r.yw, rng), r.yw, rng);
+        PlaceField(record, NumericField(false, r.integer_width, rng), r.integer_width, rng);
+        PlaceField(record, NumericField(true, r.x.width, rng), r.x.width, rng);
+        PlaceField(record, NumericField(true, r.y.width, rng), r.y.width, rng);
         if (rng() % 4 == 0) record += "  tail 1.5,x";
         if (rng() % 4 == 0) record.erase(record.find_last_not_of(' ') + 1);  // short record
         reads << record << "\n";
-        formats << kReadFormats[which] << "\n";
+        formats << ReadFormat(r) << "\n";
         run.reads_input += record + "\n";
         run.read_format.push_back(which);
       }
@@ -530,20 +541,22 @@ TEST_F(GfortranDifferential, NumericFieldsReadToTheSameBits) {
   ASSERT_EQ(fortran.size(), static_cast<std::size_t>(kReads));
   const std::vector<std::string> records = Lines(the_run->reads_input, "\n");
   MemoryUnit unit("reads", the_run->reads_input);
+  std::vector<std::string> formats;
+  for (const ReadRecordShape& shape : kReadShapes) formats.push_back(ReadFormat(shape));
   int mismatches = 0;
   for (int k = 0; k < kReads; ++k) {
     std::int32_t i = -7777;
     double x = -7777, y = -7777;
     int status = 0;
     try {
-      ReadRecord(unit, kReadFormats[the_run->read_format[k]], {i, x, y});
+      ReadRecord(unit, formats[the_run->read_format[k]], {i, x, y});
     } catch (const IoFailure&) {
       status = 1;
     }
     char ours[80];
     std::snprintf(ours, sizeof ours, "%6d %11d %s %s", status, i, Hex(x).c_str(), Hex(y).c_str());
     if (ours != fortran[k] && ++mismatches <= 10) {
-      ADD_FAILURE() << kReadFormats[the_run->read_format[k]] << " of '" << records[k]
+      ADD_FAILURE() << formats[the_run->read_format[k]] << " of '" << records[k]
                     << "'\n  ours:     " << ours << "\n  gfortran: " << fortran[k];
     }
   }
