@@ -62,6 +62,10 @@ void WriteLinkBanner(const CaseData& data, const StudyUnits& units, int k,
               {std::int32_t{k}, s.barra1[k], s.barra2[k], s.tinicio[k], s.paso[k]});
 }
 
+// y := y + a and y := y - a, part by part.
+void Add(ComplexD& y, ComplexD a) { y = {y.re + a.re, y.im + a.im}; }
+void Subtract(ComplexD& y, ComplexD a) { y = {y.re - a.re, y.im - a.im}; }
+
 }  // namespace
 
 void RestampLink(CaseData& data, int l, int sign) {
@@ -72,15 +76,15 @@ void RestampLink(CaseData& data, int l, int sign) {
   const ComplexD to_term{link.ys.re + link.to_shunt.re, link.ys.im + link.to_shunt.im};
   Matrix& y = data.ystate;
   if (sign < 0) {
-    y(f, f) = {y(f, f).re - from_term.re, y(f, f).im - from_term.im};
-    y(t, t) = {y(t, t).re - to_term.re, y(t, t).im - to_term.im};
-    y(f, t) = {y(f, t).re + link.ys.re, y(f, t).im + link.ys.im};
-    y(t, f) = {y(t, f).re + link.ys.re, y(t, f).im + link.ys.im};
+    Subtract(y(f, f), from_term);
+    Subtract(y(t, t), to_term);
+    Add(y(f, t), link.ys);
+    Add(y(t, f), link.ys);
   } else {
-    y(f, f) = {y(f, f).re + from_term.re, y(f, f).im + from_term.im};
-    y(t, t) = {y(t, t).re + to_term.re, y(t, t).im + to_term.im};
-    y(f, t) = {y(f, t).re - link.ys.re, y(f, t).im - link.ys.im};
-    y(t, f) = {y(t, f).re - link.ys.re, y(t, f).im - link.ys.im};
+    Add(y(f, f), from_term);
+    Add(y(t, t), to_term);
+    Subtract(y(f, t), link.ys);
+    Subtract(y(t, f), link.ys);
   }
 }
 
@@ -94,22 +98,17 @@ void PeriodTail(CaseData& data, const StudyUnits& units, int k, const ResultRowF
   IntegratePeriod(data, units, k, kind, formats);
 }
 
-void EnterNormalConfiguration(CaseData& data, const StudyUnits& units, int k,
-                              const ResultRowFormats& formats) {
-  PeriodSchedule& s = data.schedule;
-  StartSampleSchedule(s, k);
+void EnterNormalConfiguration(CaseData& data, const StudyUnits& units, int k) {
+  const PeriodSchedule& s = data.schedule;
   WriteRecord(*units.report, kNormalBanner, {std::int32_t{k}, s.tinicio[k], s.paso[k]});
   data.ystate = data.ybus;
   data.ywork = data.ybus;
   for (ComplexD& y : data.yfalla) y = {};
   for (LinkEntry& link : data.links) link.open = false;
-  PeriodTail(data, units, k, formats);
 }
 
-void ApplyThreePhaseFault(CaseData& data, const StudyUnits& units, int k,
-                          const ResultRowFormats& formats) {
+void ApplyThreePhaseFault(CaseData& data, const StudyUnits& units, int k) {
   PeriodSchedule& s = data.schedule;
-  StartSampleSchedule(s, k);
   WriteRecord(*units.report, kFaultBanner,
               {std::int32_t{k}, s.rfalla[k], s.xfalla[k], s.barra1[k], s.tinicio[k], s.paso[k]});
   const int j = FindNode(data, s.barra1[k]);
@@ -118,18 +117,15 @@ void ApplyThreePhaseFault(CaseData& data, const StudyUnits& units, int k,
   const float rf = static_cast<float>(s.rfalla[k]);
   const float xf = static_cast<float>(s.xfalla[k]);
   const ComplexD yf = ComplexQuotient(ComplexD{1.0, 0.0}, ComplexD{rf, xf});
-  data.ystate(j, j) = {data.ystate(j, j).re + yf.re, data.ystate(j, j).im + yf.im};
-  data.yfalla[j] = {data.yfalla[j].re + yf.re, data.yfalla[j].im + yf.im};
+  Add(data.ystate(j, j), yf);
+  Add(data.yfalla[j], yf);
   data.ywork = data.ystate;
   WriteRecord(*units.report, kFaultHeading);
   PrintCompleteMatrix(*units.report, data, data.ywork);
-  PeriodTail(data, units, k, formats);
 }
 
-void ExtinguishFault(CaseData& data, const StudyUnits& units, int k,
-                     const ResultRowFormats& formats) {
-  PeriodSchedule& s = data.schedule;
-  StartSampleSchedule(s, k);
+void ExtinguishFault(CaseData& data, const StudyUnits& units, int k) {
+  const PeriodSchedule& s = data.schedule;
   WriteRecord(*units.report, kExtinctionBanner,
               {std::int32_t{k}, s.barra1[k], s.tinicio[k], s.paso[k]});
   const int j = FindNode(data, s.barra1[k]);
@@ -139,16 +135,14 @@ void ExtinguishFault(CaseData& data, const StudyUnits& units, int k,
     WriteRecord(*units.report, kNoFaultMessage);
     AbortRun("no fault to extinguish at " + std::string(s.barra1[k].trimmed()));
   }
-  data.ystate(j, j) = {data.ystate(j, j).re - fault.re, data.ystate(j, j).im - fault.im};
+  Subtract(data.ystate(j, j), fault);
   data.yfalla[j] = {};
   data.ywork = data.ystate;
   PrintCompleteMatrix(*units.report, data, data.ywork);
-  PeriodTail(data, units, k, formats);
 }
 
-void OpenLink(CaseData& data, const StudyUnits& units, int k, const ResultRowFormats& formats) {
-  PeriodSchedule& s = data.schedule;
-  StartSampleSchedule(s, k);
+void OpenLink(CaseData& data, const StudyUnits& units, int k) {
+  const PeriodSchedule& s = data.schedule;
   WriteLinkBanner(data, units, k, kOpeningBanner);
   const int l = FindLink(data, s.barra1[k], s.barra2[k], LinkState::kClosed);
   if (l == 0) {
@@ -162,13 +156,10 @@ void OpenLink(CaseData& data, const StudyUnits& units, int k, const ResultRowFor
   data.links[l].open = true;
   data.ywork = data.ystate;
   PrintCompleteMatrix(*units.report, data, data.ywork);
-  PeriodTail(data, units, k, formats);
 }
 
-void RecloseLink(CaseData& data, const StudyUnits& units, int k,
-                 const ResultRowFormats& formats) {
-  PeriodSchedule& s = data.schedule;
-  StartSampleSchedule(s, k);
+void RecloseLink(CaseData& data, const StudyUnits& units, int k) {
+  const PeriodSchedule& s = data.schedule;
   WriteLinkBanner(data, units, k, kReclosingBanner);
   PrintCompleteMatrixHeading(*units.report, data);
   const int l = FindLink(data, s.barra1[k], s.barra2[k], LinkState::kOpen);
@@ -182,19 +173,20 @@ void RecloseLink(CaseData& data, const StudyUnits& units, int k,
   data.links[l].open = false;
   data.ywork = data.ystate;
   PrintCompleteMatrixRows(*units.report, data, data.ywork);
-  PeriodTail(data, units, k, formats);
 }
 
 void RunPeriods(CaseData& data, const StudyUnits& units) {
   const ResultRowFormats formats = CompileResultRowFormats(data.result_formats);
   for (int k = 1; k <= data.schedule.nestados; ++k) {
+    StartSampleSchedule(data.schedule, k);
     switch (KindOfEvent(data.schedule.evento[k])) {
-      case PeriodKind::kNormal: EnterNormalConfiguration(data, units, k, formats); break;
-      case PeriodKind::kFault: ApplyThreePhaseFault(data, units, k, formats); break;
-      case PeriodKind::kExtinction: ExtinguishFault(data, units, k, formats); break;
-      case PeriodKind::kOpening: OpenLink(data, units, k, formats); break;
-      case PeriodKind::kReclosing: RecloseLink(data, units, k, formats); break;
+      case PeriodKind::kNormal: EnterNormalConfiguration(data, units, k); break;
+      case PeriodKind::kFault: ApplyThreePhaseFault(data, units, k); break;
+      case PeriodKind::kExtinction: ExtinguishFault(data, units, k); break;
+      case PeriodKind::kOpening: OpenLink(data, units, k); break;
+      case PeriodKind::kReclosing: RecloseLink(data, units, k); break;
     }
+    PeriodTail(data, units, k, formats);
   }
 }
 

@@ -40,19 +40,17 @@
 
 namespace kirvo {
 
-// Runs periods 1 .. NESTADOS in order.
+// Runs periods 1 .. NESTADOS in order, each one as: start of its sample
+// schedule, the block of its event, PeriodTail.
 void RunPeriods(CaseData& data, const StudyUnits& units);
 
-// The five period blocks: sample schedule start, banner, network change,
-// printout, PeriodTail.
-void EnterNormalConfiguration(CaseData& data, const StudyUnits& units, int k,
-                              const ResultRowFormats& formats);
-void ApplyThreePhaseFault(CaseData& data, const StudyUnits& units, int k,
-                          const ResultRowFormats& formats);
-void ExtinguishFault(CaseData& data, const StudyUnits& units, int k,
-                     const ResultRowFormats& formats);
-void OpenLink(CaseData& data, const StudyUnits& units, int k, const ResultRowFormats& formats);
-void RecloseLink(CaseData& data, const StudyUnits& units, int k, const ResultRowFormats& formats);
+// The five period blocks: banner, network change (Ystate, then Ywork loaded
+// from it) and printout.
+void EnterNormalConfiguration(CaseData& data, const StudyUnits& units, int k);
+void ApplyThreePhaseFault(CaseData& data, const StudyUnits& units, int k);
+void ExtinguishFault(CaseData& data, const StudyUnits& units, int k);
+void OpenLink(CaseData& data, const StudyUnits& units, int k);
+void RecloseLink(CaseData& data, const StudyUnits& units, int k);
 
 // The common end of every period on the loaded Ywork: unless AXIT(k) < 1,
 // Kron reduction, reduced matrix, the shaft-power change of a CN period,
