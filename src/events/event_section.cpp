@@ -110,12 +110,12 @@ void BuildSchedule(CaseData& data, const StudyUnits& units) {
   WriteRecord(*units.report, kStartMessageFormat, {nestados, schedule.tinicio[nestados + 1]});
 
   for (std::int32_t k = 1; k <= nestados; ++k) {
-    const double duration = schedule.tinicio[k + 1] - schedule.tinicio[k];
-    schedule.axit[k] = duration / schedule.paso[k];
+    schedule.axit[k] = PeriodQuotient(schedule, k);
     WriteListDirected(*units.debug, {"AXIT(", k, ") = ", schedule.axit[k]});
     // The reader has refused every period whose step count does not fit.
     schedule.maxit[k] = StepCountFits(schedule.axit[k]) ? StepCount(schedule.axit[k]) : 0;
     WriteListDirected(*units.debug, {"MAXIT(", k, ")= ", schedule.maxit[k]});
+    const double duration = schedule.tinicio[k + 1] - schedule.tinicio[k];
     if (schedule.paso[k] > duration) {
       WriteRecord(*units.console, kStepWarningFormat, {schedule.paso[k], k, duration});
       WriteRecord(*units.report, kStepWarningFormat, {schedule.paso[k], k, duration});
