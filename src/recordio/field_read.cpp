@@ -44,7 +44,7 @@ class Chars {
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // "INF", "INFINITY" or "NAN", any case, from the cursor to the end.
-bool ReadSpecial(Chars& in, bool negative, double& value) {
+bool ReadInfinityOrNaN(Chars& in, bool negative, double& value) {
   char word[9];
   std::size_t n = 0;
   while (!in.done()) {
@@ -100,7 +100,7 @@ FieldStatus ReadRealField(std::string_view field, int decimals, double& value) {
     in.next();
   }
   if (!in.done() && (Upper(in.peek()) == 'I' || Upper(in.peek()) == 'N')) {
-    return ReadSpecial(in, negative, value) ? FieldStatus::kOk : FieldStatus::kBadReal;
+    return ReadInfinityOrNaN(in, negative, value) ? FieldStatus::kOk : FieldStatus::kBadReal;
   }
   // The significant digits (leading zeros dropped) and the power of ten of
   // the last one.  A field has at most 255 columns, so they fit.
