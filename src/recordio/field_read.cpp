@@ -2,7 +2,6 @@
 #include "recordio/field_read.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <limits>
 

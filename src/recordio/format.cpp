@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <functional>
-#include <memory>
 #include <string>
 #include <unordered_map>
 

@@ -55,8 +55,6 @@ class RecordText {
   }
   void Append(std::string_view text) { CopyColumns(Extend(text.size()), text.data(), text.size()); }
   void AppendBlanks(std::size_t n) { FillBlanks(Extend(n), n); }
-  // Takes back the last n columns.
-  void Shorten(std::size_t n) { length_ -= n; }
   void Clear() { length_ = 0; }
   std::string_view view() const { return {columns_, length_}; }
 
