@@ -46,6 +46,21 @@ bool Mentions(const std::string& output, std::string_view text) {
   return output.find(text) != std::string::npos;
 }
 
+// A period list that ends the run early, and what it shows.
+struct AbortCase {
+  std::string what;
+  std::vector<PeriodSetup> periods;
+};
+
+// Runs the case's periods on the test network in an interactive study, so
+// that a pause would prompt and read, and expects the run to abort.
+void RunToAbort(MemoryStudy& study, const AbortCase& c) {
+  study.units.interactive = true;
+  BuildTestNetwork(study.d());
+  SetPeriods(study.d(), c.periods);
+  EXPECT_EQ(RunAndStop(study), "aborted") << c.what;
+}
+
 Matrix MatrixWithout(NetworkParts parts) {
   CaseData reference;
   BuildTestNetwork(reference, parts);
@@ -219,11 +234,7 @@ TEST(ThreePhaseFault, AtAGeneratorInternalNode) {
 }
 
 TEST(ExtinguishFault, WithoutAnActiveFaultAbortsTheRun) {
-  struct Case {
-    std::string what;
-    std::vector<PeriodSetup> periods;
-  };
-  const Case cases[] = {
+  const AbortCase cases[] = {
       {"never faulted", {{.word = "EF", .axit = 2.0, .barra1 = "B2"}}},
       {"fault at another bus",
        {{.word = "F3", .axit = 2.0, .barra1 = "B1", .xfalla = 0.1},
@@ -242,14 +253,9 @@ TEST(ExtinguishFault, WithoutAnActiveFaultAbortsTheRun) {
         {.word = "EF", .axit = 2.0, .barra1 = "B2"}}},
   };
   const std::string message = kAbortPrefix + "SE INTENTO EXTINGUIR UNA FALLA INEXISTENTE ***";
-  for (const Case& c : cases) {
+  for (const AbortCase& c : cases) {
     MemoryStudy study;
-    study.units.interactive = true;  // no pause all the same
-    CaseData& data = study.d();
-    BuildTestNetwork(data);
-    SetPeriods(data, c.periods);
-
-    EXPECT_EQ(RunAndStop(study), "aborted") << c.what;
+    RunToAbort(study, c);  // interactive, and no pause all the same
 
     EXPECT_EQ(Records(study.console.output()), (std::vector<std::string>{"", "", message}))
         << c.what;
@@ -326,11 +332,7 @@ TEST(OpenLink, OpenedThenReclosedGivesBackThePrefaultMatrix) {
 }
 
 TEST(OpenLink, NoClosedLinkOfThoseNamesAbortsAfterTheReportAndThePause) {
-  struct Case {
-    std::string what;
-    std::vector<PeriodSetup> periods;
-  };
-  const Case cases[] = {
+  const AbortCase cases[] = {
       {"no such link", {{.word = "AE", .axit = 2.0, .barra1 = "B1", .barra2 = "B3"}}},
       {"both parallel links already open",
        {{.word = "AE", .axit = 2.0, .barra1 = "B1", .barra2 = "B2"},
@@ -338,15 +340,10 @@ TEST(OpenLink, NoClosedLinkOfThoseNamesAbortsAfterTheReportAndThePause) {
         {.word = "AE", .axit = 2.0, .barra1 = "B1", .barra2 = "B2"}}},
   };
   const std::string message = kAbortPrefix + "SE INTENTO ABRIR UN ENLACE INEXISTENTE ***";
-  for (const Case& c : cases) {
+  for (const AbortCase& c : cases) {
     MemoryStudy study;
-    study.units.interactive = true;
     study.console.SetInput("\n");
-    CaseData& data = study.d();
-    BuildTestNetwork(data);
-    SetPeriods(data, c.periods);
-
-    EXPECT_EQ(RunAndStop(study), "aborted") << c.what;
+    RunToAbort(study, c);
 
     EXPECT_EQ(Records(study.console.output()),
               (std::vector<std::string>{"", "", message, "", kPausePrompt}))
@@ -363,11 +360,7 @@ TEST(OpenLink, NoClosedLinkOfThoseNamesAbortsAfterTheReportAndThePause) {
 }
 
 TEST(RecloseLink, ALinkThatIsNotOpenIsRefusedAfterTheMatrixHeading) {
-  struct Case {
-    std::string what;
-    std::vector<PeriodSetup> periods;
-  };
-  const Case cases[] = {
+  const AbortCase cases[] = {
       {"closed link", {{.word = "RE", .axit = 2.0, .barra1 = "B1", .barra2 = "B2"}}},
       {"no such link", {{.word = "RE", .axit = 2.0, .barra1 = "B1", .barra2 = "B3"}}},
       {"closed again by CN",
@@ -381,14 +374,9 @@ TEST(RecloseLink, ALinkThatIsNotOpenIsRefusedAfterTheMatrixHeading) {
   };
   const std::string message = kAbortPrefix + "SE INTENTO CERRAR UN ENLACE INEXISTENTE ***";
   const std::string dashes63(63, '-');
-  for (const Case& c : cases) {
+  for (const AbortCase& c : cases) {
     MemoryStudy study;
-    study.units.interactive = true;  // no pause all the same
-    CaseData& data = study.d();
-    BuildTestNetwork(data);
-    SetPeriods(data, c.periods);
-
-    EXPECT_EQ(RunAndStop(study), "aborted") << c.what;
+    RunToAbort(study, c);  // interactive, and no pause all the same
 
     EXPECT_EQ(Records(study.console.output()), (std::vector<std::string>{"", "", message}))
         << c.what;
