@@ -21,7 +21,7 @@ using testing::SetPeriod;
 // Inertia coefficient of H seconds on a 50 Hz system.
 double InertiaOf(double h) { return h / (kPi * 50.0); }
 
-// Records machine 1 (and its partner) after every step.
+// Records machine 1 after every step.
 class Trace : public StepObserver {
  public:
   struct Sample {
