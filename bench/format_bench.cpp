@@ -1,67 +1,24 @@
 // Throughput of the record formatter on the two hot lines of a study: the
 // result-file row "(2X,F6.3,*(2X,F9.3))" (t and ten machine values) and the
 // report row "(2X,F6.3,50(F8.3))" (t and fifty values), each written N
-// times to a file through a buffered unit.
+// times to a file through the program's own output file unit.
 //
 //   format_bench N DIR   writes DIR/result.txt and DIR/report.txt and prints
 //                        "result <lines/s>" and "report <lines/s>"
 //
 // The values follow a closed formula that bench/run_format_bench.sh repeats
 // in Fortran, so the two programs' files can be compared byte for byte.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "recordio/format.h"
+#include "driver/file_units.h"
+#include "recordio/io_failure.h"
 #include "recordio/record_format.h"
-#include "recordio/unit.h"
 
 namespace {
-
-// A file unit with a large buffer written out with write(2).  The
-// product's own file unit lives in the driver; this one keeps the
-// benchmark to the formatter and the system call.
-class BufferedFileUnit : public kirvo::RecordUnit {
- public:
-  explicit BufferedFileUnit(const std::string& path)
-      : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
-    if (fd_ < 0) Fail("Cannot open file");
-    buffer_.reserve(kCapacity + 4096);
-  }
-  ~BufferedFileUnit() override {
-    Drain();
-    ::close(fd_);
-  }
-  std::string Describe() const override { return "file '" + path_ + "'"; }
-  void Flush() override { Drain(); }
-
- protected:
-  void Put(std::string_view text, bool ends_record) override {
-    buffer_.append(text);
-    if (ends_record) buffer_.append("\r\n");
-    if (buffer_.size() >= kCapacity) Drain();
-  }
-
- private:
-  static constexpr std::size_t kCapacity = 1 << 20;
-  void Drain() {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (n <= 0) Fail("Cannot write file");
-      done += static_cast<std::size_t>(n);
-    }
-    buffer_.clear();
-  }
-  std::string path_;
-  int fd_;
-  std::string buffer_;
-};
 
 // The k-th line's j-th value (j = 0 is the time): the same formula as the
 // Fortran program, in double precision.
@@ -72,7 +29,7 @@ double Value(long k, int j, double scale) {
 
 double WriteLines(const std::string& path, const kirvo::Format& format, long lines, int values,
                   double scale) {
-  BufferedFileUnit unit(path);
+  kirvo::OutputFileUnit unit("benchmark file", path);
   std::vector<kirvo::OutItem> items(static_cast<std::size_t>(values) + 1, kirvo::OutItem(0.0));
   const auto start = std::chrono::steady_clock::now();
   for (long k = 0; k < lines; ++k) {
@@ -99,8 +56,8 @@ int main(int argc, char** argv) {
     const double report = WriteLines(dir + "/report.txt",
                                      kirvo::CompileFormat("(2X,F6.3,50(F8.3))"), lines, 50, 0.00917);
     std::printf("result %.0f\nreport %.0f\n", result, report);
-  } catch (const kirvo::IoFailure& e) {
-    std::fputs(e.Diagnostic().c_str(), stderr);
+  } catch (const kirvo::IoFailure& failure) {
+    kirvo::PrintDiagnostic(failure);
     return 1;
   }
   return 0;
