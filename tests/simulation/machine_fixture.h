@@ -1,6 +1,6 @@
 // Machines against a given reduced matrix, for the integrator tests: the
 // fixture sets NG machines (no bus nodes, so Ykron is the whole matrix), the
-// result formats for NG, and period 1 of the schedule.
+// result formats for NG, period k of the schedule, and integrates it.
 #ifndef KIRVO_TESTS_SIMULATION_MACHINE_FIXTURE_H_
 #define KIRVO_TESTS_SIMULATION_MACHINE_FIXTURE_H_
 
@@ -9,6 +9,9 @@
 
 #include "casedata/case_data.h"
 #include "simulation/result_files.h"
+#include "simulation/sample_schedule.h"
+#include "simulation/study_fixture.h"
+#include "simulation/swing_integrator.h"
 
 namespace kirvo::testing {
 
@@ -43,6 +46,14 @@ inline void SetPeriod(CaseData& data, int k, double paso, std::int32_t maxit,
   data.schedule.maxit[k] = maxit;
   data.schedule.nimpre[k] = nimpre;
   data.schedule.nvuelco[k] = nvuelco;
+}
+
+// Period k of the study as RunPeriods runs it once the network is reduced:
+// the row formats compiled, the sample schedule started, the steps taken.
+inline void Integrate(MemoryStudy& study, PeriodKind kind, int k = 1) {
+  const ResultRowFormats formats = CompileResultRowFormats(study.d().result_formats);
+  StartSampleSchedule(study.d().schedule, k);
+  IntegratePeriod(study.d(), study.units, k, kind, formats);
 }
 
 }  // namespace kirvo::testing

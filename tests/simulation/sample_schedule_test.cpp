@@ -12,6 +12,7 @@
 namespace kirvo {
 namespace {
 
+using testing::Integrate;
 using testing::MemoryStudy;
 using testing::Records;
 using testing::SetMachines;
@@ -27,12 +28,6 @@ std::vector<std::string> TimeLabels(const MemoryUnit& unit) {
 void SetOneMachine(CaseData& data) {
   SetMachines(data, {{.e = 1.0, .delta = 0.1, .inertia = 0.05, .damping = 0.0, .pmec = 0.5}});
   data.ywork(1, 1) = {0.5, -2.0};
-}
-
-void RunPeriod(MemoryStudy& study, int k) {
-  const ResultRowFormats formats = CompileResultRowFormats(study.d().result_formats);
-  StartSampleSchedule(study.d().schedule, k);
-  IntegratePeriod(study.d(), study.units, k, PeriodKind::kNormal, formats);
 }
 
 TEST(SampleSchedule, WritesStepOneAndThenEveryNthStepOfThePeriod) {
@@ -57,7 +52,7 @@ TEST(SampleSchedule, WritesStepOneAndThenEveryNthStepOfThePeriod) {
       SetPeriod(data, 1, 0.01, 12, report ? c.interval : 9999, report ? 1 : c.interval);
       data.t = -0.01;
 
-      RunPeriod(study, 1);
+      Integrate(study, PeriodKind::kNormal, 1);
 
       const MemoryUnit& selected = report ? study.report : study.result(ResultFile::kAngle);
       EXPECT_EQ(TimeLabels(selected), c.labels)
@@ -73,7 +68,7 @@ TEST(SampleSchedule, EveryResultFileGetsTheSameRows) {
   SetPeriod(data, 1, 0.01, 12, 9999, 4);
   data.t = -0.01;
 
-  RunPeriod(study, 1);
+  Integrate(study, PeriodKind::kNormal, 1);
 
   for (const MemoryUnit& file : study.results) {
     EXPECT_EQ(TimeLabels(file), (std::vector<std::string>{" 0.000", " 0.040", " 0.080"}))
@@ -89,8 +84,8 @@ TEST(SampleSchedule, ClockRunsOnThroughPeriodsWithTheirOwnSteps) {
   SetPeriod(data, 2, 0.02, 4, 2, 1);
   data.t = -0.01;  // -PASO(1): the first step is labelled 0.000
 
-  RunPeriod(study, 1);
-  RunPeriod(study, 2);
+  Integrate(study, PeriodKind::kNormal, 1);
+  Integrate(study, PeriodKind::kNormal, 2);
 
   EXPECT_EQ(TimeLabels(study.result(ResultFile::kSpeed)),
             (std::vector<std::string>{" 0.000", " 0.050", " 0.100", " 0.120", " 0.140", " 0.160",

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "simulation/machine_fixture.h"
-#include "simulation/sample_schedule.h"
 #include "simulation/study_fixture.h"
 
 namespace kirvo {
 namespace {
 
+using testing::Integrate;
 using testing::MachineSetup;
 using testing::MemoryStudy;
 using testing::SetMachines;
@@ -33,12 +33,6 @@ class Trace : public StepObserver {
   }
   std::vector<Sample> samples;
 };
-
-void Integrate(MemoryStudy& study, PeriodKind kind, int k = 1) {
-  const ResultRowFormats formats = CompileResultRowFormats(study.d().result_formats);
-  StartSampleSchedule(study.d().schedule, k);
-  IntegratePeriod(study.d(), study.units, k, kind, formats);
-}
 
 TEST(SolveMachinePowers, OneMachineDrawsESquaredTimesItsConductanceAtAnyAngle) {
   const double e = 1.05;
