@@ -4,7 +4,7 @@
 // single precision, ComplexF; matrices and the link table are double,
 // ComplexD.  Arithmetic is written out where it is used, part by part, in the
 // order the computation is defined, so that every rounding is visible; the
-// only shared operation is ComplexQuotient.
+// shared operations are ComplexQuotient and the in-place element updates.
 //
 // ComplexQuotient(p, q) = p / q by Smith's method, with p = pr + j pi and
 // q = qr + j qi:
@@ -33,6 +33,14 @@ struct ComplexF {
   float im = 0.0f;
   friend bool operator==(const ComplexF&, const ComplexF&) = default;
 };
+
+// In-place updates of a matrix element, part by part: y += a; y -= a;
+// y += (a + b), the sum of the two terms formed first.
+inline void Add(ComplexD& y, ComplexD a) { y = {y.re + a.re, y.im + a.im}; }
+inline void Subtract(ComplexD& y, ComplexD a) { y = {y.re - a.re, y.im - a.im}; }
+inline void AddSum(ComplexD& y, ComplexD a, ComplexD b) {
+  y = {y.re + (a.re + b.re), y.im + (a.im + b.im)};
+}
 
 inline ComplexD ComplexQuotient(ComplexD p, ComplexD q) {
   if (std::fabs(q.im) > std::fabs(q.re)) {

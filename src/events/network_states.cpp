@@ -62,10 +62,6 @@ void WriteLinkBanner(const CaseData& data, const StudyUnits& units, int k,
               {std::int32_t{k}, s.barra1[k], s.barra2[k], s.tinicio[k], s.paso[k]});
 }
 
-// y := y + a and y := y - a, part by part.
-void Add(ComplexD& y, ComplexD a) { y = {y.re + a.re, y.im + a.im}; }
-void Subtract(ComplexD& y, ComplexD a) { y = {y.re - a.re, y.im - a.im}; }
-
 }  // namespace
 
 void RestampLink(CaseData& data, int l, int sign) {

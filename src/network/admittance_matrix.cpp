@@ -8,17 +8,6 @@ namespace kirvo {
 
 namespace {
 
-// y += a + b, the two terms summed first.
-void AddSum(ComplexD& y, ComplexD a, ComplexD b) {
-  y.re = y.re + (a.re + b.re);
-  y.im = y.im + (a.im + b.im);
-}
-
-void Subtract(ComplexD& y, ComplexD a) {
-  y.re = y.re - a.re;
-  y.im = y.im - a.im;
-}
-
 // The series impedance of a link: single-precision R and X, held in double.
 ComplexD SeriesImpedance(double r, double x) {
   return {static_cast<double>(static_cast<float>(r)), static_cast<double>(static_cast<float>(x))};
