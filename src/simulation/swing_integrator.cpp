@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "simulation/machine_currents.h"
 #include "simulation/sample_schedule.h"
 
 namespace kirvo {
@@ -12,30 +13,31 @@ bool AveragesFirstStep(PeriodKind kind, SolutionPhase phase) {
 }
 
 void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
-                        bool first_step, PeriodKind kind) {
+                        bool first_step, PeriodKind kind, const MachineCurrentRows* rows) {
   const int ng = data.ng;
   const Matrix& ykron = data.ywork;
   const bool average = first_step && AveragesFirstStep(kind, phase);
 
   // All phasors first: every current below sees the same set of angles.
+  ComplexF phasors[kMaxGenerators + 1];
   for (int j = 1; j <= ng; ++j) {
     MachineState& m = data.machine[j];
     const double theta = m.*angle;
     const double magnitude = data.egen_magnitude[j];
     m.phasor.re = static_cast<float>(magnitude * std::cos(theta));
     m.phasor.im = static_cast<float>(magnitude * std::sin(theta));
+    phasors[j] = m.phasor;
+  }
+
+  ComplexF currents[kMaxGenerators + 1];
+  if (rows != nullptr && ng > 1) {
+    ComputeMachineCurrents(*rows, phasors, currents);
+  } else {
+    ComputeMachineCurrentsScalar(ykron, ng, phasors, currents);
   }
 
   for (int i = 1; i <= ng; ++i) {
-    ComplexF current;
-    for (int j = 1; j <= ng; ++j) {
-      const ComplexD& y = ykron(i, j);
-      const ComplexF e = data.machine[j].phasor;
-      const double er = e.re;
-      const double ei = e.im;
-      current.re = static_cast<float>(static_cast<double>(current.re) + (y.re * er - y.im * ei));
-      current.im = static_cast<float>(static_cast<double>(current.im) + (y.re * ei + y.im * er));
-    }
+    const ComplexF current = currents[i];
     MachineState& m = data.machine[i];
     const double er = m.phasor.re;
     const double ei = m.phasor.im;
@@ -54,6 +56,8 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind 
   const double h = data.schedule.paso[k];
   const double hh = 0.5 * h;
   const std::int32_t steps = data.schedule.maxit[k];
+  MachineCurrentRows rows;
+  PrepareMachineCurrentRows(data.ywork, ng, rows);
 
   for (std::int32_t s = 1; s <= steps; ++s) {
     const bool first_step = s == 1;
@@ -66,7 +70,7 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind 
       m.predicted_omega = m.omega + h * m.alfa;
     }
     SolveMachinePowers(data, &MachineState::predicted_delta, SolutionPhase::kPredictor,
-                       first_step, kind);
+                       first_step, kind, &rows);
     for (int i = 1; i <= ng; ++i) {
       MachineState& m = data.machine[i];
       m.predicted_alfa = (m.pacel - data.damping[i] * m.predicted_omega) / data.inertia[i];
@@ -77,7 +81,8 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind 
       m.delta = m.delta + (m.predicted_omega + m.omega) * hh;
       m.omega = m.omega + (m.alfa + m.predicted_alfa) * hh;
     }
-    SolveMachinePowers(data, &MachineState::delta, SolutionPhase::kEndOfStep, first_step, kind);
+    SolveMachinePowers(data, &MachineState::delta, SolutionPhase::kEndOfStep, first_step, kind,
+                       &rows);
     for (int i = 1; i <= ng; ++i) {
       MachineState& m = data.machine[i];
       m.alfa = (m.pacel - data.damping[i] * m.omega) / data.inertia[i];

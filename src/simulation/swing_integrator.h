@@ -39,6 +39,7 @@
 
 #include "casedata/case_data.h"
 #include "casedata/study_units.h"
+#include "simulation/machine_currents.h"
 #include "simulation/result_files.h"
 
 namespace kirvo {
@@ -55,9 +56,11 @@ bool AveragesFirstStep(PeriodKind kind, SolutionPhase phase);
 // Rebuilds every machine's phasor at the angles held in member `angle`
 // (&MachineState::predicted_delta or &MachineState::delta), then sets PELEC
 // and PACEL of every machine; in the end-of-step phase also the previous
-// PACEL.
+// PACEL.  With rows (Ykron prepared for the period) the currents are summed
+// several rows at once, bit for bit the same as row by row.
 void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
-                        bool first_step, PeriodKind kind);
+                        bool first_step, PeriodKind kind,
+                        const MachineCurrentRows* rows = nullptr);
 
 // Runs MAXIT(k) steps of PASO(k) on the current Ykron, with the period's
 // report rows and result-file rows (sample schedule of period k, which the

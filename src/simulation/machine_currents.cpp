@@ -1,0 +1,121 @@
+#include "simulation/machine_currents.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kirvo {
+
+void PrepareMachineCurrentRows(const Matrix& ykron, int ng, MachineCurrentRows& rows) {
+  rows.ng = ng;
+  rows.re.fill(0.0);
+  rows.im.fill(0.0);
+  for (int j = 1; j <= ng; ++j) {
+    for (int i = 1; i <= ng; ++i) {
+      const ComplexD& y = ykron(i, j);
+      rows.re[(j - 1) * MachineCurrentRows::kRowsPadded + (i - 1)] = y.re;
+      rows.im[(j - 1) * MachineCurrentRows::kRowsPadded + (i - 1)] = y.im;
+    }
+  }
+}
+
+void ComputeMachineCurrentsScalar(const Matrix& ykron, int ng, const ComplexF* phasor,
+                                  ComplexF* current) {
+  for (int i = 1; i <= ng; ++i) {
+    ComplexF sum;
+    for (int j = 1; j <= ng; ++j) {
+      const ComplexD& y = ykron(i, j);
+      const ComplexF e = phasor[j];
+      const double er = e.re;
+      const double ei = e.im;
+      sum.re = static_cast<float>(static_cast<double>(sum.re) + (y.re * er - y.im * ei));
+      sum.im = static_cast<float>(static_cast<double>(sum.im) + (y.re * ei + y.im * er));
+    }
+    current[i] = sum;
+  }
+}
+
+#if defined(__SSE2__)
+namespace {
+
+constexpr int kStride = MachineCurrentRows::kRowsPadded;
+
+// Rounds both lanes to single precision and back: the scalar code's
+// static_cast<float> of each part, exactly.
+inline __m128d RoundToSingle(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
+
+// Row pairs first_pair .. first_pair + kPairs - 1 through every column.
+template <int kPairs>
+void SumPairs(const MachineCurrentRows& rows, const double* er, const double* ei,
+              int first_pair, ComplexF* current) {
+  __m128d sum_re[kPairs];
+  __m128d sum_im[kPairs];
+  for (int p = 0; p < kPairs; ++p) {
+    sum_re[p] = _mm_setzero_pd();
+    sum_im[p] = _mm_setzero_pd();
+  }
+  const double* re = rows.re.data() + 2 * first_pair;
+  const double* im = rows.im.data() + 2 * first_pair;
+  for (int j = 0; j < rows.ng; ++j) {
+    const __m128d e_re = _mm_set1_pd(er[j]);
+    const __m128d e_im = _mm_set1_pd(ei[j]);
+    for (int p = 0; p < kPairs; ++p) {
+      const __m128d y_re = _mm_load_pd(re + j * kStride + 2 * p);
+      const __m128d y_im = _mm_load_pd(im + j * kStride + 2 * p);
+      const __m128d term_re = _mm_sub_pd(_mm_mul_pd(y_re, e_re), _mm_mul_pd(y_im, e_im));
+      const __m128d term_im = _mm_add_pd(_mm_mul_pd(y_re, e_im), _mm_mul_pd(y_im, e_re));
+      sum_re[p] = RoundToSingle(_mm_add_pd(sum_re[p], term_re));
+      sum_im[p] = RoundToSingle(_mm_add_pd(sum_im[p], term_im));
+    }
+  }
+  for (int p = 0; p < kPairs; ++p) {
+    alignas(16) double out_re[2];
+    alignas(16) double out_im[2];
+    _mm_store_pd(out_re, sum_re[p]);
+    _mm_store_pd(out_im, sum_im[p]);
+    for (int lane = 0; lane < 2; ++lane) {
+      const int i = 2 * (first_pair + p) + lane + 1;
+      if (i > rows.ng) break;
+      current[i] = {static_cast<float>(out_re[lane]), static_cast<float>(out_im[lane])};
+    }
+  }
+}
+
+}  // namespace
+
+void ComputeMachineCurrents(const MachineCurrentRows& rows, const ComplexF* phasor,
+                            ComplexF* current) {
+  double er[kMaxGenerators];
+  double ei[kMaxGenerators];
+  for (int j = 0; j < rows.ng; ++j) {
+    er[j] = phasor[j + 1].re;
+    ei[j] = phasor[j + 1].im;
+  }
+  // Up to four pairs (eight rows) share one pass over the columns.
+  int pair = 0;
+  int left = (rows.ng + 1) / 2;
+  while (left > 0) {
+    switch (left) {
+      case 1: SumPairs<1>(rows, er, ei, pair, current); pair += 1; left -= 1; break;
+      case 2: SumPairs<2>(rows, er, ei, pair, current); pair += 2; left -= 2; break;
+      case 3: SumPairs<3>(rows, er, ei, pair, current); pair += 3; left -= 3; break;
+      case 5: SumPairs<3>(rows, er, ei, pair, current); pair += 3; left -= 3; break;
+      default: SumPairs<4>(rows, er, ei, pair, current); pair += 4; left -= 4; break;
+    }
+  }
+}
+#else
+void ComputeMachineCurrents(const MachineCurrentRows& rows, const ComplexF* phasor,
+                            ComplexF* current) {
+  Matrix ykron;
+  for (int j = 1; j <= rows.ng; ++j) {
+    for (int i = 1; i <= rows.ng; ++i) {
+      ykron(i, j) = {rows.re[(j - 1) * MachineCurrentRows::kRowsPadded + (i - 1)],
+                     rows.im[(j - 1) * MachineCurrentRows::kRowsPadded + (i - 1)]};
+    }
+  }
+  ComputeMachineCurrentsScalar(ykron, rows.ng, phasor, current);
+}
+#endif
+
+}  // namespace kirvo

@@ -1,0 +1,49 @@
+// The machine currents of the network solution, I = Ykron E, the costliest
+// part of an integration step:
+//
+//   I(i) = sum over j = 1 .. NG of Ykron(i, j) E(j), single precision,
+//   rounded after every term:
+//     Re I(i) := single(Re I(i) + (Re Y Re E(j) - Im Y Im E(j)))
+//     Im I(i) := single(Im I(i) + (Re Y Im E(j) + Im Y Re E(j)))
+//   with Y = Ykron(i, j), every product and sum in double, I(i) from 0.
+//
+// ComputeMachineCurrentsScalar is that sum row by row.  ComputeMachineCurrents
+// takes two rows through the two lanes of one SSE2 register and several such
+// pairs at once, so that the rows' rounding chains overlap.  Each lane does
+// exactly the scalar operations, in the same order, with the same IEEE
+// double products and sums and the same rounding to single after every
+// term: the currents are the scalar ones bit for bit (no fused operation, no
+// reordered sum).  The rows are copied once per period, when Ykron is fixed,
+// into the column-by-column, real-then-imaginary layout that the lanes read.
+#ifndef KIRVO_SIMULATION_MACHINE_CURRENTS_H_
+#define KIRVO_SIMULATION_MACHINE_CURRENTS_H_
+
+#include <array>
+
+#include "casedata/case_data.h"
+#include "casedata/complex.h"
+
+namespace kirvo {
+
+// Ykron's leading NG x NG block, split for the lanes: for column j
+// (0-based) and row i (0-based), re[j * kRowsPadded + i] and likewise im.
+// Rows past NG hold zeros.
+struct MachineCurrentRows {
+  static constexpr int kRowsPadded = (kMaxGenerators + 1) / 2 * 2;
+  int ng = 0;
+  alignas(16) std::array<double, kMaxGenerators * kRowsPadded> re{};
+  alignas(16) std::array<double, kMaxGenerators * kRowsPadded> im{};
+};
+
+// Copies the leading ng x ng block of ykron into rows.
+void PrepareMachineCurrentRows(const Matrix& ykron, int ng, MachineCurrentRows& rows);
+
+// phasor[j] and current[i] are indexed from 1, as the machines.
+void ComputeMachineCurrentsScalar(const Matrix& ykron, int ng, const ComplexF* phasor,
+                                  ComplexF* current);
+void ComputeMachineCurrents(const MachineCurrentRows& rows, const ComplexF* phasor,
+                            ComplexF* current);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_SIMULATION_MACHINE_CURRENTS_H_
