@@ -26,11 +26,15 @@
 
 namespace kirvo {
 
+class SampleWriters;
+
 // The two row formats of the integration, compiled once per run from the
-// texts that BuildResultFormats left in CaseData.
+// texts that BuildResultFormats left in CaseData, and the threads that may
+// write the rows of a long period (simulation/sample_writers.h).
 struct ResultRowFormats {
   const Format* report_data = nullptr;
   const Format* file_data = nullptr;
+  SampleWriters* writers = nullptr;
 };
 
 // Writes lines 1 and 2 of each result file and builds the result formats.

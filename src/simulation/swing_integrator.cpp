@@ -4,6 +4,7 @@
 
 #include "simulation/machine_currents.h"
 #include "simulation/sample_schedule.h"
+#include "simulation/sample_writers.h"
 
 namespace kirvo {
 
@@ -58,6 +59,11 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind 
   const std::int32_t steps = data.schedule.maxit[k];
   MachineCurrentRows rows;
   PrepareMachineCurrentRows(data.ywork, ng, rows);
+  SampleWriters* const writers =
+      formats.writers != nullptr && formats.writers->UseForPeriod(steps, data.schedule.nimpre[k],
+                                                                  data.schedule.nvuelco[k])
+          ? formats.writers
+          : nullptr;
 
   for (std::int32_t s = 1; s <= steps; ++s) {
     const bool first_step = s == 1;
@@ -88,9 +94,10 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind 
       m.alfa = (m.pacel - data.damping[i] * m.omega) / data.inertia[i];
     }
 
-    TestSampleSchedule(data, units, k, formats);
+    TestSampleSchedule(data, units, k, formats, writers);
     if (units.observer != nullptr) units.observer->AfterStep(data, k, s);
   }
+  if (writers != nullptr) writers->Drain();
 }
 
 }  // namespace kirvo

@@ -1,0 +1,281 @@
+#include "simulation/sample_writers.h"
+
+#include <system_error>
+
+#include "recordio/record_format.h"
+#include "simulation/item_row.h"
+#include "simulation/result_files.h"
+
+namespace kirvo {
+
+namespace {
+
+// Collects what one row's formatted write puts, record by record, into a
+// lane's text; failures name the real unit.
+class LaneUnit : public RecordUnit {
+ public:
+  LaneUnit(std::string& bytes, std::vector<std::uint32_t>& ends, std::vector<bool>& closes,
+           const RecordUnit& target)
+      : bytes_(bytes), ends_(ends), closes_(closes), target_(target) {}
+  std::string Describe() const override { return target_.Describe(); }
+
+ protected:
+  void Put(std::string_view text, bool ends_record) override {
+    bytes_.append(text);
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    closes_.push_back(ends_record);
+  }
+
+ private:
+  std::string& bytes_;
+  std::vector<std::uint32_t>& ends_;
+  std::vector<bool>& closes_;
+  const RecordUnit& target_;
+};
+
+bool DiscardsRecords(const RecordUnit* unit) {
+  return unit == nullptr || dynamic_cast<const NullUnit*>(unit) != nullptr;
+}
+
+}  // namespace
+
+SampleWriters::SampleWriters(const StudyUnits& units, const Format& report_data,
+                             const Format& file_data, int ng)
+    : units_(units), report_data_(report_data), file_data_(file_data), ng_(ng) {}
+
+SampleWriters::~SampleWriters() {
+  if (threads_.empty()) return;
+  try {
+    Drain();
+  } catch (...) {
+    // Stopping for another reason: that one is reported; the rows written
+    // before the failure stay written.
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+bool SampleWriters::UseForPeriod(std::int32_t steps, std::int32_t nimpre, std::int32_t nvuelco) {
+  if (!threads_.empty()) return true;
+  if (checked_) return false;
+  const auto rows = [steps](std::int32_t interval) -> long {
+    return interval > 0 ? steps / interval : 1;
+  };
+  if (rows(nimpre) + 5 * rows(nvuelco) < kThreadedRows) return false;
+  checked_ = true;
+  if (DiscardsRecords(units_.report)) return false;
+  for (const RecordUnit* unit : units_.results) {
+    if (DiscardsRecords(unit)) return false;
+  }
+  if (std::thread::hardware_concurrency() == 1) return false;
+  Start();
+  return !threads_.empty();
+}
+
+void SampleWriters::Start() {
+  slots_ = std::make_unique<Slot[]>(kSlots);
+  const std::size_t report_row = 16 + 40 * static_cast<std::size_t>(ng_);
+  const std::size_t file_row = 16 + 11 * static_cast<std::size_t>(ng_);
+  for (int k = 0; k < kSlots; ++k) {
+    Slot& slot = slots_[k];
+    slot.machines.resize(static_cast<std::size_t>(kSlotSamples * ng_));
+    for (int lane = 0; lane < kLanes; ++lane) {
+      LaneText& text = slot.lanes[lane];
+      text.bytes.reserve(kSlotSamples * (lane == 0 ? report_row : file_row));
+      text.ends.reserve(2 * kSlotSamples);
+      text.closes.reserve(2 * kSlotSamples);
+      text.sample_end.reserve(kSlotSamples);
+    }
+  }
+  try {
+    for (int lane = 0; lane < kLanes; ++lane) {
+      threads_.emplace_back([this, lane] { RunFormatter(lane); });
+    }
+    threads_.emplace_back([this] { RunWriter(); });
+  } catch (const std::system_error&) {
+    // No threads to be had: the rows are written on the integrating thread.
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    stopping_ = false;
+  }
+}
+
+void SampleWriters::BeginSlot() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Slot& slot = slots_[published_ % kSlots];
+  changed_.wait(lock, [&] { return slot.state == SlotState::kFree; });
+  slot.state = SlotState::kFilling;
+  slot.sequence = published_;
+  slot.count = 0;
+  slot.lanes_done = 0;
+  filling_ = &slot;
+}
+
+void SampleWriters::PublishFilling(bool throw_failure) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    filling_->state = SlotState::kFormatting;
+    filling_ = nullptr;
+    ++published_;
+  }
+  changed_.notify_all();
+  if (throw_failure && failed_.load(std::memory_order_relaxed)) Drain();
+}
+
+void SampleWriters::Drain() {
+  if (threads_.empty()) return;
+  if (filling_ != nullptr) {
+    if (filling_->count > 0) {
+      PublishFilling(/*throw_failure=*/false);
+    } else {
+      std::lock_guard<std::mutex> lock(mutex_);
+      filling_->state = SlotState::kFree;
+      filling_ = nullptr;
+    }
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return written_ == published_; });
+  if (failure_ && !failure_thrown_) {
+    failure_thrown_ = true;
+    std::rethrow_exception(failure_);
+  }
+}
+
+void SampleWriters::RunFormatter(int lane) {
+  std::uint64_t next = 0;
+  for (;;) {
+    Slot* slot = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return next < published_ || stopping_; });
+      if (next >= published_) return;
+      slot = &slots_[next % kSlots];
+    }
+    if (!failed_.load(std::memory_order_relaxed)) FormatSlot(lane, *slot);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (++slot->lanes_done == kLanes) slot->state = SlotState::kWriting;
+    }
+    changed_.notify_all();
+    ++next;
+  }
+}
+
+void SampleWriters::FormatSlot(int lane, Slot& slot) {
+  LaneText& text = slot.lanes[lane];
+  text.bytes.clear();
+  text.ends.clear();
+  text.closes.clear();
+  text.sample_end.clear();
+  text.failed_sample = -1;
+  text.failure = nullptr;
+  const RecordUnit& target =
+      lane == 0 ? *units_.report : *units_.results[static_cast<std::size_t>(lane - 1)];
+  LaneUnit sink(text.bytes, text.ends, text.closes, target);
+  for (int s = 0; s < slot.count; ++s) {
+    const SlotSample& sample = slot.samples[static_cast<std::size_t>(s)];
+    const MachineSample* m = &slot.machines[static_cast<std::size_t>(s * ng_)];
+    try {
+      if (lane == 0 && sample.report) {
+        // The report row of WriteReportSample.
+        ItemRow<1 + 5 * kMaxGenerators> row;
+        row.Add(sample.t);
+        for (int i = 0; i < ng_; ++i) {
+          row.Add(DeltaInDegrees(m[i].delta));
+          row.Add(m[i].omega);
+          row.Add(m[i].alfa);
+          row.Add(m[i].pacel);
+          row.Add(m[i].pelec);
+        }
+        WriteRecord(sink, report_data_, row.items());
+      } else if (lane > 0 && sample.files) {
+        // One file's row of WriteResultSamples: _d, _w, _a, _E, _P.
+        ItemRow<1 + kMaxGenerators> row;
+        row.Add(sample.t);
+        switch (lane) {
+          case 1: for (int i = 0; i < ng_; ++i) row.Add(DeltaInDegrees(m[i].delta)); break;
+          case 2: for (int i = 0; i < ng_; ++i) row.Add(m[i].omega); break;
+          case 3: for (int i = 0; i < ng_; ++i) row.Add(m[i].alfa); break;
+          case 4: for (int i = 0; i < ng_; ++i) row.Add(m[i].pelec); break;
+          default: for (int i = 0; i < ng_; ++i) row.Add(m[i].pacel); break;
+        }
+        WriteRecord(sink, file_data_, row.items());
+      }
+    } catch (...) {
+      text.failed_sample = s;
+      text.failure = std::current_exception();
+      return;
+    }
+    text.sample_end.push_back(static_cast<std::uint32_t>(text.ends.size()));
+  }
+}
+
+void SampleWriters::RunWriter() {
+  std::uint64_t next = 0;
+  for (;;) {
+    Slot* slot = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] {
+        return (next < published_ && slots_[next % kSlots].state == SlotState::kWriting) ||
+               (stopping_ && next >= published_);
+      });
+      if (next >= published_) return;
+      slot = &slots_[next % kSlots];
+    }
+    if (!failed_.load(std::memory_order_relaxed)) {
+      try {
+        WriteSlot(*slot);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure_ = std::current_exception();
+        failed_.store(true, std::memory_order_relaxed);
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot->state = SlotState::kFree;
+      written_ = ++next;
+    }
+    changed_.notify_all();
+  }
+}
+
+void SampleWriters::WriteSlot(Slot& slot) {
+  std::array<std::size_t, kLanes> piece{};  // next piece of each lane
+  std::array<std::size_t, kLanes> begin{};  // where it starts in the lane's text
+  const auto put_until = [&](int lane, std::size_t end_piece) {
+    LaneText& text = slot.lanes[lane];
+    RecordUnit& target =
+        lane == 0 ? *units_.report : *units_.results[static_cast<std::size_t>(lane - 1)];
+    for (; piece[lane] < end_piece; ++piece[lane]) {
+      const std::size_t end = text.ends[piece[lane]];
+      target.PutRecord(std::string_view(text.bytes.data() + begin[lane], end - begin[lane]),
+                       text.closes[piece[lane]]);
+      begin[lane] = end;
+    }
+  };
+  for (int s = 0; s < slot.count; ++s) {
+    const SlotSample& sample = slot.samples[static_cast<std::size_t>(s)];
+    for (int lane = 0; lane < kLanes; ++lane) {
+      if (!(lane == 0 ? sample.report : sample.files)) continue;
+      LaneText& text = slot.lanes[lane];
+      if (text.failed_sample == s) {
+        put_until(lane, text.ends.size());  // what the failing write put before it failed
+        std::rethrow_exception(text.failure);
+      }
+      put_until(lane, text.sample_end[static_cast<std::size_t>(s)]);
+    }
+  }
+}
+
+}  // namespace kirvo

@@ -1,0 +1,144 @@
+// The rows of a long period written by the sample writers' threads must be
+// the rows the integrating thread writes, record for record, and a failing
+// unit must stop the run with the same failure and leave every unit as the
+// integrating thread's own writes leave it.
+#include "simulation/sample_writers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "recordio/io_failure.h"
+#include "simulation/machine_fixture.h"
+
+namespace kirvo {
+namespace {
+
+using testing::MachineSetup;
+using testing::MemoryStudy;
+using testing::SetMachines;
+using testing::SetPeriod;
+
+// A memory unit whose write of record fail_at fails like a full disk.  The
+// failing write first waits a little, so that the integrating thread has
+// handed on every slot it can before the failure is known.
+class FailingUnit : public MemoryUnit {
+ public:
+  FailingUnit(std::string description, long fail_at)
+      : MemoryUnit(std::move(description)), fail_at_(fail_at) {}
+
+ protected:
+  void Put(std::string_view text, bool ends_record) override {
+    if (records_written() == fail_at_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      Fail("Write failed", "No space left on device");
+    }
+    MemoryUnit::Put(text, ends_record);
+  }
+
+ private:
+  long fail_at_;
+};
+
+// Three swinging machines through one mutual admittance each, two periods
+// of 3000 steps, a report row every third step and a file row every step.
+void SetSwingingMachines(CaseData& data) {
+  SetMachines(data, {MachineSetup{1.10, 0.30, 0.03, 0.0, 0.8},
+                     MachineSetup{1.05, -0.20, 0.05, 0.01, 0.5},
+                     MachineSetup{0.98, 0.05, 0.02, 0.0, -1.2}});
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      data.ywork(i, j) = i == j ? ComplexD{0.4, -6.0} : ComplexD{-0.1, 2.5 + 0.25 * (i + j)};
+    }
+  }
+  SetPeriod(data, 1, 0.0005, 3000, 3, 1);
+  SetPeriod(data, 2, 0.0005, 3000, 3, 1);
+}
+
+struct Outcome {
+  std::string failure;  // the diagnostic, empty when the run ends normally
+  std::string report;
+  std::string results[5];
+};
+
+// Runs both periods into the units, with or without the writers' threads.
+Outcome RunPeriods(MemoryStudy& study, bool threaded) {
+  CaseData& data = study.d();
+  SetSwingingMachines(data);
+  ResultRowFormats formats = CompileResultRowFormats(data.result_formats);
+  Outcome outcome;
+  try {
+    SampleWriters writers(study.units, *formats.report_data, *formats.file_data, data.ng);
+    if (threaded) formats.writers = &writers;
+    for (int k = 1; k <= 2; ++k) {
+      StartSampleSchedule(data.schedule, k);
+      if (threaded) EXPECT_TRUE(writers.UseForPeriod(3000, 3, 1));
+      IntegratePeriod(data, study.units, k, PeriodKind::kNormal, formats);
+      WriteRecord(*study.units.report, "(' FIN DEL PERIODO')");
+    }
+  } catch (const IoFailure& failure) {
+    outcome.failure = failure.Diagnostic();
+  }
+  outcome.report = static_cast<MemoryUnit*>(study.units.report)->output();
+  for (int f = 0; f < 5; ++f) {
+    outcome.results[f] = static_cast<MemoryUnit*>(study.units.results[f])->output();
+  }
+  return outcome;
+}
+
+void ExpectSameOutcome(const Outcome& threaded, const Outcome& alone, const std::string& label) {
+  EXPECT_EQ(threaded.failure, alone.failure) << label;
+  EXPECT_EQ(threaded.report, alone.report) << label;
+  for (int f = 0; f < 5; ++f) EXPECT_EQ(threaded.results[f], alone.results[f]) << label << f;
+}
+
+TEST(SampleWriters, RowsOfLongPeriodsAreTheRowsWrittenOnTheIntegratingThread) {
+  MemoryStudy alone_study;
+  MemoryStudy threaded_study;
+  const Outcome alone = RunPeriods(alone_study, false);
+  const Outcome threaded = RunPeriods(threaded_study, true);
+  ASSERT_EQ(alone.failure, "");
+  EXPECT_EQ(testing::Records(alone.report).size(), 2u * (1000 + 1));
+  EXPECT_EQ(testing::Records(alone.results[0]).size(), 6000u);
+  ExpectSameOutcome(threaded, alone, "normal run");
+}
+
+TEST(SampleWriters, AFailingUnitStopsTheRunWithTheSameFailureAndTheSameRecordsEverywhere) {
+  struct Case {
+    int unit;        // -1 the report, else the result file
+    long fail_at;    // the record whose write fails
+    int second;      // a second unit failing later (-2: none)
+    long second_at;
+  } cases[] = {
+      {-1, 1, -2, 0},        // the first row of the report
+      {-1, 1002, -2, 0},     // the period-end record written after a drain
+      {-1, 1500, -2, 0},     // inside the second period
+      {0, 4000, -2, 0},      // _d in the second period
+      {4, 6000, -2, 0},      // _P, its very last row
+      {2, 2500, 1, 2500},    // _a and _w at the same row: _w comes first
+      {3, 100, -1, 40},      // _E at row 100, the report at its row 40: the report first
+  };
+  for (const Case& c : cases) {
+    const std::string label = "unit " + std::to_string(c.unit) + " at " + std::to_string(c.fail_at);
+    Outcome outcomes[2];
+    for (int threaded = 0; threaded < 2; ++threaded) {
+      MemoryStudy study;
+      FailingUnit failing("failing unit", c.fail_at);
+      FailingUnit second("second failing unit", c.second_at);
+      const auto place = [&](int unit, RecordUnit* u) {
+        if (unit == -1) study.units.report = u;
+        if (unit >= 0) study.units.results[static_cast<std::size_t>(unit)] = u;
+      };
+      place(c.unit, &failing);
+      place(c.second, &second);
+      outcomes[threaded] = RunPeriods(study, threaded == 1);
+    }
+    EXPECT_NE(outcomes[0].failure, "") << label;
+    ExpectSameOutcome(outcomes[1], outcomes[0], label);
+  }
+}
+
+}  // namespace
+}  // namespace kirvo
