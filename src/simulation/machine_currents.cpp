@@ -91,17 +91,21 @@ void ComputeMachineCurrents(const MachineCurrentRows& rows, const ComplexF* phas
     er[j] = phasor[j + 1].re;
     ei[j] = phasor[j + 1].im;
   }
-  // Up to four pairs (eight rows) share one pass over the columns.
+  // Up to five pairs (ten rows) share one pass over the columns: the
+  // rounding chain of one pair is long, five of them keep the processor busy.
   int pair = 0;
   int left = (rows.ng + 1) / 2;
   while (left > 0) {
     switch (left) {
-      case 1: SumPairs<1>(rows, er, ei, pair, current); pair += 1; left -= 1; break;
-      case 2: SumPairs<2>(rows, er, ei, pair, current); pair += 2; left -= 2; break;
-      case 3: SumPairs<3>(rows, er, ei, pair, current); pair += 3; left -= 3; break;
-      case 5: SumPairs<3>(rows, er, ei, pair, current); pair += 3; left -= 3; break;
-      default: SumPairs<4>(rows, er, ei, pair, current); pair += 4; left -= 4; break;
+      case 1: SumPairs<1>(rows, er, ei, pair, current); break;
+      case 2: SumPairs<2>(rows, er, ei, pair, current); break;
+      case 3: SumPairs<3>(rows, er, ei, pair, current); break;
+      case 4: SumPairs<4>(rows, er, ei, pair, current); break;
+      default: SumPairs<5>(rows, er, ei, pair, current); break;
     }
+    const int done = left < 5 ? left : 5;
+    pair += done;
+    left -= done;
   }
 }
 #else

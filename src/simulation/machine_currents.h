@@ -8,8 +8,9 @@
 //   with Y = Ykron(i, j), every product and sum in double, I(i) from 0.
 //
 // ComputeMachineCurrentsScalar is that sum row by row.  ComputeMachineCurrents
-// takes two rows through the two lanes of one SSE2 register and several such
-// pairs at once, so that the rows' rounding chains overlap.  Each lane does
+// takes two rows through the two lanes of one SSE2 register and up to five
+// such pairs in one pass over the columns, so that the rows' rounding chains
+// (a sum, a rounding to single, a widening, per term) overlap.  Each lane does
 // exactly the scalar operations, in the same order, with the same IEEE
 // double products and sums and the same rounding to single after every
 // term: the currents are the scalar ones bit for bit (no fused operation, no

@@ -25,9 +25,10 @@ void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPha
     MachineState& m = data.machine[j];
     const double theta = m.*angle;
     const double magnitude = data.egen_magnitude[j];
-    m.phasor.re = static_cast<float>(magnitude * std::cos(theta));
-    m.phasor.im = static_cast<float>(magnitude * std::sin(theta));
-    phasors[j] = m.phasor;
+    const ComplexF phasor{static_cast<float>(magnitude * std::cos(theta)),
+                          static_cast<float>(magnitude * std::sin(theta))};
+    m.phasor = phasor;
+    phasors[j] = phasor;
   }
 
   ComplexF currents[kMaxGenerators + 1];

@@ -74,7 +74,9 @@ Outcome RunPeriods(MemoryStudy& study, bool threaded) {
     if (threaded) formats.writers = &writers;
     for (int k = 1; k <= 2; ++k) {
       StartSampleSchedule(data.schedule, k);
-      if (threaded) EXPECT_TRUE(writers.UseForPeriod(3000, 3, 1));
+      if (threaded) {
+        EXPECT_TRUE(writers.UseForPeriod(3000, 3, 1));
+      }
       IntegratePeriod(data, study.units, k, PeriodKind::kNormal, formats);
       WriteRecord(*study.units.report, "(' FIN DEL PERIODO')");
     }
