@@ -13,7 +13,7 @@ MAKEFLAGS += --no-print-directory
 # Only the program: a build folder configured here leaves the tests out, one
 # that make test configured keeps them, and either way only kirvo is built.
 build:
-	@$(DEPS) program
+	@$(DEPS) run
 	@test -f $(BUILD)/CMakeCache.txt || { \
 	  echo "== configuring kirvo in $(BUILD)/ (Release, -O2 -ffp-contract=off, without the tests)"; \
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKIRVO_TESTS=OFF; }

@@ -4,13 +4,13 @@
 # bench, make sanitize) and by .ci/run, so the lists below are the only
 # place that says what the project depends on.
 #
-#   tools/install-deps.sh program|test|bench|ci
-#   tools/install-deps.sh --list program|test|bench|ci    (print the packages)
+#   tools/install-deps.sh run|test|bench|ci
+#   tools/install-deps.sh --list run|test|bench|ci    (print the packages)
 #
-#   program  what building and running kirvo needs
-#   test     program + what the test suite needs; the optional test tools
+#   run      what building and running kirvo needs
+#   test     run + what the test suite needs; the optional test tools
 #            are tried too (their tests skip without them)
-#   bench    program + Google Benchmark
+#   bench    run + Google Benchmark
 #   ci       everything .ci/run uses: test + bench + the fuzzers' clang,
 #            with gfortran required so the differential tests really run
 #
@@ -29,7 +29,7 @@ differential=(gfortran)               # recordio's gfortran differential tests s
 render=(chromium)                     # plot's headless rendering tests skip without it
 
 usage() {
-  echo "usage: $0 [--list] program|test|bench|ci" >&2
+  echo "usage: $0 [--list] run|test|bench|ci" >&2
   exit 2
 }
 
@@ -43,7 +43,7 @@ fi
 required=()
 optional=()
 case "$1" in
-  program) required=("${program[@]}") ;;
+  run) required=("${program[@]}") ;;
   test) required=("${program[@]}" "${tests[@]}"); optional=("${differential[@]}" "${render[@]}") ;;
   bench) required=("${program[@]}" "${bench[@]}") ;;
   ci) required=("${program[@]}" "${tests[@]}" "${bench[@]}" "${fuzz[@]}" "${differential[@]}")
