@@ -43,6 +43,7 @@ sanitize:
 	cd $(BUILD)-san && ctest --output-on-failure -j$(JOBS)
 
 sanitize-thread:
+	@$(DEPS) test
 	@echo "== building and testing with ThreadSanitizer in $(BUILD)-tsan/"
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Release -DKIRVO_SANITIZE_THREAD=ON
 	cmake --build $(BUILD)-tsan -j$(JOBS)
