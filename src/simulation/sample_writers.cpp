@@ -55,7 +55,8 @@ SampleWriters::~SampleWriters() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  to_formatters_.notify_all();
+  to_writer_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -102,7 +103,8 @@ void SampleWriters::Start() {
       std::lock_guard<std::mutex> lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    to_formatters_.notify_all();
+    to_writer_.notify_all();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     stopping_ = false;
@@ -112,7 +114,7 @@ void SampleWriters::Start() {
 void SampleWriters::BeginSlot() {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = slots_[published_ % kSlots];
-  changed_.wait(lock, [&] { return slot.state == SlotState::kFree; });
+  to_integrator_.wait(lock, [&] { return slot.state == SlotState::kFree; });
   slot.state = SlotState::kFilling;
   slot.sequence = published_;
   slot.count = 0;
@@ -127,7 +129,7 @@ void SampleWriters::PublishFilling(bool throw_failure) {
     filling_ = nullptr;
     ++published_;
   }
-  changed_.notify_all();
+  to_formatters_.notify_all();
   if (throw_failure && failed_.load(std::memory_order_relaxed)) Drain();
 }
 
@@ -143,7 +145,7 @@ void SampleWriters::Drain() {
     }
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] { return written_ == published_; });
+  to_integrator_.wait(lock, [&] { return written_ == published_; });
   if (failure_ && !failure_thrown_) {
     failure_thrown_ = true;
     std::rethrow_exception(failure_);
@@ -156,16 +158,18 @@ void SampleWriters::RunFormatter(int lane) {
     Slot* slot = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return next < published_ || stopping_; });
+      to_formatters_.wait(lock, [&] { return next < published_ || stopping_; });
       if (next >= published_) return;
       slot = &slots_[next % kSlots];
     }
     if (!failed_.load(std::memory_order_relaxed)) FormatSlot(lane, *slot);
+    bool last = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (++slot->lanes_done == kLanes) slot->state = SlotState::kWriting;
+      last = ++slot->lanes_done == kLanes;
+      if (last) slot->state = SlotState::kWriting;
     }
-    changed_.notify_all();
+    if (last) to_writer_.notify_one();
     ++next;
   }
 }
@@ -225,7 +229,7 @@ void SampleWriters::RunWriter() {
     Slot* slot = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] {
+      to_writer_.wait(lock, [&] {
         return (next < published_ && slots_[next % kSlots].state == SlotState::kWriting) ||
                (stopping_ && next >= published_);
       });
@@ -246,7 +250,7 @@ void SampleWriters::RunWriter() {
       slot->state = SlotState::kFree;
       written_ = ++next;
     }
-    changed_.notify_all();
+    to_integrator_.notify_one();
   }
 }
 

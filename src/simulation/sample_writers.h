@@ -134,7 +134,9 @@ class SampleWriters {
   bool enabled_ = false;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable to_formatters_;  // a slot published, or stopping
+  std::condition_variable to_writer_;      // a slot formatted, or stopping
+  std::condition_variable to_integrator_;  // a slot written
   std::unique_ptr<Slot[]> slots_;
   Slot* filling_ = nullptr;
   std::uint64_t published_ = 0;  // slots handed to the formatters
