@@ -52,6 +52,28 @@ void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPha
   }
 }
 
+namespace {
+
+// The step observer, after the step's samples.  An observer that stops the
+// run (an interrupt) stops it after those samples: a row that failed to be
+// written before it is the failure the run ends with, as it would have been
+// had the rows been written on this thread.
+void ObserveStep(const CaseData& data, const StudyUnits& units, int k, std::int32_t s,
+                 SampleWriters* writers) {
+  if (writers == nullptr) {
+    units.observer->AfterStep(data, k, s);
+    return;
+  }
+  try {
+    units.observer->AfterStep(data, k, s);
+  } catch (...) {
+    writers->Drain();
+    throw;
+  }
+}
+
+}  // namespace
+
 void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind kind,
                      const ResultRowFormats& formats) {
   const int ng = data.ng;
@@ -96,7 +118,7 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind 
     }
 
     TestSampleSchedule(data, units, k, formats, writers);
-    if (units.observer != nullptr) units.observer->AfterStep(data, k, s);
+    if (units.observer != nullptr) ObserveStep(data, units, k, s, writers);
   }
   if (writers != nullptr) writers->Drain();
 }

@@ -57,8 +57,22 @@ void SetSwingingMachines(CaseData& data) {
   SetPeriod(data, 2, 0.0005, 3000, 3, 1);
 }
 
+// Stops the run after step stop_at of period 2, as an interrupt does.
+struct Stop {};
+class StoppingObserver : public StepObserver {
+ public:
+  explicit StoppingObserver(int stop_at) : stop_at_(stop_at) {}
+  void AfterStep(const CaseData&, int period, int step) override {
+    if (period == 2 && step == stop_at_) throw Stop{};
+  }
+
+ private:
+  int stop_at_;
+};
+
 struct Outcome {
   std::string failure;  // the diagnostic, empty when the run ends normally
+  bool stopped = false;  // the observer stopped it
   std::string report;
   std::string results[5];
 };
@@ -82,6 +96,8 @@ Outcome RunPeriods(MemoryStudy& study, bool threaded) {
     }
   } catch (const IoFailure& failure) {
     outcome.failure = failure.Diagnostic();
+  } catch (const Stop&) {
+    outcome.stopped = true;
   }
   outcome.report = static_cast<MemoryUnit*>(study.units.report)->output();
   for (int f = 0; f < 5; ++f) {
@@ -92,6 +108,7 @@ Outcome RunPeriods(MemoryStudy& study, bool threaded) {
 
 void ExpectSameOutcome(const Outcome& threaded, const Outcome& alone, const std::string& label) {
   EXPECT_EQ(threaded.failure, alone.failure) << label;
+  EXPECT_EQ(threaded.stopped, alone.stopped) << label;
   EXPECT_EQ(threaded.report, alone.report) << label;
   for (int f = 0; f < 5; ++f) EXPECT_EQ(threaded.results[f], alone.results[f]) << label << f;
 }
@@ -138,6 +155,28 @@ TEST(SampleWriters, AFailingUnitStopsTheRunWithTheSameFailureAndTheSameRecordsEv
       outcomes[threaded] = RunPeriods(study, threaded == 1);
     }
     EXPECT_NE(outcomes[0].failure, "") << label;
+    ExpectSameOutcome(outcomes[1], outcomes[0], label);
+  }
+}
+
+TEST(SampleWriters, AStopAfterAStepKeepsItsRowsAndGivesWayToAnEarlierFailure) {
+  struct Case {
+    int stop_at;   // the step of period 2 after which the observer stops the run
+    long fail_at;  // the _w record whose write fails (0: none)
+  } cases[] = {{1, 0}, {700, 0}, {2999, 0}, {1500, 3200}, {1500, 4600}};
+  for (const Case& c : cases) {
+    const std::string label =
+        "stop at " + std::to_string(c.stop_at) + ", failure at " + std::to_string(c.fail_at);
+    Outcome outcomes[2];
+    for (int threaded = 0; threaded < 2; ++threaded) {
+      MemoryStudy study;
+      FailingUnit failing("failing unit", c.fail_at);
+      if (c.fail_at > 0) study.units.results[1] = &failing;
+      StoppingObserver observer(c.stop_at);
+      study.units.observer = &observer;
+      outcomes[threaded] = RunPeriods(study, threaded == 1);
+    }
+    EXPECT_EQ(outcomes[0].stopped, c.fail_at == 0 || c.fail_at > 3000 + c.stop_at) << label;
     ExpectSameOutcome(outcomes[1], outcomes[0], label);
   }
 }
