@@ -11,13 +11,14 @@
 // integrating thread's own writes: sample after sample, the report row, then
 // the rows of _d, _w, _a, _E, _P.  Every unit therefore receives the same
 // records, in the same order, through the same buffered writes: the same
-// bytes, the same file contents at every moment, and on a failure the same
+// bytes, the same succession of file contents, and on a failure the same
 // first failure, with every other unit holding what it held at that point.
 //
 // Drain() returns once every sample pushed has been written, and rethrows
 // the first failure (an IoFailure of a unit, or anything the formatting
 // threw) where the integration would have met it; the caller drains at the
-// end of every period, before anything else is written to these units.  The
+// end of every period, before anything else is written to these units, and
+// before a stop that the step observer takes (an interrupt) goes on.  The
 // destructor drains too (a stop for any other reason) and joins the threads.
 // After a failure nothing more is written; pushes are dropped until the
 // failure is rethrown at the next full slot or drain.
@@ -25,7 +26,8 @@
 // Used only for periods with many rows (a short period is written on the
 // integrating thread, where starting threads would cost more than it saves)
 // and never for units that discard their records.  Memory is allocated when
-// the threads start, never per sample.
+// the threads start (the row texts reach their full size in the first
+// slots), never per sample.
 #ifndef KIRVO_SIMULATION_SAMPLE_WRITERS_H_
 #define KIRVO_SIMULATION_SAMPLE_WRITERS_H_
 
