@@ -1,5 +1,6 @@
 #include "simulation/sample_writers.h"
 
+#include <cmath>
 #include <system_error>
 
 #include "recordio/record_format.h"
@@ -41,7 +42,14 @@ bool DiscardsRecords(const RecordUnit* unit) {
 
 SampleWriters::SampleWriters(const StudyUnits& units, const Format& report_data,
                              const Format& file_data, int ng)
-    : units_(units), report_data_(report_data), file_data_(file_data), ng_(ng) {}
+    : units_(units), report_data_(report_data), file_data_(file_data), ng_(ng) {
+  if (ng_ < 1 || ng_ > kMaxGenerators) return;
+  ResultFormats expected;
+  BuildResultFormats(expected, ng_);
+  files_from_report_ = CompileFormat(expected.report_data.view()).text() == report_data.text() &&
+                       CompileFormat(expected.file.view()).text() == file_data.text();
+  single_field_ = &CompileFormat("(F9.3)");
+}
 
 SampleWriters::~SampleWriters() {
   if (threads_.empty()) return;
@@ -119,6 +127,7 @@ void SampleWriters::BeginSlot() {
   slot.sequence = published_;
   slot.count = 0;
   slot.lanes_done = 0;
+  slot.report_formatted = false;
   filling_ = &slot;
 }
 
@@ -162,13 +171,19 @@ void SampleWriters::RunFormatter(int lane) {
       if (next >= published_) return;
       slot = &slots_[next % kSlots];
     }
+    if (lane > 0 && files_from_report_) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      to_formatters_.wait(lock, [&] { return slot->report_formatted; });
+    }
     if (!failed_.load(std::memory_order_relaxed)) FormatSlot(lane, *slot);
     bool last = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       last = ++slot->lanes_done == kLanes;
       if (last) slot->state = SlotState::kWriting;
+      if (lane == 0) slot->report_formatted = true;
     }
+    if (lane == 0 && files_from_report_) to_formatters_.notify_all();
     if (last) to_writer_.notify_one();
     ++next;
   }
@@ -202,17 +217,9 @@ void SampleWriters::FormatSlot(int lane, Slot& slot) {
         }
         WriteRecord(sink, report_data_, row.items());
       } else if (lane > 0 && sample.files) {
-        // One file's row of WriteResultSamples: _d, _w, _a, _E, _P.
-        ItemRow<1 + kMaxGenerators> row;
-        row.Add(sample.t);
-        switch (lane) {
-          case 1: for (int i = 0; i < ng_; ++i) row.Add(DeltaInDegrees(m[i].delta)); break;
-          case 2: for (int i = 0; i < ng_; ++i) row.Add(m[i].omega); break;
-          case 3: for (int i = 0; i < ng_; ++i) row.Add(m[i].alfa); break;
-          case 4: for (int i = 0; i < ng_; ++i) row.Add(m[i].pelec); break;
-          default: for (int i = 0; i < ng_; ++i) row.Add(m[i].pacel); break;
+        if (!(files_from_report_ && sample.report && PutFileRowFromReport(lane, slot, s, text))) {
+          FormatFileRow(lane, slot, s, text, sink);
         }
-        WriteRecord(sink, file_data_, row.items());
       }
     } catch (...) {
       text.failed_sample = s;
@@ -221,6 +228,71 @@ void SampleWriters::FormatSlot(int lane, Slot& slot) {
     }
     text.sample_end.push_back(static_cast<std::uint32_t>(text.ends.size()));
   }
+}
+
+namespace {
+
+// One machine value of a result file: quantity 0 .. 4 of the report's five
+// (DELTA in degrees, OMEGA, ALFA, PACEL, PELEC), as its OutItem.
+template <class MachineSample>
+OutItem FileValue(int lane, const MachineSample& m) {
+  switch (lane) {
+    case 1: return DeltaInDegrees(m.delta);
+    case 2: return m.omega;
+    case 3: return m.alfa;
+    case 4: return m.pelec;
+    default: return m.pacel;
+  }
+}
+
+// The place of a file's quantity among the report's five per machine.
+constexpr int kReportColumnOfLane[6] = {0, 0, 1, 2, 4, 3};
+
+}  // namespace
+
+// One file's row of WriteResultSamples: _d, _w, _a, _E, _P.
+void SampleWriters::FormatFileRow(int lane, const Slot& slot, int s, LaneText&,
+                                  RecordUnit& sink) {
+  const SlotSample& sample = slot.samples[static_cast<std::size_t>(s)];
+  const MachineSample* m = &slot.machines[static_cast<std::size_t>(s * ng_)];
+  ItemRow<1 + kMaxGenerators> row;
+  row.Add(sample.t);
+  for (int i = 0; i < ng_; ++i) row.Add(FileValue(lane, m[i]));
+  WriteRecord(sink, file_data_, row.items());
+}
+
+// The file row of sample s from its report row: the time's eight columns
+// "2X,F6.3" as they stand, then per machine 2X and the F9.3 field.  False
+// when the report row is not there as expected (its formatting failed).
+bool SampleWriters::PutFileRowFromReport(int lane, const Slot& slot, int s, LaneText& text) {
+  const LaneText& report = slot.lanes[0];
+  if (report.failed_sample >= 0 && s >= report.failed_sample) return false;
+  const std::size_t piece = report.sample_end[static_cast<std::size_t>(s)];
+  const std::size_t before = s > 0 ? report.sample_end[static_cast<std::size_t>(s - 1)] : 0;
+  if (piece != before + 1) return false;  // not exactly one record
+  const std::size_t begin = piece >= 2 ? report.ends[piece - 2] : 0;
+  const std::size_t length = report.ends[piece - 1] - begin;
+  if (length != 8 + 40 * static_cast<std::size_t>(ng_) || !report.closes[piece - 1]) return false;
+  const char* row = report.bytes.data() + begin;
+  const MachineSample* m = &slot.machines[static_cast<std::size_t>(s * ng_)];
+
+  text.bytes.append(row, 8);
+  for (int i = 0; i < ng_; ++i) {
+    const char* field = row + 8 + 8 * (5 * i + kReportColumnOfLane[lane]);
+    const OutItem value = FileValue(lane, m[i]);
+    text.bytes.append("  ", 2);
+    if (std::isfinite(value.real) && field[0] != '*') {
+      text.bytes.push_back(' ');
+      text.bytes.append(field, 8);
+    } else {
+      char edited[9];
+      WriteInternal(std::span<char>(edited, 9), *single_field_, {value});
+      text.bytes.append(edited, 9);
+    }
+  }
+  text.ends.push_back(static_cast<std::uint32_t>(text.bytes.size()));
+  text.closes.push_back(true);
+  return true;
 }
 
 void SampleWriters::RunWriter() {

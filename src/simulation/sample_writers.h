@@ -9,7 +9,12 @@
 // integrating thread (WriteReportSample, WriteResultSamples).  A writing
 // thread then passes the slot's records to the units in the order of the
 // integrating thread's own writes: sample after sample, the report row, then
-// the rows of _d, _w, _a, _E, _P.  Every unit therefore receives the same
+// the rows of _d, _w, _a, _E, _P.  Where a step is due in the report and in
+// the result files, a result-file row is put together from the report row
+// of the same step instead of converting the same values again: its fields
+// are F9.3 where the report's are F8.3, and a finite value that fits in
+// F8.3 is in F9.3 one blank and the same characters (one that does not fit,
+// or is not finite, is edited again).  Every unit therefore receives the same
 // records, in the same order, through the same buffered writes: the same
 // bytes, the same succession of file contents, and on a failure the same
 // first failure, with every other unit holding what it held at that point.
@@ -113,6 +118,7 @@ class SampleWriters {
     std::uint64_t sequence = 0;
     int count = 0;
     int lanes_done = 0;
+    bool report_formatted = false;  // lane 0 is done with the slot
     std::array<SlotSample, kSlotSamples> samples{};
     std::vector<MachineSample> machines;
     std::array<LaneText, 6> lanes;
@@ -126,12 +132,18 @@ class SampleWriters {
   void RunFormatter(int lane);
   void RunWriter();
   void FormatSlot(int lane, Slot& slot);
+  void FormatFileRow(int lane, const Slot& slot, int s, LaneText& text, RecordUnit& sink);
+  bool PutFileRowFromReport(int lane, const Slot& slot, int s, LaneText& text);
   void WriteSlot(Slot& slot);
 
   StudyUnits units_;
   const Format& report_data_;
   const Format& file_data_;
   int ng_ = 0;
+  // The report and file row formats are the ones BuildResultFormats makes,
+  // so that file rows can be put together from report rows.
+  bool files_from_report_ = false;
+  const Format* single_field_ = nullptr;  // (F9.3), for the values edited again
   bool checked_ = false;
   bool enabled_ = false;
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -178,6 +181,62 @@ TEST(SampleWriters, AStopAfterAStepKeepsItsRowsAndGivesWayToAnEarlierFailure) {
     }
     EXPECT_EQ(outcomes[0].stopped, c.fail_at == 0 || c.fail_at > 3000 + c.stop_at) << label;
     ExpectSameOutcome(outcomes[1], outcomes[0], label);
+  }
+}
+
+// Samples pushed straight into the writers, with values of every kind the
+// two row layouts edit differently or alike: the result-file rows put
+// together from the report rows must be the rows edited on their own.
+TEST(SampleWriters, FileRowsFromReportRowsAreTheRowsEditedOnTheirOwn) {
+  const double special[] = {0.0,     -0.0,      0.0004999,  -0.0005,    0.0005,   9999.9994,
+                            9999.9995, -999.9995, -999.9994, 99999.9995, -9999.9995, 1e300,
+                            -1e300,  5e-324,    1.0 / 0.0,  -1.0 / 0.0, 0.0 / 0.0,  123.4565,
+                            1234.5675, -0.9995, 12345678.9};
+  std::mt19937_64 random(13);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> decade(-5, 6);
+  std::uniform_int_distribution<int> pick(0, 3);
+  std::uniform_int_distribution<std::size_t> which(0, std::size(special) - 1);
+  const auto value = [&] {
+    if (pick(random) == 0) return special[which(random)];
+    return mantissa(random) * std::pow(10.0, decade(random));
+  };
+  for (int ng : {1, 3, 10}) {
+    MemoryStudy alone;
+    MemoryStudy threaded;
+    for (MemoryStudy* study : {&alone, &threaded}) {
+      study->d().ng = ng;
+      BuildResultFileHeaderFormat(study->d().result_formats, ng);
+      BuildResultFormats(study->d().result_formats, ng);
+    }
+    const ResultRowFormats formats = CompileResultRowFormats(alone.d().result_formats);
+    {
+      SampleWriters writers(threaded.units, *formats.report_data, *formats.file_data, ng);
+      ASSERT_TRUE(writers.UseForPeriod(30000, 1, 1));
+      for (int s = 0; s < 5000; ++s) {
+        CaseData& data = alone.d();
+        data.t = s == 7 ? 1.0 / 0.0 : 0.001 * s;
+        for (int i = 1; i <= ng; ++i) {
+          data.machine[i].delta = value();
+          data.machine[i].omega = value();
+          data.machine[i].alfa = value();
+          data.machine[i].pacel = value();
+          data.machine[i].pelec = static_cast<float>(value());
+        }
+        // Now and then a step due in the files only, as with two intervals.
+        const bool report = s % 11 != 5;
+        if (report) WriteReportSample(alone.report, *formats.report_data, data);
+        WriteResultSamples(alone.units, *formats.file_data, data);
+        threaded.d().t = data.t;
+        threaded.d().machine = data.machine;
+        writers.Push(threaded.d(), report, true);
+      }
+      writers.Drain();
+    }
+    EXPECT_EQ(threaded.report.output(), alone.report.output()) << "NG " << ng;
+    for (int f = 0; f < 5; ++f) {
+      EXPECT_EQ(threaded.results[f].output(), alone.results[f].output()) << "NG " << ng << " " << f;
+    }
   }
 }
 
