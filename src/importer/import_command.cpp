@@ -1,0 +1,284 @@
+#include "importer/import_command.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "casedata/case_data.h"
+#include "driver/dialogue.h"
+#include "importer/case_writer.h"
+#include "importer/import_error.h"
+#include "importer/imported_case.h"
+#include "importer/load_flow.h"
+#include "importer/machine_table.h"
+#include "importer/matpower_reader.h"
+
+namespace kirvo {
+namespace {
+
+bool ParseNumber(std::string_view text, double& value) {
+  std::string s(text);
+  char* end = nullptr;
+  value = std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(value);
+}
+
+bool ParseBus(std::string_view text, long& value) {
+  double d = 0;
+  if (!ParseNumber(text, d) || d != std::floor(d) || d < 1 || d > 1e15) return false;
+  value = static_cast<long>(d);
+  return true;
+}
+
+std::string ReadInput(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ImportError(kExitIoFailure, path + ": no se puede abrir");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw ImportError(kExitIoFailure, path + ": error de lectura");
+  return text;
+}
+
+// Writes text to path through a temporary file in the same folder.
+void WriteCaseFile(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (out == nullptr) throw ImportError(kExitIoFailure, temporary + ": no se puede crear");
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw ImportError(kExitIoFailure, path + ": no se puede escribir");
+  }
+}
+
+ExitStatus UsageError(const std::string& what) {
+  std::fprintf(stderr, "kirvo import: %s\n%s", what.c_str(), kImportUsage);
+  return kExitUsage;
+}
+
+}  // namespace
+
+const char* const kImportUsage =
+    "usage: kirvo import CASE.m --machines MACHINES.csv [--fault BUS] [--fault-time S]\n"
+    "                   [--clear S] [--open F-T[,F-T...]] [--end S] [--step S] [-o NAME]\n"
+    "                   [--frequency HZ] [--enforce-q-limits]\n"
+    "  reads a MATPOWER case (version 2) and its machine table (CSV: bus,H,xd,D[,mbase]),\n"
+    "  solves its load flow and writes the case file NAME.EST in the working directory\n"
+    "  --machines FILE      one row per in-service generator (required)\n"
+    "  --fault BUS          three-phase fault at MATPOWER bus BUS (default: none)\n"
+    "  --fault-time S       fault time (default 0.1 s)\n"
+    "  --clear S            fault extinction; the --open branches open then (default: never)\n"
+    "  --open F-T,...       branches (MATPOWER bus numbers) opened at the clearing time\n"
+    "  --end S              end of the simulation (default 3 s)\n"
+    "  --step S             integration step of every period (default 0.001 s)\n"
+    "  -o NAME              case name (default: the file's stem in capitals)\n"
+    "  --frequency HZ       system frequency (default 60 Hz)\n"
+    "  --enforce-q-limits   hold generators at QMIN/QMAX in the load flow (default: off)\n";
+
+std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
+  bool have_case = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool inline_value = false;
+    if (arg.rfind("--", 0) == 0) {
+      const std::size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        inline_value = true;
+      }
+    }
+    auto take = [&](const char* what) -> bool {
+      if (inline_value) return true;
+      if (i + 1 >= argc) return false;
+      value = argv[++i];
+      (void)what;
+      return true;
+    };
+    auto time = [&](double& target) -> std::string {
+      if (!take(arg.c_str())) return arg + " necesita un valor";
+      if (!ParseNumber(value, target) || target < 0) {
+        return arg + ": '" + value + "' no es un tiempo en segundos";
+      }
+      return {};
+    };
+    std::string error;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--machines") {
+      if (!take("")) return "--machines necesita un archivo";
+      o.machines_path = value;
+    } else if (arg == "--fault") {
+      if (!take("") || !ParseBus(value, o.fault_bus)) {
+        return "--fault necesita un numero de barra MATPOWER";
+      }
+    } else if (arg == "--fault-time") {
+      error = time(o.fault_time);
+    } else if (arg == "--clear") {
+      error = time(o.clear_time);
+    } else if (arg == "--end") {
+      error = time(o.end_time);
+    } else if (arg == "--step") {
+      error = time(o.step);
+      if (error.empty() && !(o.step > 0)) error = "--step debe ser positivo";
+    } else if (arg == "--frequency") {
+      error = time(o.frequency);
+      if (error.empty() && !(o.frequency > 0)) error = "--frequency debe ser positiva";
+    } else if (arg == "--open") {
+      if (!take("")) return "--open necesita ramas F-T";
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t comma = value.find(',', start);
+        const std::string pair = value.substr(start, comma == std::string::npos ? comma
+                                                                               : comma - start);
+        const std::size_t dash = pair.find('-');
+        long f = 0, t = 0;
+        if (dash == std::string::npos || !ParseBus(pair.substr(0, dash), f) ||
+            !ParseBus(pair.substr(dash + 1), t)) {
+          return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER)";
+        }
+        o.opens.emplace_back(f, t);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+    } else if (arg == "-o" || arg == "--output") {
+      if (!take("")) return "-o necesita un nombre";
+      o.output = value;
+    } else if (arg == "--enforce-q-limits") {
+      o.enforce_q_limits = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "opcion desconocida '" + arg + "'";
+    } else if (have_case) {
+      return "un solo caso, no tambien '" + arg + "'";
+    } else {
+      o.case_path = arg;
+      have_case = true;
+    }
+    if (!error.empty()) return error;
+  }
+  if (o.help) return {};
+  if (!have_case) return "falta el archivo del caso MATPOWER";
+  if (o.machines_path.empty()) return "falta --machines MACHINES.csv";
+  if (o.clear_time >= 0 && o.fault_bus == 0) return "--clear sin --fault";
+  if (!o.opens.empty() && o.clear_time < 0) return "--open sin --clear";
+  if (!(o.end_time > 0)) return "--end debe ser positivo";
+  if (o.fault_bus != 0) {
+    if (!(o.fault_time > 0 && o.fault_time < o.end_time)) {
+      return "--fault-time debe estar entre 0 y --end";
+    }
+    if (o.clear_time >= 0 && !(o.clear_time > o.fault_time && o.clear_time < o.end_time)) {
+      return "--clear debe estar entre --fault-time y --end";
+    }
+  }
+  // Every period must fit the study's step count (below 32768 steps).
+  std::vector<double> times = {0.0};
+  if (o.fault_bus != 0) times.push_back(o.fault_time);
+  if (o.clear_time >= 0) times.push_back(o.clear_time);
+  times.push_back(o.end_time);
+  for (std::size_t k = 1; k < times.size(); ++k) {
+    if ((times[k] - times[k - 1]) / o.step >= 32768.0) {
+      return "un periodo de " + std::to_string(times[k] - times[k - 1]) + " s con paso " +
+             std::to_string(o.step) + " s supera los 32767 pasos que admite el estudio";
+    }
+  }
+  if (!o.output.empty() && (o.output.size() > kMaxCaseNameLength ||
+                            o.output.find('/') != std::string::npos)) {
+    return "-o: el nombre del caso tiene a lo sumo 30 caracteres, sin carpeta";
+  }
+  return {};
+}
+
+std::string DefaultCaseName(const std::string& case_path) {
+  std::string stem = std::filesystem::path(case_path).stem().string();
+  for (char& ch : stem) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (stem.size() > kMaxCaseNameLength) stem.resize(kMaxCaseNameLength);
+  return stem;
+}
+
+ExitStatus RunImport(int argc, char** argv) {
+  ImportOptions o;
+  const std::string error = ParseImportArguments(argc, argv, o);
+  if (!error.empty()) return UsageError(error);
+  if (o.help) {
+    std::fputs(kImportUsage, stdout);
+    return kExitNormal;
+  }
+  const std::string name = o.output.empty() ? DefaultCaseName(o.case_path) : o.output;
+  if (name.empty()) return UsageError("el caso no tiene nombre; use -o NAME");
+  try {
+    const MatpowerCase mpc = ReadMatpowerCase(ReadInput(o.case_path), o.case_path);
+    MachineTable machines = ReadMachineTable(ReadInput(o.machines_path), o.machines_path);
+    const ImportedCase c = BuildImportedCase(mpc, machines);
+
+    EventPlan events;
+    events.fault_time = o.fault_time;
+    events.clear_time = o.clear_time;
+    events.end_time = o.end_time;
+    events.step = o.step;
+    if (o.fault_bus != 0) {
+      events.fault_bus = FindImportedBus(c, o.fault_bus);
+      if (events.fault_bus < 0) {
+        return UsageError("--fault " + std::to_string(o.fault_bus) +
+                          ": no hay barra en servicio con ese numero en " + o.case_path);
+      }
+    }
+    for (const auto& [f, t] : o.opens) {
+      int found = -1;
+      for (std::size_t k = 0; k < c.links.size() && found < 0; ++k) {
+        const ImportedLink& l = c.links[k];
+        const bool same = (l.mp_from == f && l.mp_to == t) || (l.mp_from == t && l.mp_to == f);
+        bool taken = false;
+        for (int e : events.open_links) taken = taken || e == static_cast<int>(k);
+        if (same && !taken) found = static_cast<int>(k);
+      }
+      if (found < 0) {
+        return UsageError("--open " + std::to_string(f) + "-" + std::to_string(t) +
+                          ": no hay (otra) rama en servicio entre esas barras en " + o.case_path);
+      }
+      events.open_links.push_back(found);
+    }
+    const std::size_t records = 2 + (o.fault_bus != 0) + (o.clear_time >= 0) + o.opens.size();
+    if (records > static_cast<std::size_t>(kMaxEventRecords)) {
+      throw ImportError(kExitRefused, std::to_string(records) +
+                                          " eventos: el estudio admite a lo sumo " +
+                                          std::to_string(kMaxEventRecords) +
+                                          " (a lo sumo 6 ramas en --open)");
+    }
+
+    const Eigen::MatrixXcd network = StudyNetworkMatrix(c);
+    LoadFlowOptions flow_options;
+    flow_options.enforce_q_limits = o.enforce_q_limits;
+    const LoadFlowResult flow = SolveLoadFlow(c, network, flow_options);
+    const std::string source = std::filesystem::path(o.case_path).filename().string();
+    const WrittenCase written = WriteCaseText(c, flow, network, events, o.frequency, source);
+    const std::string path = name + ".EST";
+    WriteCaseFile(path, written.text);
+
+    std::printf("kirvo import: %s\n", o.case_path.c_str());
+    std::printf("  barras %zu, maquinas %zu, enlaces %zu (%d lineas, %d transformadores)\n",
+                c.buses.size(), c.machines.size(), c.links.size(), c.lines, c.transformers);
+    for (const std::string& note : c.notes) std::printf("  %s\n", note.c_str());
+    for (int b : flow.held_at_limit) {
+      std::printf("  barra %ld: generacion reactiva fijada en su limite\n",
+                  c.buses[static_cast<std::size_t>(b)].number);
+    }
+    std::printf("  flujo de carga: %d iteraciones, desbalance final %.2e pu\n", flow.iterations,
+                flow.mismatch);
+    std::printf("  cargas ajustadas al redondeo de las tensiones escritas: a lo sumo %.2e pu"
+                " (barra %ld)\n",
+                written.load_adjustment, written.adjusted_bus);
+    std::printf("  escrito %s\n", path.c_str());
+  } catch (const ImportError& e) {
+    std::fprintf(stderr, "kirvo import: %s\n", e.what());
+    return e.status;
+  }
+  return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+}
+
+}  // namespace kirvo
