@@ -54,7 +54,7 @@ WrittenReal WriteReal(double value, int implied_decimals, const std::string& wha
   for (int d = 7; d >= 0 && !fits; --d) {
     std::snprintf(buffer, sizeof buffer, "%.*f", d, value);
     text = buffer;
-    if (d == 0) text += ".0";
+    if (d == 0) text += '.';
     while (text.size() > text.find('.') + 2 && text.back() == '0') text.pop_back();
     if (text.size() <= 8) {
       fits = true;
