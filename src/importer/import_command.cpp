@@ -228,6 +228,14 @@ ExitStatus RunImport(int argc, char** argv) {
                           ": no hay barra en servicio con ese numero en " + o.case_path);
       }
     }
+    const std::size_t records = 2 + (o.fault_bus != 0) + (o.clear_time >= 0) + o.opens.size();
+    if (records > static_cast<std::size_t>(kMaxEventRecords)) {
+      throw ImportError(kExitRefused, std::to_string(records) +
+                                          " eventos: el estudio admite a lo sumo " +
+                                          std::to_string(kMaxEventRecords) +
+                                          " (a lo sumo 6 ramas en --open)");
+    }
+
     for (const auto& [f, t] : o.opens) {
       int found = -1;
       for (std::size_t k = 0; k < c.links.size() && found < 0; ++k) {
@@ -243,14 +251,6 @@ ExitStatus RunImport(int argc, char** argv) {
       }
       events.open_links.push_back(found);
     }
-    const std::size_t records = 2 + (o.fault_bus != 0) + (o.clear_time >= 0) + o.opens.size();
-    if (records > static_cast<std::size_t>(kMaxEventRecords)) {
-      throw ImportError(kExitRefused, std::to_string(records) +
-                                          " eventos: el estudio admite a lo sumo " +
-                                          std::to_string(kMaxEventRecords) +
-                                          " (a lo sumo 6 ramas en --open)");
-    }
-
     const Eigen::MatrixXcd network = StudyNetworkMatrix(c);
     LoadFlowOptions flow_options;
     flow_options.enforce_q_limits = o.enforce_q_limits;

@@ -226,8 +226,8 @@ MatpowerCase ReadMatpowerCase(std::string_view text, const std::string& file) {
       in.SkipValue();
     }
   }
-  if (version_line == 0 && !have_base && mpc.bus.line == 0) {
-    FailAt(file, 0, 0, "no es un caso MATPOWER (no hay mpc.version, mpc.baseMVA ni mpc.bus)");
+  if (version_line == 0 && !have_base) {
+    FailAt(file, 0, 0, "no es un caso MATPOWER (no hay mpc.version ni mpc.baseMVA)");
   }
   if (version != "2") {
     FailAt(file, version_line, 0,
