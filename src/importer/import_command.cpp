@@ -94,28 +94,29 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
         inline_value = true;
       }
     }
-    auto take = [&](const char* what) -> bool {
+    // The option's value: after '=' or the next argument.
+    auto take = [&]() -> bool {
       if (inline_value) return true;
       if (i + 1 >= argc) return false;
       value = argv[++i];
-      (void)what;
       return true;
     };
-    auto time = [&](double& target) -> std::string {
-      if (!take(arg.c_str())) return arg + " necesita un valor";
+    auto number = [&](double& target, const char* what) -> std::string {
+      if (!take()) return arg + " necesita un valor";
       if (!ParseNumber(value, target) || target < 0) {
-        return arg + ": '" + value + "' no es un tiempo en segundos";
+        return arg + ": '" + value + "' no es " + what;
       }
       return {};
     };
+    auto time = [&](double& target) { return number(target, "un tiempo en segundos"); };
     std::string error;
     if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--machines") {
-      if (!take("")) return "--machines necesita un archivo";
+      if (!take()) return "--machines necesita un archivo";
       o.machines_path = value;
     } else if (arg == "--fault") {
-      if (!take("") || !ParseBus(value, o.fault_bus)) {
+      if (!take() || !ParseBus(value, o.fault_bus)) {
         return "--fault necesita un numero de barra MATPOWER";
       }
     } else if (arg == "--fault-time") {
@@ -128,10 +129,10 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
       error = time(o.step);
       if (error.empty() && !(o.step > 0)) error = "--step debe ser positivo";
     } else if (arg == "--frequency") {
-      error = time(o.frequency);
+      error = number(o.frequency, "una frecuencia en Hz");
       if (error.empty() && !(o.frequency > 0)) error = "--frequency debe ser positiva";
     } else if (arg == "--open") {
-      if (!take("")) return "--open necesita ramas F-T";
+      if (!take()) return "--open necesita ramas F-T";
       std::size_t start = 0;
       for (;;) {
         const std::size_t comma = value.find(',', start);
@@ -148,7 +149,7 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
         start = comma + 1;
       }
     } else if (arg == "-o" || arg == "--output") {
-      if (!take("")) return "-o necesita un nombre";
+      if (!take()) return "-o necesita un nombre";
       o.output = value;
     } else if (arg == "--enforce-q-limits") {
       o.enforce_q_limits = true;
