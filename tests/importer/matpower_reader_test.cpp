@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "importer/import_error.h"
@@ -107,6 +109,31 @@ TEST(ReadMatpowerCase, RefusesWhatIsNotACaseNamingTheFileLineAndColumn) {
     EXPECT_NE(ErrorOf(k.text).find(k.message), std::string::npos)
         << "got: " << ErrorOf(k.text) << "\nwanted: " << k.message;
   }
+}
+
+}  // namespace
+}  // namespace kirvo
+
+namespace kirvo {
+namespace {
+
+// Every prefix of a real case file either reads or is refused with the
+// importer's error: nothing else escapes, nothing hangs.
+TEST(ReadMatpowerCase, EveryCutOfARealCaseFileReadsOrIsRefused) {
+  std::ifstream in(std::string(KIRVO_SOURCE_DIR) + "/examples/matpower/case39.m", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(text.size(), 1000u);
+  int refused = 0;
+  for (std::size_t cut = 0; cut <= text.size(); cut += 37) {
+    try {
+      ReadMatpowerCase(text.substr(0, cut), "case39.m");
+    } catch (const ImportError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("case39.m", 0), 0u) << e.what();
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(ReadMatpowerCase(text, "case39.m").branch.rows.size(), 46u);
 }
 
 }  // namespace
