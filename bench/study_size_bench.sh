@@ -11,7 +11,8 @@
 # step and the report every 100 steps, in batch mode.  The per-step cost of
 # the integration grows with NG^2 (each step forms Ykron E for NG machines);
 # the last column divides the time per step by NG^2 to show it does not grow
-# faster.
+# faster.  The cases ending in I are the same runs with both intervals 9999:
+# the integration without the result rows.
 #
 # Usage: bench/study_size_bench.sh [path/to/kirvo]
 # Without an argument it builds kirvo in build-bench/ (Release, no tests).
@@ -38,10 +39,16 @@ awk 'found && substr($0, 33, 2) != "FS" { $0 = substr($0, 1, 8) "  0.0001     10
      found && substr($0, 33, 2) == "FS" { $0 = "  3.0000" substr($0, 9) }
      /^ TINICIO/ { found = 1 } { print }' "$ROOT/examples/GRANDE.EST" > GRANDE.EST
 
+# The same cases with both intervals 9999: the integration alone.
+for name in CASE9 CASE39 GRANDE; do
+  awk 'found && substr($0, 33, 2) != "FS" { $0 = substr($0, 1, 16) "    9999    9999" substr($0, 33) }
+       /^ TINICIO/ { found = 1 } { print }' "$name.EST" > "${name}I.EST"
+done
+
 steps() { awk '/MAXIT/ { s += $NF } END { print s }' KIRVOPAX.DBG; }
 
 printf '%-8s %4s %6s %9s %10s %12s\n' case NG steps "wall s" "us/step" "us/step/NG^2"
-for name in CASE9 CASE39 GRANDE; do
+for name in CASE9 CASE39 GRANDE CASE9I CASE39I GRANDEI; do
   ng=$(awk 'NR == 4 { print $4 }' "$name.EST")
   # The best of three runs, timed in nanoseconds.
   wall=
