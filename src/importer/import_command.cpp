@@ -61,6 +61,49 @@ ExitStatus UsageError(const std::string& what) {
   return kExitUsage;
 }
 
+// The event section asked for, checked against the case: the fault's bus
+// and the branches to open must be in service there.
+EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
+  EventPlan events;
+  events.fault_time = o.fault_time;
+  events.clear_time = o.clear_time;
+  events.end_time = o.end_time;
+  events.step = o.step;
+  if (o.fault_bus != 0) {
+    events.fault_bus = FindImportedBus(c, o.fault_bus);
+    if (events.fault_bus < 0) {
+      throw ImportError(kExitUsage, "--fault " + std::to_string(o.fault_bus) +
+                                        ": no hay barra en servicio con ese numero en " +
+                                        o.case_path);
+    }
+  }
+  const std::size_t records = 2 + (o.fault_bus != 0) + (o.clear_time >= 0) + o.opens.size();
+  if (records > static_cast<std::size_t>(kMaxEventRecords)) {
+    throw ImportError(kExitRefused, std::to_string(records) +
+                                        " eventos: el estudio admite a lo sumo " +
+                                        std::to_string(kMaxEventRecords) +
+                                        " (a lo sumo 6 ramas en --open)");
+  }
+
+  for (const auto& [f, t] : o.opens) {
+    int found = -1;
+    for (std::size_t k = 0; k < c.links.size() && found < 0; ++k) {
+      const ImportedLink& l = c.links[k];
+      const bool same = (l.mp_from == f && l.mp_to == t) || (l.mp_from == t && l.mp_to == f);
+      bool taken = false;
+      for (int e : events.open_links) taken = taken || e == static_cast<int>(k);
+      if (same && !taken) found = static_cast<int>(k);
+    }
+    if (found < 0) {
+      throw ImportError(kExitUsage, "--open " + std::to_string(f) + "-" + std::to_string(t) +
+                                        ": no hay (otra) rama en servicio entre esas barras en " +
+                                        o.case_path);
+    }
+    events.open_links.push_back(found);
+  }
+  return events;
+}
+
 }  // namespace
 
 const char* const kImportUsage =
@@ -217,41 +260,7 @@ ExitStatus RunImport(int argc, char** argv) {
     MachineTable machines = ReadMachineTable(ReadInput(o.machines_path), o.machines_path);
     const ImportedCase c = BuildImportedCase(mpc, machines);
 
-    EventPlan events;
-    events.fault_time = o.fault_time;
-    events.clear_time = o.clear_time;
-    events.end_time = o.end_time;
-    events.step = o.step;
-    if (o.fault_bus != 0) {
-      events.fault_bus = FindImportedBus(c, o.fault_bus);
-      if (events.fault_bus < 0) {
-        return UsageError("--fault " + std::to_string(o.fault_bus) +
-                          ": no hay barra en servicio con ese numero en " + o.case_path);
-      }
-    }
-    const std::size_t records = 2 + (o.fault_bus != 0) + (o.clear_time >= 0) + o.opens.size();
-    if (records > static_cast<std::size_t>(kMaxEventRecords)) {
-      throw ImportError(kExitRefused, std::to_string(records) +
-                                          " eventos: el estudio admite a lo sumo " +
-                                          std::to_string(kMaxEventRecords) +
-                                          " (a lo sumo 6 ramas en --open)");
-    }
-
-    for (const auto& [f, t] : o.opens) {
-      int found = -1;
-      for (std::size_t k = 0; k < c.links.size() && found < 0; ++k) {
-        const ImportedLink& l = c.links[k];
-        const bool same = (l.mp_from == f && l.mp_to == t) || (l.mp_from == t && l.mp_to == f);
-        bool taken = false;
-        for (int e : events.open_links) taken = taken || e == static_cast<int>(k);
-        if (same && !taken) found = static_cast<int>(k);
-      }
-      if (found < 0) {
-        return UsageError("--open " + std::to_string(f) + "-" + std::to_string(t) +
-                          ": no hay (otra) rama en servicio entre esas barras en " + o.case_path);
-      }
-      events.open_links.push_back(found);
-    }
+    const EventPlan events = PlanEvents(o, c);
     const Eigen::MatrixXcd network = StudyNetworkMatrix(c);
     LoadFlowOptions flow_options;
     flow_options.enforce_q_limits = o.enforce_q_limits;
@@ -276,6 +285,7 @@ ExitStatus RunImport(int argc, char** argv) {
                 written.load_adjustment, written.adjusted_bus);
     std::printf("  escrito %s\n", path.c_str());
   } catch (const ImportError& e) {
+    if (e.status == kExitUsage) return UsageError(e.what());
     std::fprintf(stderr, "kirvo import: %s\n", e.what());
     return e.status;
   }

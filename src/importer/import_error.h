@@ -2,7 +2,8 @@
 // status it ends with.  Thrown by the readers, the network builder and the
 // load flow; caught once, by the command, which prints it and returns the
 // status.  Nothing is written before the case file is complete, so an error
-// never leaves a partial case file behind.
+// never leaves a partial case file behind.  Status 3 (kExitUsage) marks a
+// command-line value that the case does not have; the usage text follows it.
 #ifndef KIRVO_IMPORTER_IMPORT_ERROR_H_
 #define KIRVO_IMPORTER_IMPORT_ERROR_H_
 
