@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
-#include "driver/run_study.h"
+#include "study/study_units.h"
+#include "study/run_study.h"
 #include "recordio/io_failure.h"
 #include "recordio/unit.h"
 

@@ -33,7 +33,7 @@
 #include <string_view>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/clearing_time.h"
+#include "study/clearing_time.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
 #include "recordio/io_failure.h"

@@ -3,7 +3,7 @@
 #ifndef KIRVO_DRIVER_CCT_COMMAND_H_
 #define KIRVO_DRIVER_CCT_COMMAND_H_
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
 

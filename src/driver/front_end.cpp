@@ -7,8 +7,8 @@
 #include "casedata/case_data.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
-#include "driver/run_study.h"
-#include "driver/swing_watch.h"
+#include "study/run_study.h"
+#include "study/swing_watch.h"
 #include "recordio/io_failure.h"
 
 namespace kirvo {

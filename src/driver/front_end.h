@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "driver/cct_command.h"
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 #include "driver/front_end.h"
 #include "plot/plot_command.h"
 

@@ -91,7 +91,7 @@ void PeriodTail(CaseData& data, const StudyUnits& units, int k, const ResultRowF
   PrintReducedMatrix(*units.report, data);
   if (kind == PeriodKind::kNormal) ApplyShaftPowerEvent(data, *units.report, k);
   WriteDumpHeading(*units.report, data);
-  IntegratePeriod(data, units, k, kind, formats);
+  IntegratePeriod(data, units, k, AveragingOf(kind), formats);
 }
 
 void EnterNormalConfiguration(CaseData& data, const StudyUnits& units, int k) {

@@ -35,7 +35,7 @@
 #define KIRVO_EVENTS_NETWORK_STATES_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 #include "simulation/result_files.h"
 
 namespace kirvo {

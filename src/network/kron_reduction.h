@@ -17,7 +17,7 @@
 #define KIRVO_NETWORK_KRON_REDUCTION_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 #include "recordio/unit.h"
 
 namespace kirvo {

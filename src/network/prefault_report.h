@@ -10,7 +10,7 @@
 #define KIRVO_NETWORK_PREFAULT_REPORT_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "driver/dialogue.h"  // kMaxCaseNameLength only: plot does not link the driver
+#include "study/case_files.h"
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
 #include "plot/result_series.h"

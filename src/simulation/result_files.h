@@ -21,7 +21,7 @@
 #define KIRVO_SIMULATION_RESULT_FILES_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 #include "recordio/record_format.h"
 
 namespace kirvo {

@@ -13,7 +13,7 @@
 #define KIRVO_SIMULATION_SAMPLE_SCHEDULE_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 #include "simulation/result_files.h"
 
 namespace kirvo {

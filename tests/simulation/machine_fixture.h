@@ -50,10 +50,10 @@ inline void SetPeriod(CaseData& data, int k, double paso, std::int32_t maxit,
 
 // Period k of the study as RunPeriods runs it once the network is reduced:
 // the row formats compiled, the sample schedule started, the steps taken.
-inline void Integrate(MemoryStudy& study, PeriodKind kind, int k = 1) {
+inline void Integrate(MemoryStudy& study, FirstStepAveraging averaging, int k = 1) {
   const ResultRowFormats formats = CompileResultRowFormats(study.d().result_formats);
   StartSampleSchedule(study.d().schedule, k);
-  IntegratePeriod(study.d(), study.units, k, kind, formats);
+  IntegratePeriod(study.d(), study.units, k, averaging, formats);
 }
 
 }  // namespace kirvo::testing

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 #include "recordio/unit.h"
 
 namespace kirvo::testing {

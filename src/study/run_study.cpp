@@ -1,13 +1,22 @@
-#include "driver/run_study.h"
+#include "study/run_study.h"
 
-#include "network/network_sections.h"
-#include "driver/dialogue.h"
 #include "events/event_section.h"
 #include "events/network_states.h"
+#include "network/network_sections.h"
 #include "network/prefault_report.h"
+#include "recordio/record_format.h"
 #include "simulation/result_files.h"
 
 namespace kirvo {
+namespace {
+
+constexpr std::string_view kEndMessage = "(/' *** FIN DEL CASO TRATADO EN EL ARCHIVO ','\"',A34,'\".')";
+
+}  // namespace
+
+void WriteEndMessage(const StudyUnits& units, const FileNames& names) {
+  WriteRecord(*units.report, kEndMessage, {names.case_file});
+}
 
 void RunStudy(CaseData& data, const StudyUnits& units) {
   ReadNetworkSections(data, units);

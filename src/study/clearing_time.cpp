@@ -1,13 +1,13 @@
-#include "driver/clearing_time.h"
+#include "study/clearing_time.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
-#include "driver/run_study.h"
-#include "driver/swing_watch.h"
+#include "study/study_units.h"
+#include "study/run_study.h"
+#include "study/swing_watch.h"
 #include "events/event_words.h"
 #include "recordio/record_format.h"
 

@@ -1,6 +1,6 @@
 // The exit statuses of the program (documented in the README).
-#ifndef KIRVO_DRIVER_EXIT_STATUS_H_
-#define KIRVO_DRIVER_EXIT_STATUS_H_
+#ifndef KIRVO_STUDY_EXIT_STATUS_H_
+#define KIRVO_STUDY_EXIT_STATUS_H_
 
 namespace kirvo {
 
@@ -13,4 +13,4 @@ enum ExitStatus : int {
 
 }  // namespace kirvo
 
-#endif  // KIRVO_DRIVER_EXIT_STATUS_H_
+#endif  // KIRVO_STUDY_EXIT_STATUS_H_

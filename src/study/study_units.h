@@ -3,8 +3,8 @@
 //
 // StudyUnits holds non-owning pointers; the front end owns the units (files
 // for a normal run, memory or null units for tests and trial runs).
-#ifndef KIRVO_CASEDATA_STUDY_UNITS_H_
-#define KIRVO_CASEDATA_STUDY_UNITS_H_
+#ifndef KIRVO_STUDY_STUDY_UNITS_H_
+#define KIRVO_STUDY_STUDY_UNITS_H_
 
 #include <array>
 #include <string>
@@ -87,4 +87,4 @@ void PauseForKey(const StudyUnits& units);
 
 }  // namespace kirvo
 
-#endif  // KIRVO_CASEDATA_STUDY_UNITS_H_
+#endif  // KIRVO_STUDY_STUDY_UNITS_H_

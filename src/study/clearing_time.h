@@ -13,8 +13,8 @@
 // whole simulated time.  Bisection between clearing at the fault's start
 // (stable) and the latest clearing that keeps every moved event before the
 // end (unstable), to the tolerance.
-#ifndef KIRVO_DRIVER_CLEARING_TIME_H_
-#define KIRVO_DRIVER_CLEARING_TIME_H_
+#ifndef KIRVO_STUDY_CLEARING_TIME_H_
+#define KIRVO_STUDY_CLEARING_TIME_H_
 
 #include <string>
 #include <vector>
@@ -58,4 +58,4 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
 
 }  // namespace kirvo
 
-#endif  // KIRVO_DRIVER_CLEARING_TIME_H_
+#endif  // KIRVO_STUDY_CLEARING_TIME_H_

@@ -10,16 +10,19 @@
 //
 // Ends early by throwing: IoFailure (input/output) or StudyStopped (refused
 // case or one of the program's own aborts, messages already written).
-#ifndef KIRVO_DRIVER_RUN_STUDY_H_
-#define KIRVO_DRIVER_RUN_STUDY_H_
+#ifndef KIRVO_STUDY_RUN_STUDY_H_
+#define KIRVO_STUDY_RUN_STUDY_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 
 void RunStudy(CaseData& data, const StudyUnits& units);
 
+// The end message in the report.
+void WriteEndMessage(const StudyUnits& units, const FileNames& names);
+
 }  // namespace kirvo
 
-#endif  // KIRVO_DRIVER_RUN_STUDY_H_
+#endif  // KIRVO_STUDY_RUN_STUDY_H_
