@@ -1,5 +1,5 @@
 // CaseData: the one record of a study, alive from the start of a run to its
-// end.  Every table has a fixed capacity; nothing is allocated per case or
+// end, owned by the run's Study (study/run_study.h).  Every table has a fixed capacity; nothing is allocated per case or
 // per step, nothing grows.
 //
 // Node numbering, used by every table and every printout:
@@ -40,7 +40,7 @@ using EventWord = FixedText<15>;
 using FileName34 = FixedText<34>;
 using FileName36 = FixedText<36>;
 using FormatText = FixedText<50>;
-using LineBuffer = FixedText<80>;
+using LineBuffer = FixedText<80>;  // a title, free or heading line of the case file
 
 struct Matrix {
   std::array<ComplexD, kLeadingDimension * kLeadingDimension> elements{};
@@ -129,7 +129,6 @@ struct CaseData {
   int nt() const { return ng + nb; }
 
   FileNames file_names;
-  LineBuffer line_buffer;
 
   // Per node.
   std::array<Name, kMaxNodes + 1> node_name;
@@ -159,10 +158,6 @@ struct CaseData {
   MatrixFormats reduced_formats;   // built with NG
   ResultFormats result_formats;
 };
-
-// Puts the record into its initial state: matrices and tables zero, names
-// and texts blank.
-inline void ResetCaseData(CaseData& data) { data = CaseData{}; }
 
 }  // namespace kirvo
 

@@ -55,13 +55,14 @@ std::string SizesFault(const CaseData& data) {
 
 }  // namespace
 
-void ReadTitles(CaseData& data, const StudyUnits& units) {
+void ReadTitles(const StudyUnits& units) {
   WriteRecord(*units.report, "(/3X,'TITULOS:'/)");
+  LineBuffer title_line;
   for (int title = 1; title <= 2; ++title) {
-    ReadRecord(*units.case_file, "(A75)", {data.line_buffer});
-    WriteRecord(*units.report, "(7X,A75)", {data.line_buffer});
+    ReadRecord(*units.case_file, "(A75)", {title_line});
+    WriteRecord(*units.report, "(7X,A75)", {title_line});
   }
-  ReadFreeLine(data, units);
+  ReadFreeLine(units);
 }
 
 void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
@@ -76,11 +77,12 @@ void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
               " 7X,'Cantidad de Generadores ',25('.'),i5,/"
               " 7X,'Frecuencia Sincronica del Sistema ',15('.'),f5.1/)",
               {data.nb, data.nl, data.ntr, data.ng, data.f});
-  ReadFreeLine(data, units);
+  ReadFreeLine(units);
 }
 
-void ReadFreeLine(CaseData& data, const StudyUnits& units) {
-  ReadRecord(*units.case_file, "(A75)", {data.line_buffer});
+void ReadFreeLine(const StudyUnits& units) {
+  LineBuffer line;
+  ReadRecord(*units.case_file, "(A75)", {line});
 }
 
 BusRecord ReadBusRecord(const StudyUnits& units, int i) {

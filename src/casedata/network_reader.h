@@ -82,14 +82,14 @@ struct GeneratorRecord {
 };
 
 // The TITULOS echo, lines 1 and 2 echoed, line 3 read.
-void ReadTitles(CaseData& data, const StudyUnits& units);
+void ReadTitles(const StudyUnits& units);
 
 // Line 4 into the sizes (frequency default, capacity check), the
 // system-information table, then line 5.
 void ReadSystemSizes(CaseData& data, const StudyUnits& units);
 
-// One free line into the line buffer.
-void ReadFreeLine(CaseData& data, const StudyUnits& units);
+// Reads one free line of the case file (its text is not used).
+void ReadFreeLine(const StudyUnits& units);
 
 // Record i, k of its section (1-based), checked as above.
 BusRecord ReadBusRecord(const StudyUnits& units, int i);

@@ -65,40 +65,43 @@ struct FileSet {
   }
 };
 
-CaseData& TheCase() {
-  static CaseData data;  // one per run, never copied
-  return data;
-}
+// How one run ended, with the study it ran.
+struct RunOutcome {
+  ExitStatus status;
+  Study study;
+};
 
 // One run from the case name to the exit status.
-ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
+RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
-  CaseData& data = TheCase();
-  ResetCaseData(data);
+  RunOutcome outcome{kExitNormal, Study(FormFileNames(name))};
+  const FileNames& names = outcome.study.data->file_names;
   FileSet files;
-  ExitStatus status = kExitNormal;
   try {
-    data.file_names = FormFileNames(name);
-    files.Open(data.file_names);
+    files.Open(names);
     const StudyUnits units = files.Units(console, interactive, observer);
-    WriteReportPreamble(units, data.file_names);
+    WriteReportPreamble(units, names);
     PauseForKey(units);
-    RunStudy(data, units);
+    RunStudy(outcome.study, units);
   } catch (const IoFailure& failure) {
     files.FlushAll();
     PrintDiagnostic(failure);
-    return kExitIoFailure;
+    outcome.status = kExitIoFailure;
+    return outcome;
   } catch (const StudyStopped&) {
-    status = kExitRefused;
+    outcome.status = kExitRefused;
   }
-  if (!files.FlushAll()) return kExitIoFailure;
+  if (!files.FlushAll()) {
+    outcome.status = kExitIoFailure;
+    return outcome;
+  }
   try {
     console.Flush();
   } catch (const IoFailure& failure) {
     PrintDiagnostic(failure);
-    return kExitIoFailure;
+    outcome.status = kExitIoFailure;
   }
-  return status;
+  return outcome;
 }
 
 // The batch run's closing summary on standard output.
@@ -129,7 +132,7 @@ ExitStatus RunInteractive() {
     PrintDiagnostic(failure);
     return kExitIoFailure;
   }
-  return RunOnUnits(console, name, /*interactive=*/true);
+  return RunOnUnits(console, name, /*interactive=*/true).status;
 }
 
 ExitStatus RunBatch(std::string_view case_name) {
@@ -144,10 +147,10 @@ ExitStatus RunBatch(std::string_view case_name) {
   SeparationWatch watch;
   ProgressLine progress;
   BothObservers observers(watch, progress);
-  ExitStatus status = RunOnUnits(console, name, /*interactive=*/false, &observers);
+  RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
-  if (status == kExitNormal) PrintSummary(TheCase(), watch);
-  return status;
+  if (outcome.status == kExitNormal) PrintSummary(*outcome.study.data, watch);
+  return outcome.status;
 }
 
 }  // namespace kirvo

@@ -83,7 +83,8 @@ std::int32_t StepCount(double axit) {
 void ReadEventSection(CaseData& data, const StudyUnits& units) {
   RecordUnit& case_file = *units.case_file;
   PeriodSchedule& schedule = data.schedule;
-  ReadRecord(case_file, "(A75)", {data.line_buffer});
+  LineBuffer heading;
+  ReadRecord(case_file, "(A75)", {heading});
 
   schedule.nestados = 0;
   for (int i = 1; i <= kMaxEventRecords; ++i) {

@@ -1,6 +1,7 @@
 #include "study/clearing_time.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -35,17 +36,15 @@ class TrialRunner {
 
   // Runs the study on text as it stands; returns the watch of the run.
   SeparationWatch Run(const std::string& text) {
-    static CaseData data;
-    ResetCaseData(data);
-    data.file_names = names_;
+    Study study(names_);
     SeparationWatch watch;
     TrialUnits trial("case file '" + std::string(names_.case_file.trimmed()) + "'", text, &watch);
     try {
-      RunStudy(data, trial.units);
+      RunStudy(study, trial.units);
     } catch (const StudyStopped& stopped) {
       throw std::invalid_argument("el caso no puede simularse: " + stopped.reason);
     }
-    last_ = &data;
+    last_ = std::move(study.data);
     return watch;
   }
 
@@ -74,7 +73,7 @@ class TrialRunner {
   const std::string& text_;
   std::vector<std::size_t> lines_;
   FileNames names_;
-  const CaseData* last_ = nullptr;
+  std::unique_ptr<CaseData> last_;  // the case of the last trial that ran to its end
 };
 
 }  // namespace

@@ -18,7 +18,8 @@ void WriteEndMessage(const StudyUnits& units, const FileNames& names) {
   WriteRecord(*units.report, kEndMessage, {names.case_file});
 }
 
-void RunStudy(CaseData& data, const StudyUnits& units) {
+void RunStudy(Study& study, const StudyUnits& units) {
+  CaseData& data = *study.data;
   ReadNetworkSections(data, units);
   PrefaultReport(data, units);
   WriteResultHeaders(data, units);
