@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= 2
 EXAMPLE ?= NUEVEBAR
 
-.PHONY: build run test sanitize bench clean
+.PHONY: build run test sanitize tsan bench clean
 
 build:
 	@echo "== configuring and building kirvo in $(BUILD)/ (Release, -O2 -ffp-contract=off)"
@@ -28,9 +28,15 @@ sanitize:
 	cmake --build $(BUILD)-san -j$(JOBS)
 	cd $(BUILD)-san && ctest --output-on-failure -j$(JOBS)
 
+tsan:
+	@echo "== building and running the study tests (several studies on several threads) with ThreadSanitizer in $(BUILD)-tsan/"
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Release -DKIRVO_TSAN=ON
+	cmake --build $(BUILD)-tsan -j$(JOBS) --target study_tests
+	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/study_tests
+
 bench:
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKIRVO_BENCH=ON -DKIRVO_TESTS=OFF
 	cmake --build $(BUILD)-bench -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-san $(BUILD)-bench run
+	rm -rf $(BUILD) $(BUILD)-san $(BUILD)-tsan $(BUILD)-bench run
