@@ -39,7 +39,6 @@ using Name = FixedText<8>;
 using EventWord = FixedText<15>;
 using FileName34 = FixedText<34>;
 using FileName36 = FixedText<36>;
-using FormatText = FixedText<50>;
 using LineBuffer = FixedText<80>;  // a title, free or heading line of the case file
 
 struct Matrix {
@@ -104,21 +103,6 @@ struct FileNames {
   std::array<FileName36, 5> results;  // _d, _w, _a, _E, _P, in opening order
 };
 
-// The run-time built format texts.
-struct MatrixFormats {
-  FormatText names_row;
-  FormatText numbers_row;
-  FormatText real_row;
-  FormatText imaginary_row;
-};
-
-struct ResultFormats {
-  FormatText file;  // the file header, later replaced by the file data text
-  FormatText report_names;
-  FormatText report_labels;
-  FormatText report_data;
-};
-
 struct CaseData {
   // System sizes and frequency.
   std::int32_t nb = 0;
@@ -153,10 +137,6 @@ struct CaseData {
 
   PeriodSchedule schedule;
   double t = 0.0;  // the simulation clock, seconds
-
-  MatrixFormats complete_formats;  // built with NT
-  MatrixFormats reduced_formats;   // built with NG
-  ResultFormats result_formats;
 };
 
 }  // namespace kirvo

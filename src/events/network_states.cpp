@@ -84,13 +84,14 @@ void RestampLink(CaseData& data, int l, int sign) {
   }
 }
 
-void PeriodTail(CaseData& data, const StudyUnits& units, int k, const ResultRowFormats& formats) {
+void PeriodTail(CaseData& data, const StudyUnits& units, int k, const ResultFormats& texts,
+                const ResultRowFormats& formats) {
   if (!(data.schedule.axit[k] >= 1.0)) return;
   const PeriodKind kind = KindOfEvent(data.schedule.evento[k]);
   ReduceWorkMatrix(data, units);
   PrintReducedMatrix(*units.report, data);
   if (kind == PeriodKind::kNormal) ApplyShaftPowerEvent(data, *units.report, k);
-  WriteDumpHeading(*units.report, data);
+  WriteDumpHeading(*units.report, data, texts);
   IntegratePeriod(data, units, k, AveragingOf(kind), formats);
 }
 
@@ -172,7 +173,9 @@ void RecloseLink(CaseData& data, const StudyUnits& units, int k) {
 }
 
 void RunPeriods(CaseData& data, const StudyUnits& units) {
-  const ResultRowFormats formats = CompileResultRowFormats(data.result_formats);
+  ResultFormats texts;
+  BuildResultFormats(texts, data.ng);
+  const ResultRowFormats formats = CompileResultRowFormats(texts);
   for (int k = 1; k <= data.schedule.nestados; ++k) {
     StartSampleSchedule(data.schedule, k);
     switch (KindOfEvent(data.schedule.evento[k])) {
@@ -182,7 +185,7 @@ void RunPeriods(CaseData& data, const StudyUnits& units) {
       case PeriodKind::kOpening: OpenLink(data, units, k); break;
       case PeriodKind::kReclosing: RecloseLink(data, units, k); break;
     }
-    PeriodTail(data, units, k, formats);
+    PeriodTail(data, units, k, texts, formats);
   }
 }
 

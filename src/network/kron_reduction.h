@@ -31,8 +31,7 @@ int KronReduce(Matrix& y, int n, int m);
 // message naming the node, its name and the pivot's value.
 void ReduceWorkMatrix(CaseData& data, const StudyUnits& units);
 
-// The "R E D U C I D A" heading and the NG x NG block of data.ywork, with
-// data.reduced_formats.
+// The "R E D U C I D A" heading and the NG x NG block of data.ywork.
 void PrintReducedMatrix(RecordUnit& report, const CaseData& data);
 
 }  // namespace kirvo

@@ -28,34 +28,34 @@ void BuildResultFormats(ResultFormats& formats, int ng) {
   WriteInternal(formats.file.span(), "(9H(2X,F6.3,I1,10H(2X,F9.3)))", {ng});
 }
 
-void WriteResultHeaders(CaseData& data, const StudyUnits& units) {
+void WriteResultHeaders(const CaseData& data, const StudyUnits& units) {
   for (ResultFile file : kFileOrder) {
     WriteRecord(units.result(file), "('// Archivo generado por el KIRVOPAX, a partir del ',A34)",
                 {data.file_names.case_file});
   }
-  BuildResultFileHeaderFormat(data.result_formats, data.ng);
+  ResultFormats formats;
+  BuildResultFileHeaderFormat(formats, data.ng);
   ItemRow<kMaxGenerators> names;
   for (int i = 1; i <= data.ng; ++i) names.Add(data.node_name[i]);
   for (ResultFile file : kFileOrder) {
-    WriteRecord(units.result(file), data.result_formats.file.view(), names.items());
+    WriteRecord(units.result(file), formats.file.view(), names.items());
   }
-  BuildResultFormats(data.result_formats, data.ng);
 }
 
 ResultRowFormats CompileResultRowFormats(const ResultFormats& formats) {
   return {&CompileFormat(formats.report_data.view()), &CompileFormat(formats.file.view())};
 }
 
-void WriteDumpHeading(RecordUnit& report, const CaseData& data) {
+void WriteDumpHeading(RecordUnit& report, const CaseData& data, const ResultFormats& formats) {
   WriteRecord(report, "(/'  VOLCANDO RESULTADOS DEL CALCULO EN EL TIEMPO ...'/)");
   ItemRow<5 * kMaxGenerators> names;
   for (int i = 1; i <= data.ng; ++i) {
     for (int copy = 0; copy < 5; ++copy) names.Add(data.node_name[i]);
   }
-  WriteRecord(report, data.result_formats.report_names.view(), names.items());
+  WriteRecord(report, formats.report_names.view(), names.items());
   ItemRow<kMaxGenerators> labels;
   for (int i = 1; i <= data.ng; ++i) labels.Add(kLabelText);
-  WriteRecord(report, data.result_formats.report_labels.view(), labels.items());
+  WriteRecord(report, formats.report_labels.view(), labels.items());
 }
 
 void WriteReportSample(RecordUnit& report, const Format& report_data, const CaseData& data) {

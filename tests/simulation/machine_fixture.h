@@ -35,8 +35,6 @@ inline void SetMachines(CaseData& data, const std::vector<MachineSetup>& machine
     data.damping[i] = machines[n].damping;
     data.pmec[i] = machines[n].pmec;
   }
-  BuildResultFileHeaderFormat(data.result_formats, data.ng);
-  BuildResultFormats(data.result_formats, data.ng);
 }
 
 // Period k with its step, step count and the two output intervals.
@@ -51,7 +49,9 @@ inline void SetPeriod(CaseData& data, int k, double paso, std::int32_t maxit,
 // Period k of the study as RunPeriods runs it once the network is reduced:
 // the row formats compiled, the sample schedule started, the steps taken.
 inline void Integrate(MemoryStudy& study, FirstStepAveraging averaging, int k = 1) {
-  const ResultRowFormats formats = CompileResultRowFormats(study.d().result_formats);
+  ResultFormats texts;
+  BuildResultFormats(texts, study.d().ng);
+  const ResultRowFormats formats = CompileResultRowFormats(texts);
   StartSampleSchedule(study.d().schedule, k);
   IntegratePeriod(study.d(), study.units, k, averaging, formats);
 }
