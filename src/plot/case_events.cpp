@@ -64,7 +64,7 @@ class FieldCursor {
 
   void Check(FieldStatus status, std::string_view field) const {
     if (status == FieldStatus::kOk) return;
-    throw IoFailure(LineLocation(file_name_, line_number_), 0, FieldFailureReason(status),
+    throw IoFailure::AtLine(FileLabel(file_name_), line_number_, FieldFailureReason(status),
                     "'" + std::string(field) + "'");
   }
 
@@ -83,7 +83,7 @@ class CaseLines {
 
   std::string_view Next(const char* what) {
     if (!unit_.GetRecord(line_)) {
-      throw IoFailure(LineLocation(file_name_, unit_.records_read() + 1), 0, "End of file",
+      throw IoFailure::AtLine(FileLabel(file_name_), unit_.records_read() + 1, "End of file",
                       std::string("expected ") + what);
     }
     return line_;

@@ -27,7 +27,7 @@ std::string Quoted(std::string_view text) {
 
 [[noreturn]] void FailAt(const std::string& file_name, long line, std::string reason,
                          std::string detail = {}) {
-  throw IoFailure(LineLocation(file_name, line), 0, std::move(reason), std::move(detail));
+  throw IoFailure::AtLine(FileLabel(file_name), line, std::move(reason), std::move(detail));
 }
 
 std::string_view TrimRight(std::string_view s) {
