@@ -8,7 +8,7 @@ import sys
 
 # Bottom up.  The units of a study run (study/study_units.h) sit below every
 # subsystem that reads or writes through them; the rest of study/ sits above
-# the events; the front ends on top.
+# the events; the command-line reader and the front ends on top.
 LAYERS = [
     ["recordio"],
     ["study/study_units"],
@@ -17,6 +17,7 @@ LAYERS = [
     ["simulation"],
     ["events"],
     ["study"],
+    ["cli"],
     ["plot"],
     ["driver"],
 ]

@@ -7,6 +7,9 @@
 
 namespace kirvo {
 
+// The usage text of the cct command.
+extern const char* const kCctUsage;
+
 // argv[1] is "cct".
 ExitStatus RunCct(int argc, char** argv);
 

@@ -71,7 +71,10 @@ struct RunOutcome {
   Study study;
 };
 
-// One run from the case name to the exit status.
+// One run from the case name to the exit status.  The mapping is the one
+// of RunToExitStatus, with the outputs flushed before a diagnostic is
+// printed (so that every file keeps what was written) and a failed flush
+// turning any end into an input/output failure.
 RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
   RunOutcome outcome{kExitNormal, Study(FormFileNames(name))};
@@ -126,24 +129,20 @@ void PrintSummary(const CaseData& data, const SeparationWatch& watch) {
 ExitStatus RunInteractive() {
   ConsoleUnit console;
   CaseName name;
-  try {
-    if (!AskCaseName(console, name)) return kExitRefused;
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  }
+  const ExitStatus asked = RunToExitStatus(
+      [&] { return AskCaseName(console, name) ? kExitNormal : kExitRefused; },
+      RefusalAlreadyShown);
+  if (asked != kExitNormal) return asked;
   return RunOnUnits(console, name, /*interactive=*/true).status;
 }
 
 ExitStatus RunBatch(std::string_view case_name) {
   ConsoleUnit console;
   CaseName name;
-  try {
-    if (!CheckCaseName(console, case_name, name)) return kExitRefused;
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  }
+  const ExitStatus checked = RunToExitStatus(
+      [&] { return CheckCaseName(console, case_name, name) ? kExitNormal : kExitRefused; },
+      RefusalAlreadyShown);
+  if (checked != kExitNormal) return checked;
   SeparationWatch watch;
   ProgressLine progress;
   BothObservers observers(watch, progress);

@@ -32,7 +32,7 @@ constexpr std::string_view kStepWarningFormat =
   WriteRecord(*units.console, kUnrecognisedEventFormat, {word});
   WriteRecord(*units.report, kUnrecognisedEventFormat, {word});
   PauseForKey(units);
-  AbortRun("unrecognised event word [" + std::string(word.view()) + "]");
+  AbortRun("palabra de evento no reconocida [" + std::string(word.view()) + "]");
 }
 
 // The period that record i closes is period i - 1.

@@ -130,7 +130,7 @@ void ExtinguishFault(CaseData& data, const StudyUnits& units, int k) {
   if (fault.re == 0.0 && fault.im == 0.0) {
     WriteRecord(*units.console, kNoFaultMessage);
     WriteRecord(*units.report, kNoFaultMessage);
-    AbortRun("no fault to extinguish at " + std::string(s.barra1[k].trimmed()));
+    AbortRun("no hay falla que extinguir en " + std::string(s.barra1[k].trimmed()));
   }
   Subtract(data.ystate(j, j), fault);
   data.yfalla[j] = {};
@@ -146,8 +146,8 @@ void OpenLink(CaseData& data, const StudyUnits& units, int k) {
     WriteRecord(*units.report, kNoLinkToOpenMessage);
     WriteRecord(*units.console, kNoLinkToOpenMessage);
     PauseForKey(units);
-    AbortRun("no closed link to open between " + std::string(s.barra1[k].trimmed()) + " and " +
-             std::string(s.barra2[k].trimmed()));
+    AbortRun("no hay enlace cerrado que abrir entre " + std::string(s.barra1[k].trimmed()) +
+             " y " + std::string(s.barra2[k].trimmed()));
   }
   RestampLink(data, l, -1);
   data.links[l].open = true;
@@ -163,8 +163,8 @@ void RecloseLink(CaseData& data, const StudyUnits& units, int k) {
   if (l == 0) {
     WriteRecord(*units.console, kNoLinkToCloseMessage);
     WriteRecord(*units.report, kNoLinkToCloseMessage);
-    AbortRun("no open link to reclose between " + std::string(s.barra1[k].trimmed()) + " and " +
-             std::string(s.barra2[k].trimmed()));
+    AbortRun("no hay enlace abierto que recerrar entre " + std::string(s.barra1[k].trimmed()) +
+             " y " + std::string(s.barra2[k].trimmed()));
   }
   RestampLink(data, l, +1);
   data.links[l].open = false;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 #include <string_view>
 
 #include "casedata/case_data.h"
@@ -42,7 +41,8 @@ class TrialRunner {
     try {
       RunStudy(study, trial.units);
     } catch (const StudyStopped& stopped) {
-      throw std::invalid_argument("el caso no puede simularse: " + stopped.reason);
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         "el caso no puede simularse: " + stopped.reason};
     }
     last_ = std::move(study.data);
     return watch;
@@ -95,14 +95,15 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
     }
   }
   if (fault == 0) {
-    throw std::invalid_argument(options.bus.empty()
-                                    ? "el caso no tiene ninguna falla trifasica (F3)"
-                                    : "el caso no tiene una falla trifasica en la barra " +
-                                          options.bus);
+    throw StudyStopped{StudyStopped::Kind::kRefused,
+                       options.bus.empty()
+                           ? "el caso no tiene ninguna falla trifasica (F3)"
+                           : "el caso no tiene una falla trifasica en la barra " + options.bus};
   }
   if (fault + 1 > s.nestados) {
-    throw std::invalid_argument("la falla del periodo " + std::to_string(fault) +
-                                " no tiene eventos de despeje despues de ella");
+    throw StudyStopped{StudyStopped::Kind::kRefused,
+                       "la falla del periodo " + std::to_string(fault) +
+                           " no tiene eventos de despeje despues de ella"};
   }
   // The event records start after the heading line that follows the last
   // generator record.

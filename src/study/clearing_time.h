@@ -50,8 +50,9 @@ struct ClearingSearchResult {
 };
 
 // The case text (the whole case file) and the options; throws IoFailure
-// when the case cannot be read and std::invalid_argument (with a message in
-// Spanish) when it has no fault with clearing events or a trial is refused.
+// when the case cannot be read and StudyStopped (kRefused, its reason the
+// whole message) when it has no fault with clearing events or a trial is
+// refused or aborted.
 ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
                                                 const std::string& case_file_name,
                                                 const ClearingSearchOptions& options);

@@ -64,14 +64,17 @@ struct TrialUnits {
   TrialUnits& operator=(const TrialUnits&) = delete;
 };
 
-// The run stops because the case is refused or one of the program's aborts
-// was taken (unrecognised event, CORRIDA ABORTADA).  Its messages have
-// already been written where they belong; the front end only maps it to the
-// status.
+// The one refusal of the program: the run stops because the case is
+// refused or one of the program's aborts was taken (unrecognised event,
+// CORRIDA ABORTADA), or a command refuses what it was asked (the
+// clearing-time search of a case without a fault).  The study's own
+// messages have already been written where they belong; the front end maps
+// it to the refusal status and, where it runs without the study's console,
+// shows the reason.
 struct StudyStopped {
   enum class Kind { kRefused, kAborted };
   Kind kind;
-  std::string reason;  // short English summary for batch summaries and tests
+  std::string reason;  // a short summary in Spanish
 };
 
 // The pause of the dialogue: an empty line and the prompt on the console,

@@ -119,15 +119,15 @@ TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
     std::string first_line;
   };
   const Case cases[] = {
-      {{}, "kirvo plot: the case name is missing"},
-      {{"TRES", "OTRO"}, "kirvo plot: one case only, not also 'OTRO'"},
-      {{"TRES", "--scale"}, "kirvo plot: unknown option '--scale'"},
-      {{"TRES", "--reference"}, "kirvo plot: --reference needs a machine number"},
+      {{}, "kirvo plot: falta el nombre del caso"},
+      {{"TRES", "OTRO"}, "kirvo plot: un solo caso, no tambien 'OTRO'"},
+      {{"TRES", "--scale"}, "kirvo plot: opcion desconocida '--scale'"},
+      {{"TRES", "--reference"}, "kirvo plot: falta el valor de --reference"},
       {{"TRES", "--reference", "0"},
-       "kirvo plot: --reference needs a machine number from 1 up, not '0'"},
+       "kirvo plot: --reference necesita un numero de maquina desde 1, no '0'"},
       {{"TRES", "--reference", "2x"},
-       "kirvo plot: --reference needs a machine number from 1 up, not '2x'"},
-      {{"TRES", "--reference", "4"}, "kirvo plot: --reference 4: the run has 3 machines"},
+       "kirvo plot: --reference necesita un numero de maquina desde 1, no '2x'"},
+      {{"TRES", "--reference", "4"}, "kirvo plot: --reference 4: la corrida tiene 3 maquinas"},
   };
   for (const Case& c : cases) {
     Outcome o = Plot(c.args);
