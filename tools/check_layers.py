@@ -11,7 +11,7 @@ import sys
 # the events; the command-line reader and the front ends on top.
 LAYERS = [
     ["recordio"],
-    ["study/study_units"],
+    ["study/study_units", "study/result_layout"],
     ["casedata"],
     ["network"],
     ["simulation"],

@@ -11,9 +11,11 @@ constexpr std::string_view kLabelText = "DELTA   OMEGA   ALFA    PACEL   PELEC";
 
 constexpr std::size_t kMaxRowItems = 1 + 5 * kMaxGenerators;
 
-constexpr ResultFile kFileOrder[5] = {ResultFile::kAngle, ResultFile::kSpeed,
-                                      ResultFile::kAcceleration, ResultFile::kElectricalPower,
-                                      ResultFile::kAcceleratingPower};
+// Line 1 of every result file: the banner, then the case file's name.
+constexpr std::string_view kBannerFormat =
+    "('// Archivo generado por el KIRVOPAX, a partir del ',A34)";
+static_assert(kBannerFormat.substr(2, kResultFileBanner.size()) == kResultFileBanner);
+static_assert(kBannerFormat[2 + kResultFileBanner.size()] == '\'');
 
 }  // namespace
 
@@ -29,15 +31,14 @@ void BuildResultFormats(ResultFormats& formats, int ng) {
 }
 
 void WriteResultHeaders(const CaseData& data, const StudyUnits& units) {
-  for (ResultFile file : kFileOrder) {
-    WriteRecord(units.result(file), "('// Archivo generado por el KIRVOPAX, a partir del ',A34)",
-                {data.file_names.case_file});
+  for (ResultFile file : kResultFiles) {
+    WriteRecord(units.result(file), kBannerFormat, {data.file_names.case_file});
   }
   ResultFormats formats;
   BuildResultFileHeaderFormat(formats, data.ng);
   ItemRow<kMaxGenerators> names;
   for (int i = 1; i <= data.ng; ++i) names.Add(data.node_name[i]);
-  for (ResultFile file : kFileOrder) {
+  for (ResultFile file : kResultFiles) {
     WriteRecord(units.result(file), formats.file.view(), names.items());
   }
 }
@@ -73,7 +74,7 @@ void WriteReportSample(RecordUnit& report, const Format& report_data, const Case
 }
 
 void WriteResultSamples(const StudyUnits& units, const Format& file_data, const CaseData& data) {
-  for (ResultFile file : kFileOrder) {
+  for (ResultFile file : kResultFiles) {
     ItemRow<1 + kMaxGenerators> row;
     row.Add(data.t);
     // One loop per quantity: the row is built without a test per item.

@@ -1,12 +1,8 @@
 #include "study/case_files.h"
 
+#include "study/result_layout.h"
+
 namespace kirvo {
-namespace {
-
-constexpr std::string_view kResultSuffixes[5] = {"_d.ADF", "_w.ADF", "_a.ADF", "_E.ADF",
-                                                 "_P.ADF"};
-
-}  // namespace
 
 FileNames FormFileNames(const CaseName& name) {
   std::string_view stem = name.trimmed();
@@ -18,7 +14,9 @@ FileNames FormFileNames(const CaseName& name) {
   FileNames names;
   names.case_file.Assign(with(kCaseFileSuffix));
   names.report.Assign(with(kReportSuffix));
-  for (int i = 0; i < 5; ++i) names.results[i].Assign(with(kResultSuffixes[i]));
+  for (ResultFile file : kResultFiles) {
+    names.results[static_cast<std::size_t>(file)].Assign(with(ResultSuffix(file)));
+  }
   return names;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "recordio/unit.h"
+#include "study/result_layout.h"
 
 namespace kirvo {
 
@@ -24,8 +25,6 @@ class StepObserver {
   virtual ~StepObserver() = default;
   virtual void AfterStep(const CaseData& data, int period, int step) = 0;
 };
-
-enum class ResultFile { kAngle = 0, kSpeed = 1, kAcceleration = 2, kElectricalPower = 3, kAcceleratingPower = 4 };
 
 struct StudyUnits {
   RecordUnit* console = nullptr;
