@@ -1,6 +1,6 @@
 // The network sections of the case file (NAME.EST), from its first line
 // through the last generator record, read strictly forward, one line per
-// read, each with its fixed format:
+// read, each with the format of its section (casedata/case_layout.h):
 //
 //   line 1, 2   titles                   (A75)        echoed
 //   line 3      free line                (A75)

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "casedata/case_data.h"
+#include "casedata/case_layout.h"
 #include "study/study_units.h"
 #include "study/run_study.h"
 #include "study/swing_watch.h"
@@ -51,19 +52,20 @@ class TrialRunner {
   const CaseData& last() const { return *last_; }
 
   // The text with the start times of the given event records replaced:
-  // (0-based line, new time) pairs.
-  std::string WithEventTimes(const std::vector<std::pair<int, double>>& times) const {
+  // (line, new time) pairs, lines numbered from 1; each time is written in
+  // the columns of the event record's start time, with its edit.
+  std::string WithEventTimes(const std::vector<std::pair<long, double>>& times) const {
     std::string text = text_;
-    FixedText<8> field;
+    FixedText<kEventTimeColumns> field;
     for (auto [line, time] : times) {
-      WriteInternal(field.span(), "(F8.4)", {time});
-      std::size_t start = lines_[line];
+      WriteInternal(field.span(), kEventTimeFormat, {time});
+      std::size_t start = lines_[static_cast<std::size_t>(line - 1)];
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
       if (end > start && text[end - 1] == '\r') --end;
       std::string record = text.substr(start, end - start);
-      if (record.size() < 8) record.resize(8, ' ');
-      record.replace(0, 8, field.view());
+      if (record.size() < kEventTimeColumns) record.resize(kEventTimeColumns, ' ');
+      record.replace(0, kEventTimeColumns, field.view());
       text.replace(start, end - start, record);
     }
     return text;
@@ -105,15 +107,12 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
                        "la falla del periodo " + std::to_string(fault) +
                            " no tiene eventos de despeje despues de ella"};
   }
-  // The event records start after the heading line that follows the last
-  // generator record.
-  int first_event_line = 5 + data.nb + 1 + data.nl + 1 + data.ntr + 1 + data.ng + 1;
   // Every event after the fault moves with the clearing, so that a later
   // opening or reclosing keeps its delay from it; the end time stays.
   const double written_clearing = s.tinicio[fault + 1];
-  std::vector<std::pair<int, double>> moved;
+  std::vector<std::pair<long, double>> moved;
   for (int k = fault + 1; k <= s.nestados; ++k) {
-    moved.emplace_back(first_event_line + k - 1, s.tinicio[k]);
+    moved.emplace_back(LineOf(CaseSection::kEvents, k, CountsOf(data)), s.tinicio[k]);
   }
   const double end_time = s.tinicio[s.nestados + 1];
 
@@ -128,7 +127,7 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
 
   auto trial = [&](double time) {
     time = ToCaseTime(time);
-    std::vector<std::pair<int, double>> times = moved;
+    std::vector<std::pair<long, double>> times = moved;
     for (auto& entry : times) entry.second += time - written_clearing;
     SeparationWatch watch = runner.Run(runner.WithEventTimes(times));
     ClearingTrial t;
