@@ -84,7 +84,7 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
                                                 const std::string& case_file_name,
                                                 const ClearingSearchOptions& options) {
   TrialRunner runner(case_text, case_file_name);
-  runner.Run(case_text);  // the case as written: its schedule locates the events
+  runner.Run(case_text);  // the case as it stands: its schedule locates the events
   const CaseData& data = runner.last();
   const PeriodSchedule& s = data.schedule;
 
@@ -109,7 +109,7 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
   }
   // Every event after the fault moves with the clearing, so that a later
   // opening or reclosing keeps its delay from it; the end time stays.
-  const double written_clearing = s.tinicio[fault + 1];
+  const double case_clearing = s.tinicio[fault + 1];
   std::vector<std::pair<long, double>> moved;
   for (int k = fault + 1; k <= s.nestados; ++k) {
     moved.emplace_back(LineOf(CaseSection::kEvents, k, CountsOf(data)), s.tinicio[k]);
@@ -122,13 +122,13 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
   // From clearing as the fault starts to the latest clearing that keeps
   // every moved event before the end of the simulation.
   double low = s.tinicio[fault];
-  double high = written_clearing + (end_time - s.tinicio[s.nestados]);
+  double high = case_clearing + (end_time - s.tinicio[s.nestados]);
   high = std::floor(high * 10000.0 - 1.0) / 10000.0;
 
   auto trial = [&](double time) {
     time = ToCaseTime(time);
     std::vector<std::pair<long, double>> times = moved;
-    for (auto& entry : times) entry.second += time - written_clearing;
+    for (auto& entry : times) entry.second += time - case_clearing;
     SeparationWatch watch = runner.Run(runner.WithEventTimes(times));
     ClearingTrial t;
     t.clearing_time = time;
