@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "casedata/case_records.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

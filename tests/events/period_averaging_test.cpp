@@ -7,7 +7,7 @@
 
 #include "events/event_words.h"
 #include "simulation/machine_fixture.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 #include "simulation/swing_integrator.h"
 
 namespace kirvo {

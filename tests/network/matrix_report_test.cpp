@@ -6,7 +6,7 @@
 
 #include "network/kron_reduction.h"
 #include "network/network_fixture.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

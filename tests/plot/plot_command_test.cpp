@@ -24,16 +24,16 @@ Outcome Plot(std::vector<std::string> args) {
   argv.push_back(program.data());
   argv.push_back(command.data());
   for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   int status = RunPlot(static_cast<int>(argv.size()), argv.data());
-  Outcome outcome{status, testing::internal::GetCapturedStdout(),
-                  testing::internal::GetCapturedStderr()};
+  Outcome outcome{status, ::testing::internal::GetCapturedStdout(),
+                  ::testing::internal::GetCapturedStderr()};
   return outcome;
 }
 
 // Each test works in a fresh folder holding a copy of the fixture run.
-class PlotCommand : public testing::Test {
+class PlotCommand : public ::testing::Test {
  protected:
   PlotCommand() : cwd_(dir_.path()) { plot_test::CopyFixture(dir_.path()); }
   std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }

@@ -7,7 +7,7 @@
 
 #include "plot/result_series.h"
 #include "simulation/result_files.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 #include "study/case_files.h"
 #include "study/result_layout.h"
 

@@ -10,7 +10,7 @@
 #include "casedata/case_data.h"
 #include "simulation/result_files.h"
 #include "simulation/sample_schedule.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 #include "simulation/swing_integrator.h"
 
 namespace kirvo::testing {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "simulation/machine_fixture.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 #include "simulation/swing_integrator.h"
 
 namespace kirvo {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "simulation/machine_fixture.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

@@ -6,8 +6,6 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "study/case_files.h"
 #include "study/run_study.h"
 #include "study/study_units.h"
+#include "testing/files.h"
 
 namespace kirvo {
 namespace {
@@ -28,9 +27,7 @@ struct RunBytes {
 };
 
 std::string ExampleText(const std::string& name) {
-  std::ifstream in(std::filesystem::path(KIRVO_SOURCE_DIR) / "examples" / (name + ".EST"),
-                   std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return testing::ReadFile(std::filesystem::path(KIRVO_SOURCE_DIR) / "examples" / (name + ".EST"));
 }
 
 // The whole study of the case on memory units, as the batch front end runs
