@@ -8,8 +8,9 @@
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
 #include "study/run_study.h"
-#include "study/swing_watch.h"
 #include "recordio/io_failure.h"
+#include "study/exit_status.h"
+#include "study/swing_watch.h"
 
 namespace kirvo {
 namespace {
@@ -71,39 +72,42 @@ struct RunOutcome {
   Study study;
 };
 
-// One run from the case name to the exit status.  The mapping is the one
-// of RunToExitStatus, with the outputs flushed before a diagnostic is
-// printed (so that every file keeps what was written) and a failed flush
-// turning any end into an input/output failure.
+// One run from the case name to the exit status, mapped by RunToExitStatus;
+// the outputs are flushed before the diagnostic of a failure is printed (so
+// that every file keeps what was written), and a failed flush turns any end
+// into an input/output failure.
 RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
   RunOutcome outcome{kExitNormal, Study(FormFileNames(name))};
   const FileNames& names = outcome.study.data->file_names;
   FileSet files;
-  try {
-    files.Open(names);
-    const StudyUnits units = files.Units(console, interactive, observer);
-    WriteReportPreamble(units, names);
-    PauseForKey(units);
-    RunStudy(outcome.study, units);
-  } catch (const IoFailure& failure) {
-    files.FlushAll();
-    PrintDiagnostic(failure);
-    outcome.status = kExitIoFailure;
-    return outcome;
-  } catch (const StudyStopped&) {
-    outcome.status = kExitRefused;
-  }
+  outcome.status = RunToExitStatus(
+      [&] {
+        try {
+          files.Open(names);
+          const StudyUnits units = files.Units(console, interactive, observer);
+          WriteReportPreamble(units, names);
+          PauseForKey(units);
+          RunStudy(outcome.study, units);
+        } catch (const IoFailure&) {
+          files.FlushAll();
+          throw;
+        }
+        return kExitNormal;
+      },
+      RefusalAlreadyShown);
+  if (outcome.status == kExitIoFailure) return outcome;
   if (!files.FlushAll()) {
     outcome.status = kExitIoFailure;
     return outcome;
   }
-  try {
-    console.Flush();
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    outcome.status = kExitIoFailure;
-  }
+  const ExitStatus flushed = RunToExitStatus(
+      [&] {
+        console.Flush();
+        return kExitNormal;
+      },
+      RefusalAlreadyShown);
+  if (flushed != kExitNormal) outcome.status = flushed;
   return outcome;
 }
 
