@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
-#include "study/run_study.h"
 #include "recordio/io_failure.h"
 #include "recordio/unit.h"
+#include "study/run_study.h"
+#include "study/study_units.h"
 
 namespace kirvo::fuzz {
 

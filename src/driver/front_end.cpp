@@ -7,9 +7,9 @@
 #include "casedata/case_data.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
-#include "study/run_study.h"
 #include "recordio/io_failure.h"
 #include "study/exit_status.h"
+#include "study/run_study.h"
 #include "study/swing_watch.h"
 
 namespace kirvo {

@@ -35,8 +35,8 @@
 #define KIRVO_EVENTS_NETWORK_STATES_H_
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
 #include "simulation/result_files.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

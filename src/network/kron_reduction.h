@@ -17,8 +17,8 @@
 #define KIRVO_NETWORK_KRON_REDUCTION_H_
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
 #include "recordio/unit.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

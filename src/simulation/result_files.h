@@ -21,8 +21,8 @@
 #define KIRVO_SIMULATION_RESULT_FILES_H_
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
 #include "recordio/record_format.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

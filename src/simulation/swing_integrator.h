@@ -38,8 +38,8 @@
 #define KIRVO_SIMULATION_SWING_INTEGRATOR_H_
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
 #include "simulation/result_files.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

@@ -6,11 +6,11 @@
 
 #include "casedata/case_data.h"
 #include "casedata/case_layout.h"
-#include "study/study_units.h"
-#include "study/run_study.h"
-#include "study/swing_watch.h"
 #include "events/event_words.h"
 #include "recordio/record_format.h"
+#include "study/run_study.h"
+#include "study/study_units.h"
+#include "study/swing_watch.h"
 
 namespace kirvo {
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "network/network_sections.h"
 #include "driver/program_run.h"
 #include "events/event_section.h"
 #include "events/network_states.h"
+#include "network/network_sections.h"
 #include "network/prefault_report.h"
 #include "simulation/result_files.h"
 #include "testing/memory_study.h"

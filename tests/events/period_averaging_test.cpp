@@ -7,8 +7,8 @@
 
 #include "events/event_words.h"
 #include "simulation/machine_fixture.h"
-#include "testing/memory_study.h"
 #include "simulation/swing_integrator.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "plot/result_series.h"
 #include "simulation/result_files.h"
-#include "testing/memory_study.h"
 #include "study/case_files.h"
 #include "study/result_layout.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

@@ -10,8 +10,8 @@
 #include "casedata/case_data.h"
 #include "simulation/result_files.h"
 #include "simulation/sample_schedule.h"
-#include "testing/memory_study.h"
 #include "simulation/swing_integrator.h"
+#include "testing/memory_study.h"
 
 namespace kirvo::testing {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "simulation/machine_fixture.h"
-#include "testing/memory_study.h"
 #include "simulation/swing_integrator.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {
