@@ -16,6 +16,16 @@
 
 namespace {
 
+// The commands, by their first word: one line each.
+struct Command {
+  std::string_view name;
+  kirvo::ExitStatus (*run)(int argc, char** argv);  // argv[1] is the command's name
+};
+constexpr Command kCommands[] = {
+    {"cct", kirvo::RunCct},
+    {"plot", kirvo::RunPlot},
+};
+
 // The batch run's options (none yet): one line each.
 const std::vector<kirvo::OptionSpec> kBatchOptions = {};
 
@@ -47,8 +57,9 @@ int main(int argc, char** argv) {
     std::fputs("kirvo 2.3\n", stdout);
     return kirvo::kExitNormal;
   }
-  if (first == "cct") return kirvo::RunCct(argc, argv);
-  if (first == "plot") return kirvo::RunPlot(argc, argv);
+  for (const Command& command : kCommands) {
+    if (first == command.name) return command.run(argc, argv);
+  }
   kirvo::CommandLine line;
   const std::string error = kirvo::ReadCommandLine(
       std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), kBatchOptions, line);
