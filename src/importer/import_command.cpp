@@ -7,19 +7,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 #include "casedata/case_data.h"
-#include "driver/dialogue.h"
+#include "cli/command_line.h"
 #include "importer/case_writer.h"
 #include "importer/import_error.h"
 #include "importer/imported_case.h"
 #include "importer/load_flow.h"
 #include "importer/machine_table.h"
 #include "importer/matpower_reader.h"
+#include "study/case_files.h"
 
 namespace kirvo {
 namespace {
+
+// The command's options: one line each.
+constexpr OptionSpec kImportOptions[] = {
+    {"--machines", true}, {"--fault", true}, {"--fault-time", true}, {"--clear", true},
+    {"--open", true},     {"--end", true},   {"--step", true},       {"-o", true},
+    {"--frequency", true}, {"--enforce-q-limits", false},
+};
 
 bool ParseNumber(std::string_view text, double& value) {
   std::string s(text);
@@ -107,108 +116,80 @@ EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
 }  // namespace
 
 const char* const kImportUsage =
-    "usage: kirvo import CASE.m --machines MACHINES.csv [--fault BUS] [--fault-time S]\n"
-    "                   [--clear S] [--open F-T[,F-T...]] [--end S] [--step S] [-o NAME]\n"
-    "                   [--frequency HZ] [--enforce-q-limits]\n"
-    "  reads a MATPOWER case (version 2) and its machine table (CSV: bus,H,xd,D[,mbase]),\n"
-    "  solves its load flow and writes the case file NAME.EST in the working directory\n"
-    "  --machines FILE      one row per in-service generator (required)\n"
-    "  --fault BUS          three-phase fault at MATPOWER bus BUS (default: none)\n"
-    "  --fault-time S       fault time (default 0.1 s)\n"
-    "  --clear S            fault extinction; the --open branches open then (default: never)\n"
-    "  --open F-T,...       branches (MATPOWER bus numbers) opened at the clearing time\n"
-    "  --end S              end of the simulation (default 3 s)\n"
-    "  --step S             integration step of every period (default 0.001 s)\n"
-    "  -o NAME              case name (default: the file's stem in capitals)\n"
-    "  --frequency HZ       system frequency (default 60 Hz)\n"
-    "  --enforce-q-limits   hold generators at QMIN/QMAX in the load flow (default: off)\n";
+    "uso: kirvo import CASO.m --machines MAQUINAS.csv [--fault BARRA] [--fault-time S]\n"
+    "                  [--clear S] [--open F-T[,F-T...]] [--end S] [--step S] [-o NOMBRE]\n"
+    "                  [--frequency HZ] [--enforce-q-limits]\n"
+    "  lee un caso MATPOWER (version 2) y su tabla de maquinas (CSV: bus,H,xd,D[,mbase]),\n"
+    "  resuelve su flujo de carga y escribe el archivo de caso NOMBRE.EST en la carpeta\n"
+    "  de trabajo\n"
+    "  --machines ARCHIVO   una fila por generador en servicio (obligatoria)\n"
+    "  --fault BARRA        falla trifasica en la barra MATPOWER BARRA (por omision: ninguna)\n"
+    "  --fault-time S       tiempo de la falla (por omision 0.1 s)\n"
+    "  --clear S            extincion de la falla; entonces se abren las ramas de --open\n"
+    "                       (por omision: nunca)\n"
+    "  --open F-T,...       ramas (numeros de barra MATPOWER) que se abren al despejar\n"
+    "  --end S              fin de la simulacion (por omision 3 s)\n"
+    "  --step S             paso de integracion de todos los periodos (por omision 0.001 s)\n"
+    "  -o NOMBRE            nombre del caso (por omision: el del archivo, en mayusculas)\n"
+    "  --frequency HZ       frecuencia del sistema (por omision 60 Hz)\n"
+    "  --enforce-q-limits   mantiene los generadores en QMIN/QMAX en el flujo de carga\n"
+    "                       (por omision: no)\n"
+    "  las opciones se escriben --opcion=valor o --opcion valor\n";
 
 std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
-  bool have_case = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool inline_value = false;
-    if (arg.rfind("--", 0) == 0) {
-      const std::size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-        inline_value = true;
-      }
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kImportOptions, line);
+  if (error == "falta el nombre del caso") error = "falta el archivo del caso MATPOWER";
+  if (!error.empty()) return error;
+  o.help = line.help;
+  o.case_path = line.case_name;
+  o.enforce_q_limits = line.Has("--enforce-q-limits");
+  if (const std::string* v = line.Value("--machines")) o.machines_path = *v;
+  if (const std::string* v = line.Value("-o")) o.output = *v;
+  if (const std::string* v = line.Value("--fault")) {
+    if (!ParseBus(*v, o.fault_bus)) return "--fault necesita un numero de barra MATPOWER, no '" + *v + "'";
+  }
+  const struct {
+    std::string_view option;
+    double* target;
+    const char* what;
+  } numbers[] = {
+      {"--fault-time", &o.fault_time, "un tiempo en segundos"},
+      {"--clear", &o.clear_time, "un tiempo en segundos"},
+      {"--end", &o.end_time, "un tiempo en segundos"},
+      {"--step", &o.step, "un paso positivo en segundos"},
+      {"--frequency", &o.frequency, "una frecuencia positiva en Hz"},
+  };
+  for (const auto& n : numbers) {
+    const std::string* v = line.Value(n.option);
+    if (v == nullptr) continue;
+    const bool positive = n.option == "--step" || n.option == "--frequency";
+    if (!ParseNumber(*v, *n.target) || *n.target < 0 || (positive && !(*n.target > 0))) {
+      return std::string(n.option) + ": '" + *v + "' no es " + n.what;
     }
-    // The option's value: after '=' or the next argument.
-    auto take = [&]() -> bool {
-      if (inline_value) return true;
-      if (i + 1 >= argc) return false;
-      value = argv[++i];
-      return true;
-    };
-    auto number = [&](double& target, const char* what) -> std::string {
-      if (!take()) return arg + " necesita un valor";
-      if (!ParseNumber(value, target) || target < 0) {
-        return arg + ": '" + value + "' no es " + what;
+  }
+  // --open may be given more than once; each value is a list of F-T.
+  for (const auto& [name, value] : line.given) {
+    if (name != "--open") continue;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = value.find(',', start);
+      const std::string pair =
+          value.substr(start, comma == std::string::npos ? comma : comma - start);
+      const std::size_t dash = pair.find('-');
+      long f = 0, t = 0;
+      if (dash == std::string::npos || !ParseBus(pair.substr(0, dash), f) ||
+          !ParseBus(pair.substr(dash + 1), t)) {
+        return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER)";
       }
-      return {};
-    };
-    auto time = [&](double& target) { return number(target, "un tiempo en segundos"); };
-    std::string error;
-    if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--machines") {
-      if (!take()) return "--machines necesita un archivo";
-      o.machines_path = value;
-    } else if (arg == "--fault") {
-      if (!take() || !ParseBus(value, o.fault_bus)) {
-        return "--fault necesita un numero de barra MATPOWER";
-      }
-    } else if (arg == "--fault-time") {
-      error = time(o.fault_time);
-    } else if (arg == "--clear") {
-      error = time(o.clear_time);
-    } else if (arg == "--end") {
-      error = time(o.end_time);
-    } else if (arg == "--step") {
-      error = time(o.step);
-      if (error.empty() && !(o.step > 0)) error = "--step debe ser positivo";
-    } else if (arg == "--frequency") {
-      error = number(o.frequency, "una frecuencia en Hz");
-      if (error.empty() && !(o.frequency > 0)) error = "--frequency debe ser positiva";
-    } else if (arg == "--open") {
-      if (!take()) return "--open necesita ramas F-T";
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t comma = value.find(',', start);
-        const std::string pair = value.substr(start, comma == std::string::npos ? comma
-                                                                               : comma - start);
-        const std::size_t dash = pair.find('-');
-        long f = 0, t = 0;
-        if (dash == std::string::npos || !ParseBus(pair.substr(0, dash), f) ||
-            !ParseBus(pair.substr(dash + 1), t)) {
-          return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER)";
-        }
-        o.opens.emplace_back(f, t);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-    } else if (arg == "-o" || arg == "--output") {
-      if (!take()) return "-o necesita un nombre";
-      o.output = value;
-    } else if (arg == "--enforce-q-limits") {
-      o.enforce_q_limits = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "opcion desconocida '" + arg + "'";
-    } else if (have_case) {
-      return "un solo caso, no tambien '" + arg + "'";
-    } else {
-      o.case_path = arg;
-      have_case = true;
+      o.opens.emplace_back(f, t);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
     }
-    if (!error.empty()) return error;
   }
   if (o.help) return {};
-  if (!have_case) return "falta el archivo del caso MATPOWER";
-  if (o.machines_path.empty()) return "falta --machines MACHINES.csv";
+  if (o.machines_path.empty()) return "falta --machines MAQUINAS.csv";
   if (o.clear_time >= 0 && o.fault_bus == 0) return "--clear sin --fault";
   if (!o.opens.empty() && o.clear_time < 0) return "--open sin --clear";
   if (!(o.end_time > 0)) return "--end debe ser positivo";

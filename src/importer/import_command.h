@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
 

@@ -321,7 +321,7 @@ TEST(ImportCommand, NamesTheCaseAfterTheFileAndRefusesABadCommandLine) {
                                 "import case_Small.m --machines maq.csv --frobnicate"}) {
     const ProgramResult bad = RunKirvo(folder, nullptr, arguments);
     EXPECT_EQ(bad.status, 3) << arguments;
-    EXPECT_NE(bad.err.find("usage: kirvo import"), std::string::npos) << arguments;
+    EXPECT_NE(bad.err.find("uso: kirvo import"), std::string::npos) << arguments;
   }
   const ProgramResult help = RunKirvo(folder, nullptr, "import --help");
   EXPECT_EQ(help.status, 0);
