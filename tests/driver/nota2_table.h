@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "casedata/case_layout.h"
+
 namespace kirvo::testing {
 
 // One row of the NOTA 2 table: "(19X,I2,2X,A8,2(1X,F10.4))".
@@ -47,7 +49,8 @@ inline std::vector<GeneratedPower> NotaTwoTable(const std::string& report) {
   return rows;
 }
 
-// A case file read by columns, as far as the generator records.
+// A case file read by columns, as far as the generator records; the lines
+// of its records from the case-file layout.
 struct CaseSummary {
   int nb = 0, nl = 0, ntr = 0, ng = 0;
   std::vector<std::string> bus_names;
@@ -68,21 +71,26 @@ inline CaseSummary SummariseCase(const std::string& text) {
   auto integer = [&](const std::string& line, std::size_t from) {
     return std::atoi(field(line, from).c_str());
   };
-  if (lines.size() < 5) return c;
-  c.nb = integer(lines[3], 0);
-  c.nl = integer(lines[3], 8);
-  c.ntr = integer(lines[3], 16);
-  c.ng = integer(lines[3], 24);
+  const std::size_t sizes = static_cast<std::size_t>(LineOf(CaseSection::kSizes, 1, {})) - 1;
+  if (lines.size() <= sizes) return c;
+  c.nb = integer(lines[sizes], 0);
+  c.nl = integer(lines[sizes], 8);
+  c.ntr = integer(lines[sizes], 16);
+  c.ng = integer(lines[sizes], 24);
+  const CaseCounts counts{c.nb, c.nl, c.ntr, c.ng};
+  auto line_of = [&](CaseSection section, int i) {
+    return static_cast<std::size_t>(LineOf(section, i, counts)) - 1;
+  };
   std::map<std::string, double> pg_of;
-  std::size_t row = 5;
-  for (int i = 0; i < c.nb && row < lines.size(); ++i, ++row) {
-    c.bus_names.push_back(field(lines[row], 0));
-    c.bus_pg.push_back(std::strtod(field(lines[row], 24).c_str(), nullptr));
+  for (int i = 1; i <= c.nb && line_of(CaseSection::kBuses, i) < lines.size(); ++i) {
+    const std::string& row = lines[line_of(CaseSection::kBuses, i)];
+    c.bus_names.push_back(field(row, 0));
+    c.bus_pg.push_back(std::strtod(field(row, 24).c_str(), nullptr));
     pg_of[c.bus_names.back()] = c.bus_pg.back();
   }
-  row += 1 + c.nl + 1 + c.ntr + 1;
-  for (int k = 0; k < c.ng && row < lines.size(); ++k, ++row) {
-    c.generator_bus.push_back(field(lines[row], 8));
+  for (int k = 1; k <= c.ng && line_of(CaseSection::kGenerators, k) < lines.size(); ++k) {
+    const std::string& row = lines[line_of(CaseSection::kGenerators, k)];
+    c.generator_bus.push_back(field(row, 8));
     c.generator_pg.push_back(pg_of.count(c.generator_bus.back()) ? pg_of[c.generator_bus.back()]
                                                                   : -1e9);
   }
