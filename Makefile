@@ -8,7 +8,7 @@ EXAMPLE ?= NUEVEBAR
 DEPS = bash tools/install-deps.sh
 MAKEFLAGS += --no-print-directory
 
-.PHONY: build run test sanitize sanitize-thread bench clean
+.PHONY: build run test sanitize tsan bench clean
 
 # Only the program: a build folder configured here leaves the tests out, one
 # that make test configured keeps them, and either way only kirvo is built.
@@ -42,12 +42,12 @@ sanitize:
 	cmake --build $(BUILD)-san -j$(JOBS)
 	cd $(BUILD)-san && ctest --output-on-failure -j$(JOBS)
 
-sanitize-thread:
+tsan:
 	@$(DEPS) test
-	@echo "== building and testing with ThreadSanitizer in $(BUILD)-tsan/"
-	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Release -DKIRVO_SANITIZE_THREAD=ON
+	@echo "== building and testing with ThreadSanitizer in $(BUILD)-tsan/ (several studies on several threads, the output threads)"
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Release -DKIRVO_TSAN=ON
 	cmake --build $(BUILD)-tsan -j$(JOBS)
-	cd $(BUILD)-tsan && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j$(JOBS)
 
 bench:
 	@$(DEPS) bench

@@ -1,17 +1,23 @@
 // CaseData: the one record of a study, alive from the start of a run to its
-// end.  Every table has a fixed capacity; nothing is allocated per case or
+// end, owned by the run's Study (study/run_study.h).  Every table has a fixed capacity; nothing is allocated per case or
 // per step, nothing grows.
 //
 // Node numbering, used by every table and every printout:
 //   1 .. NG          the internal node of generator k (behind its Xd'), in
 //                    the order of the generator records;
 //   NG+1 .. NG+NB    bus i of the bus records as node NG+i.
-//   NT = NG + NB <= 20.
+//   NT = NG + NB <= 99.
 //
 // All tables are indexed from 1, as the nodes, links, generators and periods
-// are numbered in the report; element 0 is never used.  Matrices are 20 x 20,
-// stored column by column with leading dimension 20; Matrix(i, j) is element
+// are numbered in the report; element 0 is never used.  Matrices are 99 x 99,
+// stored column by column with leading dimension 99; Matrix(i, j) is element
 // (i, j), 1-based.
+//
+// Capacities: 19 generators, 99 nodes, 200 links.  They are the largest
+// counts that every run-time built format holds (5 x NG and NT are written
+// with two digits).  The tables are sized for these maxima, not per case:
+// a CaseData is about 0.5 MB, lives once per run (never on the stack), and
+// fixed arrays keep every index check and every loop as they are.
 //
 // Precision: values read from the case, the matrices, the link table, the
 // machine state, shaft powers, steps and times are double; the prefault
@@ -28,19 +34,18 @@
 
 namespace kirvo {
 
-inline constexpr int kMaxNodes = 20;
-inline constexpr int kMaxLinks = 20;
-inline constexpr int kMaxGenerators = 10;
+inline constexpr int kMaxNodes = 99;
+inline constexpr int kMaxLinks = 200;
+inline constexpr int kMaxGenerators = 19;
 inline constexpr int kMaxEventRecords = 10;  // the closing record included
 inline constexpr int kMaxPeriods = kMaxEventRecords - 1;
-inline constexpr int kLeadingDimension = 20;
+inline constexpr int kLeadingDimension = 99;
 
 using Name = FixedText<8>;
 using EventWord = FixedText<15>;
 using FileName34 = FixedText<34>;
 using FileName36 = FixedText<36>;
-using FormatText = FixedText<50>;
-using LineBuffer = FixedText<80>;
+using LineBuffer = FixedText<80>;  // a title, free or heading line of the case file
 
 struct Matrix {
   std::array<ComplexD, kLeadingDimension * kLeadingDimension> elements{};
@@ -104,21 +109,6 @@ struct FileNames {
   std::array<FileName36, 5> results;  // _d, _w, _a, _E, _P, in opening order
 };
 
-// The run-time built format texts.
-struct MatrixFormats {
-  FormatText names_row;
-  FormatText numbers_row;
-  FormatText real_row;
-  FormatText imaginary_row;
-};
-
-struct ResultFormats {
-  FormatText file;  // the file header, later replaced by the file data text
-  FormatText report_names;
-  FormatText report_labels;
-  FormatText report_data;
-};
-
 struct CaseData {
   // System sizes and frequency.
   std::int32_t nb = 0;
@@ -129,7 +119,6 @@ struct CaseData {
   int nt() const { return ng + nb; }
 
   FileNames file_names;
-  LineBuffer line_buffer;
 
   // Per node.
   std::array<Name, kMaxNodes + 1> node_name;
@@ -154,15 +143,7 @@ struct CaseData {
 
   PeriodSchedule schedule;
   double t = 0.0;  // the simulation clock, seconds
-
-  MatrixFormats complete_formats;  // built with NT
-  MatrixFormats reduced_formats;   // built with NG
-  ResultFormats result_formats;
 };
-
-// Puts the record into its initial state: matrices and tables zero, names
-// and texts blank.
-inline void ResetCaseData(CaseData& data) { data = CaseData{}; }
 
 }  // namespace kirvo
 

@@ -48,7 +48,7 @@
 #include <vector>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 #include "recordio/format.h"
 
 namespace kirvo {

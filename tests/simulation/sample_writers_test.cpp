@@ -84,7 +84,9 @@ struct Outcome {
 Outcome RunPeriods(MemoryStudy& study, bool threaded) {
   CaseData& data = study.d();
   SetSwingingMachines(data);
-  ResultRowFormats formats = CompileResultRowFormats(data.result_formats);
+  ResultFormats texts;
+  BuildResultFormats(texts, data.ng);
+  ResultRowFormats formats = CompileResultRowFormats(texts);
   Outcome outcome;
   try {
     SampleWriters writers(study.units, *formats.report_data, *formats.file_data, data.ng);
@@ -94,7 +96,7 @@ Outcome RunPeriods(MemoryStudy& study, bool threaded) {
       if (threaded) {
         EXPECT_TRUE(writers.UseForPeriod(3000, 3, 1));
       }
-      IntegratePeriod(data, study.units, k, PeriodKind::kNormal, formats);
+      IntegratePeriod(data, study.units, k, FirstStepAveraging::kPredictorAndEndOfStep, formats);
       WriteRecord(*study.units.report, "(' FIN DEL PERIODO')");
     }
   } catch (const IoFailure& failure) {
@@ -204,12 +206,10 @@ TEST(SampleWriters, FileRowsFromReportRowsAreTheRowsEditedOnTheirOwn) {
   for (int ng : {1, 3, 10}) {
     MemoryStudy alone;
     MemoryStudy threaded;
-    for (MemoryStudy* study : {&alone, &threaded}) {
-      study->d().ng = ng;
-      BuildResultFileHeaderFormat(study->d().result_formats, ng);
-      BuildResultFormats(study->d().result_formats, ng);
-    }
-    const ResultRowFormats formats = CompileResultRowFormats(alone.d().result_formats);
+    for (MemoryStudy* study : {&alone, &threaded}) study->d().ng = ng;
+    ResultFormats texts;
+    BuildResultFormats(texts, ng);
+    const ResultRowFormats formats = CompileResultRowFormats(texts);
     {
       SampleWriters writers(threaded.units, *formats.report_data, *formats.file_data, ng);
       ASSERT_TRUE(writers.UseForPeriod(30000, 1, 1));
