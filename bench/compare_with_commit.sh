@@ -1,6 +1,6 @@
 #!/bin/sh
 # Side-by-side whole-run comparison of a given commit (today's reference,
-# 6d41bae unless BASE is set) and the working tree, each built in its own
+# c6bdf46 unless BASE is set) and the working tree, each built in its own
 # folder, run alternately, medians of RUNS runs (at least 5):
 #
 #   MAXIMO    the maximum case, every step to the report and the five result
@@ -21,7 +21,7 @@
 # Usage: bench/compare_with_commit.sh        (env: BASE, RUNS, JOBS, WORK)
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BASE=${BASE:-6d41bae}
+BASE=${BASE:-c6bdf46}
 RUNS=${RUNS:-5}
 JOBS=${JOBS:-4}
 [ "$RUNS" -ge 5 ] || { echo "RUNS must be at least 5" >&2; exit 2; }
