@@ -1,8 +1,9 @@
 #include "simulation/sample_writers.h"
 
-#include <cmath>
+#include <cstring>
 #include <system_error>
 
+#include "recordio/numeric_edit.h"
 #include "recordio/record_format.h"
 #include "simulation/item_row.h"
 #include "simulation/result_files.h"
@@ -128,6 +129,7 @@ void SampleWriters::BeginSlot() {
   slot.count = 0;
   slot.lanes_done = 0;
   slot.report_formatted = false;
+  slot.files_apart = false;
   filling_ = &slot;
 }
 
@@ -171,11 +173,21 @@ void SampleWriters::RunFormatter(int lane) {
       if (next >= published_) return;
       slot = &slots_[next % kSlots];
     }
-    if (lane > 0 && files_from_report_) {
+    // In a slot whose every file row is due with a report row, the report
+    // lane puts the file rows together as it goes, where the report row's
+    // digits are still at hand; the file lanes leave their texts alone.
+    const bool together = files_from_report_ && !slot->files_apart;
+    if (lane > 0 && files_from_report_ && !together) {
       std::unique_lock<std::mutex> lock(mutex_);
       to_formatters_.wait(lock, [&] { return slot->report_formatted; });
     }
-    if (!failed_.load(std::memory_order_relaxed)) FormatSlot(lane, *slot);
+    if (!failed_.load(std::memory_order_relaxed)) {
+      if (lane == 0 && together) {
+        FormatSlotTogether(*slot);
+      } else if (lane == 0 || !together) {
+        FormatSlot(lane, *slot);
+      }
+    }
     bool last = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -191,31 +203,15 @@ void SampleWriters::RunFormatter(int lane) {
 
 void SampleWriters::FormatSlot(int lane, Slot& slot) {
   LaneText& text = slot.lanes[lane];
-  text.bytes.clear();
-  text.ends.clear();
-  text.closes.clear();
-  text.sample_end.clear();
-  text.failed_sample = -1;
-  text.failure = nullptr;
+  ClearLane(text);
   const RecordUnit& target =
       lane == 0 ? *units_.report : *units_.results[static_cast<std::size_t>(lane - 1)];
   LaneUnit sink(text.bytes, text.ends, text.closes, target);
   for (int s = 0; s < slot.count; ++s) {
     const SlotSample& sample = slot.samples[static_cast<std::size_t>(s)];
-    const MachineSample* m = &slot.machines[static_cast<std::size_t>(s * ng_)];
     try {
       if (lane == 0 && sample.report) {
-        // The report row of WriteReportSample.
-        ItemRow<1 + 5 * kMaxGenerators> row;
-        row.Add(sample.t);
-        for (int i = 0; i < ng_; ++i) {
-          row.Add(DeltaInDegrees(m[i].delta));
-          row.Add(m[i].omega);
-          row.Add(m[i].alfa);
-          row.Add(m[i].pacel);
-          row.Add(m[i].pelec);
-        }
-        WriteRecord(sink, report_data_, row.items());
+        FormatReportRow(slot, s, text, sink);
       } else if (lane > 0 && sample.files) {
         if (!(files_from_report_ && sample.report && PutFileRowFromReport(lane, slot, s, text))) {
           FormatFileRow(lane, slot, s, text, sink);
@@ -228,6 +224,85 @@ void SampleWriters::FormatSlot(int lane, Slot& slot) {
     }
     text.sample_end.push_back(static_cast<std::uint32_t>(text.ends.size()));
   }
+}
+
+// The report row of WriteReportSample.  With the report format that
+// BuildResultFormats makes, (2X,F6.3,n(F8.3)), the fields are edited
+// straight into the lane's text, as the format's F edits do.
+void SampleWriters::FormatReportRow(const Slot& slot, int s, LaneText& text, RecordUnit& sink) {
+  const SlotSample& sample = slot.samples[static_cast<std::size_t>(s)];
+  const MachineSample* m = &slot.machines[static_cast<std::size_t>(s * ng_)];
+  if (files_from_report_) {
+    const std::size_t start = text.bytes.size();
+    text.bytes.resize(start + 8 + 40 * static_cast<std::size_t>(ng_));
+    char* out = text.bytes.data() + start;
+    out[0] = ' ';
+    out[1] = ' ';
+    EditFixed(sample.t, 6, 3, out + 2);
+    out += 8;
+    for (int i = 0; i < ng_; ++i, out += 40) {
+      EditFixed(DeltaInDegrees(m[i].delta), 8, 3, out);
+      EditFixed(m[i].omega, 8, 3, out + 8);
+      EditFixed(m[i].alfa, 8, 3, out + 16);
+      EditFixed(m[i].pacel, 8, 3, out + 24);
+      EditFixed(static_cast<double>(m[i].pelec), 8, 3, out + 32);
+    }
+    text.ends.push_back(static_cast<std::uint32_t>(text.bytes.size()));
+    text.closes.push_back(true);
+    return;
+  }
+  ItemRow<1 + 5 * kMaxGenerators> row;
+  row.Add(sample.t);
+  for (int i = 0; i < ng_; ++i) {
+    row.Add(DeltaInDegrees(m[i].delta));
+    row.Add(m[i].omega);
+    row.Add(m[i].alfa);
+    row.Add(m[i].pacel);
+    row.Add(m[i].pelec);
+  }
+  WriteRecord(sink, report_data_, row.items());
+}
+
+// Every lane of a slot in which no file row is due without its report row:
+// sample by sample the report row, then each file's row put together from
+// it.  A failure stops the slot where the writer meets it: the lanes before
+// it hold the sample's rows, the failing lane what it put before it failed.
+void SampleWriters::FormatSlotTogether(Slot& slot) {
+  std::array<LaneUnit, kLanes> sinks = {
+      LaneUnit(slot.lanes[0].bytes, slot.lanes[0].ends, slot.lanes[0].closes, *units_.report),
+      LaneUnit(slot.lanes[1].bytes, slot.lanes[1].ends, slot.lanes[1].closes, *units_.results[0]),
+      LaneUnit(slot.lanes[2].bytes, slot.lanes[2].ends, slot.lanes[2].closes, *units_.results[1]),
+      LaneUnit(slot.lanes[3].bytes, slot.lanes[3].ends, slot.lanes[3].closes, *units_.results[2]),
+      LaneUnit(slot.lanes[4].bytes, slot.lanes[4].ends, slot.lanes[4].closes, *units_.results[3]),
+      LaneUnit(slot.lanes[5].bytes, slot.lanes[5].ends, slot.lanes[5].closes, *units_.results[4])};
+  for (LaneText& text : slot.lanes) ClearLane(text);
+  for (int s = 0; s < slot.count; ++s) {
+    const SlotSample& sample = slot.samples[static_cast<std::size_t>(s)];
+    for (int lane = 0; lane < kLanes; ++lane) {
+      LaneText& text = slot.lanes[lane];
+      try {
+        if (lane == 0 && sample.report) {
+          FormatReportRow(slot, s, text, sinks[0]);
+        } else if (lane > 0 && sample.files && !PutFileRowFromReport(lane, slot, s, text)) {
+          FormatFileRow(lane, slot, s, text, sinks[static_cast<std::size_t>(lane)]);
+        }
+      } catch (...) {
+        text.failed_sample = s;
+        text.failure = std::current_exception();
+        return;
+      }
+      text.sample_end.push_back(static_cast<std::uint32_t>(text.ends.size()));
+    }
+  }
+}
+
+void SampleWriters::ClearLane(LaneText& text) {
+  text.bytes.clear();
+  text.ends.clear();
+  text.closes.clear();
+  text.sample_end.clear();
+  text.failed_sample = -1;
+  text.failure = nullptr;
 }
 
 namespace {
@@ -262,8 +337,11 @@ void SampleWriters::FormatFileRow(int lane, const Slot& slot, int s, LaneText&,
 }
 
 // The file row of sample s from its report row: the time's eight columns
-// "2X,F6.3" as they stand, then per machine 2X and the F9.3 field.  False
-// when the report row is not there as expected (its formatting failed).
+// "2X,F6.3" as they stand, then per machine 2X and the F9.3 field.  An F8.3
+// field of a finite value that fits has its point in column 5; F9.3 is then
+// one blank and the same eight characters.  A field without it (stars, or a
+// value that is not finite) is edited again.  False when the report row is
+// not there as expected (its formatting failed).
 bool SampleWriters::PutFileRowFromReport(int lane, const Slot& slot, int s, LaneText& text) {
   const LaneText& report = slot.lanes[0];
   if (report.failed_sample >= 0 && s >= report.failed_sample) return false;
@@ -274,20 +352,22 @@ bool SampleWriters::PutFileRowFromReport(int lane, const Slot& slot, int s, Lane
   const std::size_t length = report.ends[piece - 1] - begin;
   if (length != 8 + 40 * static_cast<std::size_t>(ng_) || !report.closes[piece - 1]) return false;
   const char* row = report.bytes.data() + begin;
-  const MachineSample* m = &slot.machines[static_cast<std::size_t>(s * ng_)];
 
-  text.bytes.append(row, 8);
-  for (int i = 0; i < ng_; ++i) {
+  const std::size_t start = text.bytes.size();
+  text.bytes.resize(start + 8 + 11 * static_cast<std::size_t>(ng_));
+  char* out = text.bytes.data() + start;
+  std::memcpy(out, row, 8);
+  out += 8;
+  for (int i = 0; i < ng_; ++i, out += 11) {
     const char* field = row + 8 + 8 * (5 * i + kReportColumnOfLane[lane]);
-    const OutItem value = FileValue(lane, m[i]);
-    text.bytes.append("  ", 2);
-    if (std::isfinite(value.real) && field[0] != '*') {
-      text.bytes.push_back(' ');
-      text.bytes.append(field, 8);
+    out[0] = ' ';
+    out[1] = ' ';
+    if (field[4] == '.') {
+      out[2] = ' ';
+      std::memcpy(out + 3, field, 8);
     } else {
-      char edited[9];
-      WriteInternal(std::span<char>(edited, 9), *single_field_, {value});
-      text.bytes.append(edited, 9);
+      const MachineSample* m = &slot.machines[static_cast<std::size_t>(s * ng_)];
+      WriteInternal(std::span<char>(out + 2, 9), *single_field_, {FileValue(lane, m[i])});
     }
   }
   text.ends.push_back(static_cast<std::uint32_t>(text.bytes.size()));

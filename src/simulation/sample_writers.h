@@ -82,6 +82,7 @@ class SampleWriters {
     s.t = data.t;
     s.report = report;
     s.files = files;
+    if (files && !report) filling_->files_apart = true;
     MachineSample* out = &filling_->machines[static_cast<std::size_t>(filling_->count * ng_)];
     for (int i = 1; i <= ng_; ++i) {
       const MachineState& m = data.machine[i];
@@ -119,6 +120,7 @@ class SampleWriters {
     int count = 0;
     int lanes_done = 0;
     bool report_formatted = false;  // lane 0 is done with the slot
+    bool files_apart = false;       // a file row is due without its report row
     std::array<SlotSample, kSlotSamples> samples{};
     std::vector<MachineSample> machines;
     std::array<LaneText, 6> lanes;
@@ -132,6 +134,9 @@ class SampleWriters {
   void RunFormatter(int lane);
   void RunWriter();
   void FormatSlot(int lane, Slot& slot);
+  void FormatSlotTogether(Slot& slot);
+  void FormatReportRow(const Slot& slot, int s, LaneText& text, RecordUnit& sink);
+  static void ClearLane(LaneText& text);
   void FormatFileRow(int lane, const Slot& slot, int s, LaneText& text, RecordUnit& sink);
   bool PutFileRowFromReport(int lane, const Slot& slot, int s, LaneText& text);
   void WriteSlot(Slot& slot);
