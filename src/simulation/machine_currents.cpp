@@ -1,20 +1,42 @@
 #include "simulation/machine_currents.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kirvo {
 
-void PrepareMachineCurrentRows(const Matrix& ykron, int ng, MachineCurrentRows& rows) {
+CurrentLanes BestCurrentLanes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const CurrentLanes best =
+      __builtin_cpu_supports("avx") ? CurrentLanes::kAvx : CurrentLanes::kSse2;
+  return best;
+#else
+  return CurrentLanes::kSse2;
+#endif
+}
+
+void PrepareMachineCurrentRows(const Matrix& ykron, int ng, MachineCurrentRows& rows,
+                               CurrentLanes lanes) {
+  constexpr int kStride = MachineCurrentRows::kRowsPadded;
   rows.ng = ng;
+  rows.lanes = lanes;
   rows.re.fill(0.0);
   rows.im.fill(0.0);
+  if (lanes == CurrentLanes::kAvx) {
+    rows.re_twice.fill(0.0);
+    rows.im_twice.fill(0.0);
+  }
   for (int j = 1; j <= ng; ++j) {
     for (int i = 1; i <= ng; ++i) {
       const ComplexD& y = ykron(i, j);
-      rows.re[(j - 1) * MachineCurrentRows::kRowsPadded + (i - 1)] = y.re;
-      rows.im[(j - 1) * MachineCurrentRows::kRowsPadded + (i - 1)] = y.im;
+      rows.re[(j - 1) * kStride + (i - 1)] = y.re;
+      rows.im[(j - 1) * kStride + (i - 1)] = y.im;
+      if (lanes == CurrentLanes::kAvx) {
+        const int at = (j - 1) * 2 * kStride + 2 * (i - 1);
+        rows.re_twice[at] = rows.re_twice[at + 1] = y.re;
+        rows.im_twice[at] = rows.im_twice[at + 1] = y.im;
+      }
     }
   }
 }
@@ -50,6 +72,8 @@ void SumPairs(const MachineCurrentRows& rows, const double* er, const double* ei
               int first_pair, ComplexF* current) {
   __m128d sum_re[kPairs];
   __m128d sum_im[kPairs];
+  // Unrolled, so that the sums stay in registers.
+#pragma GCC unroll 5
   for (int p = 0; p < kPairs; ++p) {
     sum_re[p] = _mm_setzero_pd();
     sum_im[p] = _mm_setzero_pd();
@@ -59,6 +83,8 @@ void SumPairs(const MachineCurrentRows& rows, const double* er, const double* ei
   for (int j = 0; j < rows.ng; ++j) {
     const __m128d e_re = _mm_set1_pd(er[j]);
     const __m128d e_im = _mm_set1_pd(ei[j]);
+    // Unrolled, so that the sums stay in registers.
+#pragma GCC unroll 5
     for (int p = 0; p < kPairs; ++p) {
       const __m128d y_re = _mm_load_pd(re + j * kStride + 2 * p);
       const __m128d y_im = _mm_load_pd(im + j * kStride + 2 * p);
@@ -81,6 +107,67 @@ void SumPairs(const MachineCurrentRows& rows, const double* er, const double* ei
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Rows 2 (first_pair + q) and the next in register q, q < kPairs: real and
+// imaginary part of each, through every column.
+template <int kPairs>
+__attribute__((target("avx"))) void SumPairsAvx(const MachineCurrentRows& rows,
+                                                 const double* er, const double* ei,
+                                                 int first_pair, ComplexF* current) {
+  __m256d sum[kPairs];
+  // Unrolled, so that the sums stay in registers.
+#pragma GCC unroll 5
+  for (int q = 0; q < kPairs; ++q) sum[q] = _mm256_setzero_pd();
+  const double* re = rows.re_twice.data() + 4 * first_pair;
+  const double* im = rows.im_twice.data() + 4 * first_pair;
+  for (int j = 0; j < rows.ng; ++j) {
+    const __m256d e = _mm256_setr_pd(er[j], ei[j], er[j], ei[j]);
+    const __m256d e_swapped = _mm256_setr_pd(ei[j], er[j], ei[j], er[j]);
+    // Unrolled, so that the sums stay in registers.
+#pragma GCC unroll 5
+    for (int q = 0; q < kPairs; ++q) {
+      // [Re Y Re E, Re Y Im E] and [Im Y Im E, Im Y Re E] per row; the
+      // subtract-and-add gives the real part's difference and the
+      // imaginary part's sum.
+      const __m256d by_re = _mm256_mul_pd(_mm256_load_pd(re + j * 2 * kStride + 4 * q), e);
+      const __m256d by_im =
+          _mm256_mul_pd(_mm256_load_pd(im + j * 2 * kStride + 4 * q), e_swapped);
+      const __m256d term = _mm256_addsub_pd(by_re, by_im);
+      sum[q] = _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_add_pd(sum[q], term)));
+    }
+  }
+  for (int q = 0; q < kPairs; ++q) {
+    alignas(32) double out[4];
+    _mm256_store_pd(out, sum[q]);
+    for (int lane = 0; lane < 2; ++lane) {
+      const int i = 2 * (first_pair + q) + lane + 1;
+      if (i > rows.ng) break;
+      current[i] = {static_cast<float>(out[2 * lane]), static_cast<float>(out[2 * lane + 1])};
+    }
+  }
+}
+
+// Every pair, up to five registers (ten rows) in one pass over the columns.
+__attribute__((target("avx"))) void SumAllPairsAvx(const MachineCurrentRows& rows,
+                                                    const double* er, const double* ei,
+                                                    ComplexF* current) {
+  int pair = 0;
+  int left = (rows.ng + 1) / 2;
+  while (left > 0) {
+    switch (left) {
+      case 1: SumPairsAvx<1>(rows, er, ei, pair, current); break;
+      case 2: SumPairsAvx<2>(rows, er, ei, pair, current); break;
+      case 3: SumPairsAvx<3>(rows, er, ei, pair, current); break;
+      case 4: SumPairsAvx<4>(rows, er, ei, pair, current); break;
+      default: SumPairsAvx<5>(rows, er, ei, pair, current); break;
+    }
+    const int done = left < 5 ? left : 5;
+    pair += done;
+    left -= done;
+  }
+}
+#endif
+
 }  // namespace
 
 void ComputeMachineCurrents(const MachineCurrentRows& rows, const ComplexF* phasor,
@@ -91,6 +178,12 @@ void ComputeMachineCurrents(const MachineCurrentRows& rows, const ComplexF* phas
     er[j] = phasor[j + 1].re;
     ei[j] = phasor[j + 1].im;
   }
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (rows.lanes == CurrentLanes::kAvx) {
+    SumAllPairsAvx(rows, er, ei, current);
+    return;
+  }
+#endif
   // Up to five pairs (ten rows) share one pass over the columns: the
   // rounding chain of one pair is long, five of them keep the processor busy.
   int pair = 0;

@@ -13,15 +13,14 @@ bool AveragesFirstStep(FirstStepAveraging averaging, SolutionPhase phase) {
   return averaging == FirstStepAveraging::kPredictorAndEndOfStep;
 }
 
-void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
-                        bool first_step, FirstStepAveraging averaging,
-                        const MachineCurrentRows* rows) {
+namespace {
+
+// The network solution into the given phasors and currents (indexed from 1).
+void Solve(CaseData& data, double MachineState::*angle, SolutionPhase phase, bool average,
+           const MachineCurrentRows* rows, ComplexF* phasors, ComplexF* currents) {
   const int ng = data.ng;
-  const Matrix& ykron = data.ywork;
-  const bool average = first_step && AveragesFirstStep(averaging, phase);
 
   // All phasors first: every current below sees the same set of angles.
-  ComplexF phasors[kMaxGenerators + 1];
   for (int j = 1; j <= ng; ++j) {
     MachineState& m = data.machine[j];
     const double theta = m.*angle;
@@ -32,11 +31,10 @@ void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPha
     phasors[j] = phasor;
   }
 
-  ComplexF currents[kMaxGenerators + 1];
   if (rows != nullptr && ng > 1) {
     ComputeMachineCurrents(*rows, phasors, currents);
   } else {
-    ComputeMachineCurrentsScalar(ykron, ng, phasors, currents);
+    ComputeMachineCurrentsScalar(data.ywork, ng, phasors, currents);
   }
 
   for (int i = 1; i <= ng; ++i) {
@@ -51,6 +49,21 @@ void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPha
     m.pacel = p;
     if (phase == SolutionPhase::kEndOfStep) m.previous_pacel = p;
   }
+}
+
+}  // namespace
+
+void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
+                        bool first_step, FirstStepAveraging averaging,
+                        MachineCurrentRows* rows) {
+  const bool average = first_step && AveragesFirstStep(averaging, phase);
+  if (rows != nullptr) {
+    Solve(data, angle, phase, average, rows, rows->phasor.data(), rows->current.data());
+    return;
+  }
+  ComplexF phasors[kMaxGenerators + 1];
+  ComplexF currents[kMaxGenerators + 1];
+  Solve(data, angle, phase, average, nullptr, phasors, currents);
 }
 
 namespace {

@@ -61,7 +61,7 @@ bool AveragesFirstStep(FirstStepAveraging averaging, SolutionPhase phase);
 // several rows at once, bit for bit the same as row by row.
 void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
                         bool first_step, FirstStepAveraging averaging,
-                        const MachineCurrentRows* rows = nullptr);
+                        MachineCurrentRows* rows = nullptr);
 
 // Runs MAXIT(k) steps of PASO(k) on the current Ykron, with the period's
 // report rows and result-file rows (sample schedule of period k, which the

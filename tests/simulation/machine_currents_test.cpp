@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace kirvo {
 namespace {
@@ -51,7 +52,17 @@ void RandomPhasors(std::mt19937_64& random, int ng, ComplexF* phasor) {
 
 std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-TEST(ComputeMachineCurrents, SeveralRowsAtOnceAreTheRowByRowSumsBitForBit) {
+// The lanes this processor can run: the SSE2 pairs always, the AVX
+// registers where it has them.
+std::vector<CurrentLanes> LanesToTest() {
+  std::vector<CurrentLanes> lanes = {CurrentLanes::kSse2};
+  if (BestCurrentLanes() == CurrentLanes::kAvx) lanes.push_back(CurrentLanes::kAvx);
+  return lanes;
+}
+
+class ComputeMachineCurrentsLanes : public ::testing::TestWithParam<CurrentLanes> {};
+
+TEST_P(ComputeMachineCurrentsLanes, SeveralRowsAtOnceAreTheRowByRowSumsBitForBit) {
   std::mt19937_64 random(20261231);
   Matrix ykron;
   MachineCurrentRows rows;
@@ -62,7 +73,7 @@ TEST(ComputeMachineCurrents, SeveralRowsAtOnceAreTheRowByRowSumsBitForBit) {
     const int matrices = (ng == 1 || ng == kMaxGenerators) ? 400 : 100;
     for (int m = 0; m < matrices; ++m) {
       RandomYkron(random, ng, ykron);
-      PrepareMachineCurrentRows(ykron, ng, rows);
+      PrepareMachineCurrentRows(ykron, ng, rows, GetParam());
       for (int s = 0; s < 250; ++s, ++states) {
         RandomPhasors(random, ng, phasor);
         ComplexF scalar[kMaxGenerators + 1];
@@ -79,16 +90,24 @@ TEST(ComputeMachineCurrents, SeveralRowsAtOnceAreTheRowByRowSumsBitForBit) {
   EXPECT_GE(states, 300000);
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryLanes, ComputeMachineCurrentsLanes,
+                         ::testing::ValuesIn(LanesToTest()),
+                         [](const ::testing::TestParamInfo<CurrentLanes>& info) {
+                           return info.param == CurrentLanes::kAvx ? "Avx" : "Sse2";
+                         });
+
 TEST(ComputeMachineCurrents, OneMachineIsItsAdmittanceTimesItsPhasorRoundedToSingle) {
   Matrix ykron;
   ykron(1, 1) = {0.8, -2.5};
-  MachineCurrentRows rows;
-  PrepareMachineCurrentRows(ykron, 1, rows);
-  ComplexF phasor[2] = {{}, {1.0f, 0.5f}};
-  ComplexF current[2];
-  ComputeMachineCurrents(rows, phasor, current);
-  EXPECT_EQ(current[1].re, static_cast<float>(0.8 * 1.0 - (-2.5) * 0.5));
-  EXPECT_EQ(current[1].im, static_cast<float>(0.8 * 0.5 + (-2.5) * 1.0));
+  for (CurrentLanes lanes : LanesToTest()) {
+    MachineCurrentRows rows;
+    PrepareMachineCurrentRows(ykron, 1, rows, lanes);
+    ComplexF phasor[2] = {{}, {1.0f, 0.5f}};
+    ComplexF current[2];
+    ComputeMachineCurrents(rows, phasor, current);
+    EXPECT_EQ(current[1].re, static_cast<float>(0.8 * 1.0 - (-2.5) * 0.5));
+    EXPECT_EQ(current[1].im, static_cast<float>(0.8 * 0.5 + (-2.5) * 1.0));
+  }
 }
 
 }  // namespace
