@@ -173,19 +173,20 @@ void SampleWriters::RunFormatter(int lane) {
       if (next >= published_) return;
       slot = &slots_[next % kSlots];
     }
-    // In a slot whose every file row is due with a report row, the report
-    // lane puts the file rows together as it goes, where the report row's
-    // digits are still at hand; the file lanes leave their texts alone.
+    // A slot whose every file row is due with a report row is put together
+    // by one thread, the file rows from the report row's digits while they
+    // are still at hand; such slots take turns between the first two
+    // threads, and the others leave the slot alone.
     const bool together = files_from_report_ && !slot->files_apart;
     if (lane > 0 && files_from_report_ && !together) {
       std::unique_lock<std::mutex> lock(mutex_);
       to_formatters_.wait(lock, [&] { return slot->report_formatted; });
     }
     if (!failed_.load(std::memory_order_relaxed)) {
-      if (lane == 0 && together) {
-        FormatSlotTogether(*slot);
-      } else if (lane == 0 || !together) {
+      if (!together) {
         FormatSlot(lane, *slot);
+      } else if (lane == static_cast<int>(slot->sequence % 2)) {
+        FormatSlotTogether(*slot);
       }
     }
     bool last = false;

@@ -14,7 +14,10 @@
 // of the same step instead of converting the same values again: its fields
 // are F9.3 where the report's are F8.3, and a finite value that fits in
 // F8.3 is in F9.3 one blank and the same characters (one that does not fit,
-// or is not finite, is edited again).  Every unit therefore receives the same
+// or is not finite, is edited again).  A slot in which no file row is due
+// without its report row is formatted whole by one thread, the report row
+// and then the file rows of each sample, and such slots take turns between
+// two threads.  Every unit therefore receives the same
 // records, in the same order, through the same buffered writes: the same
 // bytes, the same succession of file contents, and on a failure the same
 // first failure, with every other unit holding what it held at that point.
