@@ -46,8 +46,11 @@ class FailingUnit : public MemoryUnit {
 };
 
 // Three swinging machines through one mutual admittance each, two periods
-// of 3000 steps, a report row every third step and a file row every step.
-void SetSwingingMachines(CaseData& data) {
+// of 3000 steps, a report row every nimpre-th step and a file row every
+// step.  With a report row every step, every file row is put together from
+// its report row on one thread; with every third, the file rows have their
+// own threads.
+void SetSwingingMachines(CaseData& data, std::int32_t nimpre) {
   SetMachines(data, {MachineSetup{1.10, 0.30, 0.03, 0.0, 0.8},
                      MachineSetup{1.05, -0.20, 0.05, 0.01, 0.5},
                      MachineSetup{0.98, 0.05, 0.02, 0.0, -1.2}});
@@ -56,9 +59,11 @@ void SetSwingingMachines(CaseData& data) {
       data.ywork(i, j) = i == j ? ComplexD{0.4, -6.0} : ComplexD{-0.1, 2.5 + 0.25 * (i + j)};
     }
   }
-  SetPeriod(data, 1, 0.0005, 3000, 3, 1);
-  SetPeriod(data, 2, 0.0005, 3000, 3, 1);
+  SetPeriod(data, 1, 0.0005, 3000, nimpre, 1);
+  SetPeriod(data, 2, 0.0005, 3000, nimpre, 1);
 }
+
+constexpr std::int32_t kReportIntervals[] = {3, 1};
 
 // Stops the run after step stop_at of period 2, as an interrupt does.
 struct Stop {};
@@ -81,9 +86,9 @@ struct Outcome {
 };
 
 // Runs both periods into the units, with or without the writers' threads.
-Outcome RunPeriods(MemoryStudy& study, bool threaded) {
+Outcome RunPeriods(MemoryStudy& study, bool threaded, std::int32_t nimpre) {
   CaseData& data = study.d();
-  SetSwingingMachines(data);
+  SetSwingingMachines(data, nimpre);
   ResultFormats texts;
   BuildResultFormats(texts, data.ng);
   ResultRowFormats formats = CompileResultRowFormats(texts);
@@ -94,7 +99,7 @@ Outcome RunPeriods(MemoryStudy& study, bool threaded) {
     for (int k = 1; k <= 2; ++k) {
       StartSampleSchedule(data.schedule, k);
       if (threaded) {
-        EXPECT_TRUE(writers.UseForPeriod(3000, 3, 1));
+        EXPECT_TRUE(writers.UseForPeriod(3000, nimpre, 1));
       }
       IntegratePeriod(data, study.units, k, FirstStepAveraging::kPredictorAndEndOfStep, formats);
       WriteRecord(*study.units.report, "(' FIN DEL PERIODO')");
@@ -119,14 +124,16 @@ void ExpectSameOutcome(const Outcome& threaded, const Outcome& alone, const std:
 }
 
 TEST(SampleWriters, RowsOfLongPeriodsAreTheRowsWrittenOnTheIntegratingThread) {
-  MemoryStudy alone_study;
-  MemoryStudy threaded_study;
-  const Outcome alone = RunPeriods(alone_study, false);
-  const Outcome threaded = RunPeriods(threaded_study, true);
-  ASSERT_EQ(alone.failure, "");
-  EXPECT_EQ(testing::Records(alone.report).size(), 2u * (1000 + 1));
-  EXPECT_EQ(testing::Records(alone.results[0]).size(), 6000u);
-  ExpectSameOutcome(threaded, alone, "normal run");
+  for (std::int32_t nimpre : kReportIntervals) {
+    MemoryStudy alone_study;
+    MemoryStudy threaded_study;
+    const Outcome alone = RunPeriods(alone_study, false, nimpre);
+    const Outcome threaded = RunPeriods(threaded_study, true, nimpre);
+    ASSERT_EQ(alone.failure, "");
+    EXPECT_EQ(testing::Records(alone.report).size(), 2u * (3000 / nimpre + 1));
+    EXPECT_EQ(testing::Records(alone.results[0]).size(), 6000u);
+    ExpectSameOutcome(threaded, alone, "report every " + std::to_string(nimpre));
+  }
 }
 
 TEST(SampleWriters, AFailingUnitStopsTheRunWithTheSameFailureAndTheSameRecordsEverywhere) {
@@ -144,23 +151,26 @@ TEST(SampleWriters, AFailingUnitStopsTheRunWithTheSameFailureAndTheSameRecordsEv
       {2, 2500, 1, 2500},    // _a and _w at the same row: _w comes first
       {3, 100, -1, 40},      // _E at row 100, the report at its row 40: the report first
   };
-  for (const Case& c : cases) {
-    const std::string label = "unit " + std::to_string(c.unit) + " at " + std::to_string(c.fail_at);
-    Outcome outcomes[2];
-    for (int threaded = 0; threaded < 2; ++threaded) {
-      MemoryStudy study;
-      FailingUnit failing("failing unit", c.fail_at);
-      FailingUnit second("second failing unit", c.second_at);
-      const auto place = [&](int unit, RecordUnit* u) {
-        if (unit == -1) study.units.report = u;
-        if (unit >= 0) study.units.results[static_cast<std::size_t>(unit)] = u;
-      };
-      place(c.unit, &failing);
-      place(c.second, &second);
-      outcomes[threaded] = RunPeriods(study, threaded == 1);
+  for (std::int32_t nimpre : kReportIntervals) {
+    for (const Case& c : cases) {
+      const std::string label = "report every " + std::to_string(nimpre) + ", unit " +
+                                std::to_string(c.unit) + " at " + std::to_string(c.fail_at);
+      Outcome outcomes[2];
+      for (int threaded = 0; threaded < 2; ++threaded) {
+        MemoryStudy study;
+        FailingUnit failing("failing unit", c.fail_at);
+        FailingUnit second("second failing unit", c.second_at);
+        const auto place = [&](int unit, RecordUnit* u) {
+          if (unit == -1) study.units.report = u;
+          if (unit >= 0) study.units.results[static_cast<std::size_t>(unit)] = u;
+        };
+        place(c.unit, &failing);
+        place(c.second, &second);
+        outcomes[threaded] = RunPeriods(study, threaded == 1, nimpre);
+      }
+      EXPECT_NE(outcomes[0].failure, "") << label;
+      ExpectSameOutcome(outcomes[1], outcomes[0], label);
     }
-    EXPECT_NE(outcomes[0].failure, "") << label;
-    ExpectSameOutcome(outcomes[1], outcomes[0], label);
   }
 }
 
@@ -169,20 +179,23 @@ TEST(SampleWriters, AStopAfterAStepKeepsItsRowsAndGivesWayToAnEarlierFailure) {
     int stop_at;   // the step of period 2 after which the observer stops the run
     long fail_at;  // the _w record whose write fails (0: none)
   } cases[] = {{1, 0}, {700, 0}, {2999, 0}, {1500, 3200}, {1500, 4600}};
-  for (const Case& c : cases) {
-    const std::string label =
-        "stop at " + std::to_string(c.stop_at) + ", failure at " + std::to_string(c.fail_at);
-    Outcome outcomes[2];
-    for (int threaded = 0; threaded < 2; ++threaded) {
-      MemoryStudy study;
-      FailingUnit failing("failing unit", c.fail_at);
-      if (c.fail_at > 0) study.units.results[1] = &failing;
-      StoppingObserver observer(c.stop_at);
-      study.units.observer = &observer;
-      outcomes[threaded] = RunPeriods(study, threaded == 1);
+  for (std::int32_t nimpre : kReportIntervals) {
+    for (const Case& c : cases) {
+      const std::string label = "report every " + std::to_string(nimpre) + ", stop at " +
+                                std::to_string(c.stop_at) + ", failure at " +
+                                std::to_string(c.fail_at);
+      Outcome outcomes[2];
+      for (int threaded = 0; threaded < 2; ++threaded) {
+        MemoryStudy study;
+        FailingUnit failing("failing unit", c.fail_at);
+        if (c.fail_at > 0) study.units.results[1] = &failing;
+        StoppingObserver observer(c.stop_at);
+        study.units.observer = &observer;
+        outcomes[threaded] = RunPeriods(study, threaded == 1, nimpre);
+      }
+      EXPECT_EQ(outcomes[0].stopped, c.fail_at == 0 || c.fail_at > 3000 + c.stop_at) << label;
+      ExpectSameOutcome(outcomes[1], outcomes[0], label);
     }
-    EXPECT_EQ(outcomes[0].stopped, c.fail_at == 0 || c.fail_at > 3000 + c.stop_at) << label;
-    ExpectSameOutcome(outcomes[1], outcomes[0], label);
   }
 }
 
@@ -203,7 +216,7 @@ TEST(SampleWriters, FileRowsFromReportRowsAreTheRowsEditedOnTheirOwn) {
     if (pick(random) == 0) return special[which(random)];
     return mantissa(random) * std::pow(10.0, decade(random));
   };
-  for (int ng : {1, 3, 10}) {
+  for (int ng : {1, 3, 10, kMaxGenerators}) {
     MemoryStudy alone;
     MemoryStudy threaded;
     for (MemoryStudy* study : {&alone, &threaded}) study->d().ng = ng;
@@ -223,8 +236,9 @@ TEST(SampleWriters, FileRowsFromReportRowsAreTheRowsEditedOnTheirOwn) {
           data.machine[i].pacel = value();
           data.machine[i].pelec = static_cast<float>(value());
         }
-        // Now and then a step due in the files only, as with two intervals.
-        const bool report = s % 11 != 5;
+        // Now and then a step due in the files only, as with two intervals,
+        // in the first slots only: the later ones are put together whole.
+        const bool report = s >= 2 * SampleWriters::kSlotSamples || s % 11 != 5;
         if (report) WriteReportSample(alone.report, *formats.report_data, data);
         WriteResultSamples(alone.units, *formats.file_data, data);
         threaded.d().t = data.t;
