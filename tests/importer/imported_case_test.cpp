@@ -250,7 +250,10 @@ TEST(SolveLoadFlow, ConvergesOnTheStudysNetworkAndReportsNonConvergenceWithItsBu
 
 TEST(SolveLoadFlow, HoldsAGeneratorAtItsReactiveLimitOnlyWhenAsked) {
   SmallCase c;
-  c.gen[1] = "2 80 0 5 -5 1.06 100 1 250 10;";  // needs more than 5 MVAr at 1.06 pu
+  // At 1.06 pu generator 2 absorbs some 7 MVAr (its bus, with a load of
+  // 10 + j3, some 10), past its QMIN of -5 MVAr.
+  c.bus[1] = "2 2 10 3 0 0 1 1.02 0 230 1 1.1 0.9;";
+  c.gen[1] = "2 80 0 5 -5 1.06 100 1 250 10;";
   const ImportedCase ic = Build(c);
   const Eigen::MatrixXcd y = StudyNetworkMatrix(ic);
   EXPECT_TRUE(SolveLoadFlow(ic, y, {}).held_at_limit.empty());
@@ -260,6 +263,14 @@ TEST(SolveLoadFlow, HoldsAGeneratorAtItsReactiveLimitOnlyWhenAsked) {
   ASSERT_EQ(flow.held_at_limit.size(), 1u);
   EXPECT_EQ(flow.held_at_limit[0], 1);
   EXPECT_GT(std::abs(std::abs(flow.v[1]) - 1.06), 1e-3);  // no longer at its setpoint
+  // Its generation is the limit (the bus injects QG - QD), its PG unchanged.
+  Eigen::VectorXcd v(4);
+  for (int i = 0; i < 4; ++i) v(i) = flow.v[static_cast<std::size_t>(i)];
+  Eigen::MatrixXcd ys = y;
+  for (int i = 0; i < 4; ++i) ys(i, i) += std::complex<double>(ic.buses[i].gs, ic.buses[i].bs);
+  const std::complex<double> s2 = v(1) * std::conj((ys * v)(1));
+  EXPECT_NEAR(s2.imag() + ic.buses[1].qd, -0.05, 1e-10);
+  EXPECT_NEAR(s2.real(), 0.8 - 0.1, 1e-10);
 }
 
 TEST(WriteReal, KeepsAsManyDecimalsAsEightColumnsHoldAndReadsBackWhatItWrote) {
