@@ -46,7 +46,8 @@ TEST(ReadMachineTable, TakesColumnsInAnyOrderAndRefusesBadCellsByLineAndColumn) 
   EXPECT_EQ(t.rows[0].mbase, 200.0);
   EXPECT_EQ(t.rows[0].line, 3);
   // As a spreadsheet saves it: a byte-order mark and CR LF line ends.
-  const MachineTable saved = ReadMachineTable("\xEF\xBB\xBF" "bus,H,xd,D\r\n7,3.5,0.25,0\r\n", "m.csv");
+  const MachineTable saved =
+      ReadMachineTable("\xEF\xBB\xBF" "bus,H,xd,D\r\n7,3.5,0.25,0\r\n", "m.csv");
   ASSERT_EQ(saved.rows.size(), 1u);
   EXPECT_EQ(saved.rows[0].bus, 7);
   EXPECT_EQ(saved.rows[0].d, 0.0);
