@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "casedata/case_data.h"
 #include "casedata/study_units.h"
 #include "driver/run_study.h"
 #include "driver/swing_watch.h"
@@ -23,149 +22,112 @@ std::vector<std::size_t> LineStarts(const std::string& text) {
   return starts;
 }
 
-// Event times are written with four decimals, as the case file holds them.
-double ToCaseTime(double time) { return std::round(time * 10000.0) / 10000.0; }
+// Runs the study on text; returns the watch of the run and leaves the case
+// record of the run in data.
+SeparationWatch RunText(CaseData& data, const FileNames& names, const std::string& text) {
+  ResetCaseData(data);
+  data.file_names = names;
+  SeparationWatch watch;
+  TrialUnits trial("case file '" + std::string(names.case_file.trimmed()) + "'", text, &watch);
+  RunStudy(data, trial.units);
+  return watch;
+}
 
-class TrialRunner {
- public:
-  TrialRunner(const std::string& text, const std::string& case_file_name)
-      : text_(text), lines_(LineStarts(text)) {
-    names_.case_file.Assign(case_file_name);
-  }
-
-  // Runs the study on text as it stands; returns the watch of the run.
-  SeparationWatch Run(const std::string& text) {
-    static CaseData data;
-    ResetCaseData(data);
-    data.file_names = names_;
-    SeparationWatch watch;
-    TrialUnits trial("case file '" + std::string(names_.case_file.trimmed()) + "'", text, &watch);
-    try {
-      RunStudy(data, trial.units);
-    } catch (const StudyStopped& stopped) {
-      throw std::invalid_argument("el caso no puede simularse: " + stopped.reason);
-    }
-    last_ = &data;
-    return watch;
-  }
-
-  const CaseData& last() const { return *last_; }
-
-  // The text with the start times of the given event records replaced:
-  // (0-based line, new time) pairs.
-  std::string WithEventTimes(const std::vector<std::pair<int, double>>& times) const {
-    std::string text = text_;
-    FixedText<8> field;
-    for (auto [line, time] : times) {
-      WriteInternal(field.span(), "(F8.4)", {time});
-      std::size_t start = lines_[line];
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      if (end > start && text[end - 1] == '\r') --end;
-      std::string record = text.substr(start, end - start);
-      if (record.size() < 8) record.resize(8, ' ');
-      record.replace(0, 8, field.view());
-      text.replace(start, end - start, record);
-    }
-    return text;
-  }
-
- private:
-  const std::string& text_;
-  std::vector<std::size_t> lines_;
-  FileNames names_;
-  const CaseData* last_ = nullptr;
-};
+CaseData& TrialCase() {
+  static CaseData data;
+  return data;
+}
 
 }  // namespace
 
-ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
-                                                const std::string& case_file_name,
-                                                const ClearingSearchOptions& options) {
-  TrialRunner runner(case_text, case_file_name);
-  runner.Run(case_text);  // the case as written: its schedule locates the events
-  const CaseData& data = runner.last();
-  const PeriodSchedule& s = data.schedule;
-
+ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_name,
+                                   const std::string& bus)
+    : text_(std::move(case_text)), line_starts_(LineStarts(text_)) {
+  names_.case_file.Assign(case_file_name);
+  CaseData& data = TrialCase();
+  try {
+    RunText(data, names_, text_);  // the case as written: its schedule locates the events
+  } catch (const StudyStopped& stopped) {
+    throw std::invalid_argument("el caso no puede simularse: " + stopped.reason);
+  }
+  written_ = data.schedule;
+  const PeriodSchedule& s = written_;
   int fault = 0;
   // The run checked every period's word: each is a recognised event.
   for (int k = 1; k <= s.nestados && fault == 0; ++k) {
-    if (KindOfEvent(s.evento[k]) == PeriodKind::kFault &&
-        (options.bus.empty() || s.barra1[k] == options.bus)) {
+    if (KindOfEvent(s.evento[k]) == PeriodKind::kFault && (bus.empty() || s.barra1[k] == bus)) {
       fault = k;
     }
   }
   if (fault == 0) {
-    throw std::invalid_argument(options.bus.empty()
-                                    ? "el caso no tiene ninguna falla trifasica (F3)"
-                                    : "el caso no tiene una falla trifasica en la barra " +
-                                          options.bus);
+    throw std::invalid_argument(bus.empty() ? "el caso no tiene ninguna falla trifasica (F3)"
+                                            : "el caso no tiene una falla trifasica en la barra " +
+                                                  bus);
   }
   if (fault + 1 > s.nestados) {
     throw std::invalid_argument("la falla del periodo " + std::to_string(fault) +
                                 " no tiene eventos de despeje despues de ella");
   }
+  fault_bus_ = std::string(s.barra1[fault].trimmed());
   // The event records start after the heading line that follows the last
   // generator record.
-  int first_event_line = 5 + data.nb + 1 + data.nl + 1 + data.ntr + 1 + data.ng + 1;
-  // Every event after the fault moves with the clearing, so that a later
-  // opening or reclosing keeps its delay from it; the end time stays.
-  const double written_clearing = s.tinicio[fault + 1];
-  std::vector<std::pair<int, double>> moved;
-  for (int k = fault + 1; k <= s.nestados; ++k) {
-    moved.emplace_back(first_event_line + k - 1, s.tinicio[k]);
+  const int first_event_line = 5 + data.nb + 1 + data.nl + 1 + data.ntr + 1 + data.ng + 1;
+  event_lines_.assign(1, 0);
+  for (int k = 1; k <= s.nestados; ++k) event_lines_.push_back(first_event_line + k - 1);
+  range_ = TrialDurations(s, fault);
+  if (range_.durations.empty()) {
+    throw std::invalid_argument(
+        "ningun tiempo de despeje deja un caso que pueda simularse" +
+        (range_.narrowing.empty() ? std::string() : " (" + range_.narrowing + ")"));
   }
-  const double end_time = s.tinicio[s.nestados + 1];
+}
 
-  ClearingSearchResult result;
-  result.fault_bus = std::string(s.barra1[fault].trimmed());
-  result.fault_time = s.tinicio[fault];
-  // From clearing as the fault starts to the latest clearing that keeps
-  // every moved event before the end of the simulation.
-  double low = s.tinicio[fault];
-  double high = written_clearing + (end_time - s.tinicio[s.nestados]);
-  high = std::floor(high * 10000.0 - 1.0) / 10000.0;
+ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees) {
+  std::string text = text_;
+  FixedText<8> field;
+  // From the last line back, so that the offsets of the earlier ones hold.
+  for (int k = written_.nestados; k > range_.fault_period; --k) {
+    WriteInternal(field.span(), "(F8.4)", {MovedEventTime(written_, k, duration.shift)});
+    const std::size_t start = line_starts_[event_lines_[k]];
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
+    std::string record = text.substr(start, end - start);
+    if (record.size() < 8) record.resize(8, ' ');
+    record.replace(0, 8, field.view());
+    text.replace(start, end - start, record);
+  }
+  CaseData& data = TrialCase();
+  SeparationWatch watch;
+  try {
+    watch = RunText(data, names_, text);
+  } catch (const StudyStopped& stopped) {
+    throw std::runtime_error("la corrida de prueba con la falla de " +
+                             std::to_string(duration.duration) + " s fue rechazada: " +
+                             stopped.reason);
+  }
+  const int f = range_.fault_period;
+  const std::int32_t steps = data.schedule.axit[f] >= 1.0 ? data.schedule.maxit[f] : 0;
+  if (steps != duration.steps) {
+    throw std::runtime_error("la corrida de prueba simulo " + std::to_string(steps) +
+                             " pasos de falla en lugar de " + std::to_string(duration.steps));
+  }
+  ClearingTrial t;
+  t.duration = duration;
+  t.largest_separation = watch.largest_separation();
+  t.time_of_largest = watch.time_of_largest();
+  t.leading_machine = std::string(data.node_name[watch.leading_machine()].trimmed());
+  t.lagging_machine = std::string(data.node_name[watch.lagging_machine()].trimmed());
+  t.stable = std::isfinite(t.largest_separation) && t.largest_separation < threshold_degrees;
+  return t;
+}
 
-  auto trial = [&](double time) {
-    time = ToCaseTime(time);
-    std::vector<std::pair<int, double>> times = moved;
-    for (auto& entry : times) entry.second += time - written_clearing;
-    SeparationWatch watch = runner.Run(runner.WithEventTimes(times));
-    ClearingTrial t;
-    t.clearing_time = time;
-    const PeriodSchedule& ps = runner.last().schedule;
-    // The simulated fault lasts the fault period's steps (none when the
-    // period is shorter than one step).
-    t.fault_duration = ps.axit[fault] >= 1.0 ? ps.maxit[fault] * ps.paso[fault] : 0.0;
-    t.largest_separation = watch.largest_separation();
-    t.time_of_largest = watch.time_of_largest();
-    t.stable = std::isfinite(t.largest_separation) &&
-               t.largest_separation < options.threshold_degrees;
-    result.trials.push_back(t);
-    return t;
-  };
-
-  ClearingTrial at_low = trial(low);
-  ClearingTrial at_high = trial(high);
-  if (!at_low.stable) {
-    result.unstable = at_low;
-    result.verdict = ClearingSearchResult::Verdict::kUnstableAtOnce;
-    return result;
-  }
-  result.stable = at_low;
-  if (at_high.stable) {
-    result.stable = at_high;
-    result.verdict = ClearingSearchResult::Verdict::kStableThroughout;
-    return result;
-  }
-  result.unstable = at_high;
-  while (result.unstable.clearing_time - result.stable.clearing_time > options.tolerance) {
-    double mid = ToCaseTime(0.5 * (result.stable.clearing_time + result.unstable.clearing_time));
-    if (mid <= result.stable.clearing_time || mid >= result.unstable.clearing_time) break;
-    ClearingTrial t = trial(mid);
-    (t.stable ? result.stable : result.unstable) = t;
-  }
-  return result;
+ClearingSearchResult ClearingTimeCase::Search(const SearchSettings& settings) {
+  ClearingSearchResult r = SearchFaultDuration(
+      range_, settings,
+      [&](const TrialDuration& d) { return Run(d, settings.threshold_degrees); });
+  r.fault_bus = fault_bus_;
+  return r;
 }
 
 }  // namespace kirvo
