@@ -8,6 +8,7 @@
 #include "driver/run_study.h"
 #include "driver/swing_watch.h"
 #include "events/event_words.h"
+#include "network/admittance_matrix.h"
 #include "recordio/record_format.h"
 
 namespace kirvo {
@@ -38,7 +39,46 @@ CaseData& TrialCase() {
   return data;
 }
 
+// The line of the event section's heading: after the two titles, the free
+// line, the sizes, and each section with the free line before it.
+int EventHeadingLine(const CaseData& data) {
+  return 5 + data.nb + 1 + data.nl + 1 + data.ntr + 1 + data.ng;
+}
+
 }  // namespace
+
+CaseOutline OutlineCase(std::string case_text, const std::string& case_file_name) {
+  FileNames names;
+  names.case_file.Assign(case_file_name);
+  CaseData& data = TrialCase();
+  try {
+    RunText(data, names, case_text);
+  } catch (const StudyStopped& stopped) {
+    throw std::invalid_argument("el caso no puede simularse: " + stopped.reason);
+  }
+  CaseOutline o;
+  o.nodes = data.nt();
+  for (int b = 1; b <= data.nb; ++b) o.buses.push_back(data.node_name[data.ng + b]);
+  for (int l = 1; l <= data.nl + data.ntr; ++l) {
+    CaseOutline::Link link;
+    link.from = data.links[l].from_name;
+    link.to = data.links[l].to_name;
+    link.from_node = FindBusNode(data, link.from.view());
+    link.to_node = FindBusNode(data, link.to.view());
+    o.links.push_back(link);
+  }
+  // A machine is tied to the bus its reactance is stamped to.
+  for (int g = 1; g <= data.ng; ++g) {
+    for (int n = data.ng + 1; n <= data.nt(); ++n) {
+      const ComplexD& y = data.ybus(g, n);
+      if (y.re != 0.0 || y.im != 0.0) o.machine_ties.emplace_back(g, n);
+    }
+  }
+  o.schedule = data.schedule;
+  o.event_heading_line = EventHeadingLine(data);
+  o.text = std::move(case_text);
+  return o;
+}
 
 ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_name,
                                    const std::string& bus)
@@ -71,7 +111,7 @@ ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_
   fault_bus_ = std::string(s.barra1[fault].trimmed());
   // The event records start after the heading line that follows the last
   // generator record.
-  const int first_event_line = 5 + data.nb + 1 + data.nl + 1 + data.ntr + 1 + data.ng + 1;
+  const int first_event_line = EventHeadingLine(data) + 1;
   event_lines_.assign(1, 0);
   for (int k = 1; k <= s.nestados; ++k) event_lines_.push_back(first_event_line + k - 1);
   range_ = TrialDurations(s, fault);

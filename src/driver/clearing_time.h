@@ -19,6 +19,7 @@
 
 #include "casedata/case_data.h"
 #include "driver/clearing_search.h"
+#include "driver/contingencies.h"
 #include "driver/trial_durations.h"
 
 namespace kirvo {
@@ -50,6 +51,10 @@ class ClearingTimeCase {
   std::string fault_bus_;
   DurationRange range_;
 };
+
+// Runs the case as written and keeps what a screening needs of it; throws
+// like the ClearingTimeCase constructor.
+CaseOutline OutlineCase(std::string case_text, const std::string& case_file_name);
 
 }  // namespace kirvo
 

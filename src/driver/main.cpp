@@ -8,6 +8,7 @@
 #include "driver/cct_command.h"
 #include "driver/exit_status.h"
 #include "driver/front_end.h"
+#include "driver/screen_command.h"
 #include "plot/plot_command.h"
 
 namespace {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     return kirvo::kExitNormal;
   }
   if (first == "cct") return kirvo::RunCct(argc, argv);
+  if (first == "screen") return kirvo::RunScreen(argc, argv);
   if (first == "plot") return kirvo::RunPlot(argc, argv);
   if (argc == 2 && !first.starts_with("-")) return kirvo::RunBatch(first);
   std::fputs(kUsage.data(), stderr);

@@ -1,0 +1,233 @@
+#include "driver/screen_command.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "driver/cct_command.h"
+#include "driver/clearing_report.h"
+#include "driver/clearing_time.h"
+#include "driver/dialogue.h"
+#include "driver/file_units.h"
+#include "driver/screen_outputs.h"
+#include "driver/search_options.h"
+#include "events/event_words.h"
+#include "plot/text_file.h"
+#include "recordio/io_failure.h"
+
+namespace kirvo {
+namespace {
+
+struct ScreenOptions {
+  SearchSettings search;
+  ContingencyChoice choice;
+  std::string list_file;
+  std::optional<double> fault_time, end, step;
+  double target = 0.1;
+  int jobs = 1;
+  bool json = false;
+};
+
+// A time written into an F8.4 field: at most four decimals, below 1000 s.
+double CaseTime(const std::string& option, const std::string& text, bool positive) {
+  const double value = FiniteNumber(option, text, positive);
+  const double ticks = value * kTicksPerSecond;
+  if (std::fabs(ticks - std::round(ticks)) > 1e-6 * std::max(1.0, std::fabs(ticks)) ||
+      value < 0.0 || value > 999.9999) {
+    throw UsageError("la opcion " + option + " necesita un tiempo de 0 a 999.9999 s con a lo "
+                     "sumo cuatro decimales, no '" + text + "'");
+  }
+  return std::round(ticks) / kTicksPerSecond;
+}
+
+ScreenOptions ReadOptions(ParsedCommand& c) {
+  ScreenOptions o;
+  o.jobs = std::max(1u, std::thread::hardware_concurrency());
+  if (c.Has("--tolerance")) o.search.tolerance = FiniteNumber("--tolerance", c.values["--tolerance"], true);
+  if (c.Has("--threshold")) {
+    o.search.threshold_degrees = FiniteNumber("--threshold", c.values["--threshold"], true);
+  }
+  if (c.Has("--target")) o.target = FiniteNumber("--target", c.values["--target"], true);
+  if (c.Has("--jobs")) o.jobs = WholeNumber("--jobs", c.values["--jobs"], 1);
+  if (c.Has("--fault-time")) o.fault_time = CaseTime("--fault-time", c.values["--fault-time"], false);
+  if (c.Has("--end")) o.end = CaseTime("--end", c.values["--end"], true);
+  if (c.Has("--step")) o.step = CaseTime("--step", c.values["--step"], true);
+  if (c.Has("--bus")) {
+    for (const std::string& name : NameList("--bus", c.values["--bus"])) {
+      if (name.size() > 8) throw UsageError("--bus: el nombre '" + name + "' tiene mas de 8 caracteres");
+      Name bus;
+      bus.Assign(name);
+      o.choice.buses.push_back(bus);
+    }
+  }
+  if (c.Has("--list")) {
+    o.list_file = c.values["--list"];
+    if (c.Has("--bus") || c.flags.count("--no-open")) {
+      throw UsageError("--list da las contingencias: no se combina con --bus ni --no-open");
+    }
+  }
+  o.choice.no_open = c.flags.count("--no-open") == 0;
+  o.search.scan = c.flags.count("--scan") > 0;
+  o.json = c.flags.count("--json") > 0;
+  return o;
+}
+
+// The times of the contingencies: the case's own, or the options'.
+ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o) {
+  const PeriodSchedule& s = outline.schedule;
+  ScreenTimes t;
+  t.start = s.tinicio[1];
+  int fault = 0;
+  for (int k = 1; k <= s.nestados && fault == 0; ++k) {
+    if (KindOfEvent(s.evento[k]) == PeriodKind::kFault) fault = k;
+  }
+  if (!o.fault_time && fault == 0) {
+    throw UsageError("el caso no tiene ninguna falla trifasica (F3): indique --fault-time");
+  }
+  t.fault_time = o.fault_time ? *o.fault_time : s.tinicio[fault];
+  t.step = o.step ? *o.step : s.paso[fault == 0 ? 1 : fault];
+  t.end = o.end ? *o.end : s.tinicio[s.nestados + 1];
+  if (!(t.fault_time >= t.start)) {
+    throw UsageError("la falla (" + ShowNumber(t.fault_time) +
+                     " s) no puede ser anterior al primer evento del caso (" +
+                     ShowNumber(t.start) + " s)");
+  }
+  if (!(t.end > t.fault_time)) {
+    throw UsageError("el fin de la simulacion (" + ShowNumber(t.end) +
+                     " s) debe ser posterior a la falla (" + ShowNumber(t.fault_time) + " s)");
+  }
+  if (!(t.step > 0.0)) throw UsageError("el paso del caso no es positivo: indique --step");
+  return t;
+}
+
+// Runs every contingency's search; results in list order.
+void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const ScreenOptions& o,
+                 const std::string& case_file_name) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  std::mutex progress_mutex;
+  const bool progress = ::isatty(STDERR_FILENO) == 1;
+  const std::size_t total = summary.outcomes.size();
+  auto work = [&]() {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= total) return;
+      ScreenOutcome& outcome = summary.outcomes[i];
+      try {
+        ClearingTimeCase search(ContingencyCase(outline, outcome.contingency, summary.times),
+                                case_file_name,
+                                std::string(outcome.contingency.fault_bus.view()));
+        outcome.result = search.Search(o.search);
+      } catch (const IoFailure& failure) {
+        outcome.error = failure.what();
+      } catch (const std::exception& failure) {
+        outcome.error = failure.what();
+      }
+      const std::size_t finished = ++done;
+      if (progress) {
+        std::lock_guard<std::mutex> lock(progress_mutex);
+        std::fprintf(stderr, "\r contingencia %zu de %zu ", finished, total);
+        std::fflush(stderr);
+      }
+    }
+  };
+  const int threads = static_cast<int>(std::min<std::size_t>(o.jobs, std::max<std::size_t>(total, 1)));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (progress) {
+    std::fprintf(stderr, "\r%60s\r", "");
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace
+
+ExitStatus RunScreen(int argc, char** argv) {
+  ParsedCommand command;
+  ScreenOptions options;
+  try {
+    command = ReadSearchCommand(
+        argc, argv, 2,
+        {"--bus", "--list", "--fault-time", "--end", "--step", "--jobs", "--target",
+         "--tolerance", "--threshold"},
+        {"--no-open", "--scan", "--json"});
+    options = ReadOptions(command);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "kirvo screen: %s (vea kirvo --help)\n", error.what());
+    return kExitUsage;
+  }
+  if (TrimmedLength(command.case_name) > kMaxCaseNameLength) {
+    std::fprintf(stderr, "kirvo screen: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  const FileNames names = FormFileNames(CaseName(command.case_name));
+  const std::string case_name = std::string(CaseName(command.case_name).trimmed());
+  ScreenSummary summary;
+  summary.case_name = case_name;
+  summary.threshold_degrees = options.search.threshold_degrees;
+  summary.tolerance = options.search.tolerance;
+  summary.target = options.target;
+  CaseOutline outline;
+  try {
+    const std::string text = ReadCaseText(OpenedName(names.case_file));
+    outline = OutlineCase(text, std::string(names.case_file.view()));
+    std::size_t first_end = text.find('\n');
+    summary.titles[0] = text.substr(0, first_end);
+    if (first_end != std::string::npos) {
+      summary.titles[1] = text.substr(first_end + 1, text.find('\n', first_end + 1) - first_end - 1);
+    }
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    return kExitIoFailure;
+  } catch (const std::invalid_argument& refused) {
+    std::fprintf(stderr, "kirvo screen: %s\n", refused.what());
+    return kExitRefused;
+  }
+  std::vector<Contingency> list;
+  try {
+    summary.times = TimesOf(outline, options);
+    if (!options.list_file.empty()) {
+      list = ReadContingencyList(outline, ReadWholeFile(options.list_file), options.list_file);
+    } else {
+      list = ListContingencies(outline, options.choice);
+    }
+    if (list.empty()) throw UsageError("no hay contingencias que cribar");
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    return kExitIoFailure;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kirvo screen: %s\n", error.what());
+    return kExitUsage;
+  }
+  for (const Contingency& c : list) summary.outcomes.push_back({c, std::nullopt, {}});
+  RunSearches(summary, outline, options, std::string(names.case_file.view()));
+
+  ExitStatus status = kExitNormal;
+  for (const ScreenOutcome& o : summary.outcomes) {
+    if (!o.result && !o.contingency.isolates) status = kExitRefused;
+  }
+  try {
+    WriteWholeFile(case_name + "_screen.csv", ScreenCsv(summary));
+    WriteWholeFile(case_name + "_screen.html", ScreenHtml(summary));
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    status = kExitIoFailure;
+  }
+  if (options.json) {
+    std::printf("%s\n", ScreenJson(summary).c_str());
+  } else {
+    PrintScreenTable(stdout, summary);
+    std::printf(" archivos: %s_screen.csv, %s_screen.html\n", case_name.c_str(), case_name.c_str());
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace kirvo
