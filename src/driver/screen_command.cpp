@@ -16,6 +16,7 @@
 #include "driver/file_units.h"
 #include "driver/screen_outputs.h"
 #include "driver/search_options.h"
+#include "events/event_section.h"
 #include "events/event_words.h"
 #include "plot/text_file.h"
 #include "recordio/io_failure.h"
@@ -78,7 +79,8 @@ ScreenOptions ReadOptions(ParsedCommand& c) {
 }
 
 // The times of the contingencies: the case's own, or the options'.
-ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o) {
+ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
+                    std::vector<std::string>& notes) {
   const PeriodSchedule& s = outline.schedule;
   ScreenTimes t;
   t.start = s.tinicio[1];
@@ -102,6 +104,25 @@ ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o) {
                      " s) debe ser posterior a la falla (" + ShowNumber(t.fault_time) + " s)");
   }
   if (!(t.step > 0.0)) throw UsageError("el paso del caso no es positivo: indique --step");
+  // The periods before and after the fault must keep within 32767 steps,
+  // or the study would refuse every contingency: start later, end sooner.
+  auto fits = [&](double from, double to) { return StepCountFits((to - from) / t.step); };
+  auto tick = [](double seconds) { return std::llround(seconds * kTicksPerSecond); };
+  const std::int64_t span = static_cast<std::int64_t>(32767.0 * t.step * kTicksPerSecond);
+  if (!fits(t.start, t.fault_time)) {
+    std::int64_t start = tick(t.fault_time) - span;
+    while (!fits(static_cast<double>(start) / kTicksPerSecond, t.fault_time)) ++start;
+    t.start = static_cast<double>(start) / kTicksPerSecond;
+    notes.push_back("la configuracion normal empieza a los " + ShowNumber(t.start) +
+                    " s para que su periodo no supere 32767 pasos");
+  }
+  if (!fits(t.fault_time, t.end)) {
+    std::int64_t end = tick(t.fault_time) + span;
+    while (!fits(t.fault_time, static_cast<double>(end) / kTicksPerSecond)) --end;
+    t.end = static_cast<double>(end) / kTicksPerSecond;
+    notes.push_back("la simulacion termina a los " + ShowNumber(t.end) +
+                    " s para que el periodo posterior a la falla no supere 32767 pasos");
+  }
   return t;
 }
 
@@ -192,7 +213,7 @@ ExitStatus RunScreen(int argc, char** argv) {
   }
   std::vector<Contingency> list;
   try {
-    summary.times = TimesOf(outline, options);
+    summary.times = TimesOf(outline, options, summary.notes);
     if (!options.list_file.empty()) {
       list = ReadContingencyList(outline, ReadWholeFile(options.list_file), options.list_file);
     } else {

@@ -75,6 +75,8 @@ p.datos { margin: 0 0 12px 0; color: #555; }
 figure { margin: 18px 0; background: #fff; border: 1px solid #ddd; }
 figure svg { display: block; max-width: 100%; height: auto; }
 figcaption { font-size: 12px; color: #666; padding: 2px 8px 6px 8px; }
+ul.notas { background: #fff4e0; border: 1px solid #e0b060; padding: 8px 8px 8px 28px;
+           font-size: 14px; }
 table { border-collapse: collapse; background: #fff; font-size: 13px; width: 100%; }
 th, td { border: 1px solid #ddd; padding: 3px 6px; text-align: left; }
 th { background: #eee; }
@@ -132,6 +134,7 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s) {
                "criterio: separacion angular maxima menor que %s grados\n",
                ShowNumber(s.times.fault_time).c_str(), ShowNumber(s.times.step).c_str(),
                ShowNumber(s.times.end).c_str(), ShowNumber(s.threshold_degrees, 1).c_str());
+  for (const std::string& note : s.notes) std::fprintf(out, "   nota: %s\n", note.c_str());
   std::fprintf(out, "   duraciones de la falla en s (pasos enteros de %s s); separacion en grados\n",
                ShowNumber(s.times.step).c_str());
   std::fprintf(out, "%4s  %-8s  %-24s  %-10s  %-20s  %10s  %-17s  %s\n", "N", "BARRA",
@@ -290,7 +293,13 @@ std::string ScreenHtml(const ScreenSummary& s) {
          " s, paso " + ShowNumber(s.times.step) + " s, fin " + ShowNumber(s.times.end) +
          " s - criterio: separacion angular maxima menor que " +
          ShowNumber(s.threshold_degrees, 1) + " grados - objetivo " + ShowNumber(s.target) +
-         " s</p>\n</header>\n";
+         " s</p>\n";
+  if (!s.notes.empty()) {
+    out += "<ul class=\"notas\">\n";
+    for (const std::string& note : s.notes) out += "<li>" + XmlEscape(note) + "</li>\n";
+    out += "</ul>\n";
+  }
+  out += "</header>\n";
   out += "<figure id=\"figura-duraciones\">\n" + svg +
          "<figcaption>Duracion critica de la falla por contingencia (en rojo, menor que el "
          "objetivo)</figcaption>\n</figure>\n";

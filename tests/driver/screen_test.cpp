@@ -234,6 +234,22 @@ TEST(ScreenCommand, RefusedCasesAndBadOptions) {
   EXPECT_EQ(folder.Files(), (std::set<std::string>{"CERO.EST", "NUEVEBAR.EST"}));
 }
 
+// In steps of 0.1 ms a post-fault period of 4.95 s would take 49500 steps,
+// over the 16-bit limit: the screening ends sooner and says so, instead of
+// building cases the study refuses.
+TEST(ScreenCommand, EndsSoonerThanAPeriodTheStudyWouldRefuse) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  ProgramResult run = RunKirvo(
+      folder, nullptr, "screen UNAMAQ --jobs 1 --bus MAQUINA --no-open --step 0.0001 --end 5");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "nota: la simulacion termina a los 3.3267 s para que el periodo "
+                           "posterior a la falla no supere 32767 pasos"))
+      << run.out;
+  EXPECT_FALSE(Has(run.out, "error")) << run.out;
+  EXPECT_TRUE(Has(ReadFile(folder / "UNAMAQ_screen.html"), "la simulacion termina a los 3.3267 s"));
+}
+
 // The contingencies are shared out among the threads, but each result goes
 // to its place in the list: the same bytes whatever the number of jobs.
 TEST(ScreenCommand, DISABLED_TheOutputDoesNotDependOnTheNumberOfJobs) {
