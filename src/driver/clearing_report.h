@@ -5,7 +5,7 @@
 // JSON keys: fault_bus, fault_time, critical_duration (the last stable
 // simulated fault duration, null when even the shortest is unstable),
 // critical_clearing_time (fault_time + critical_duration), stable_duration,
-// unstable_duration (null when absent), step, resolution, threshold,
+// unstable_duration (null when absent), step, tolerance, resolution, threshold,
 // verdict ("bracketed", "unstable_at_once", "stable_throughout"),
 // monotone (true, false, null when not checked), scanned, range {low,
 // high}, narrowed, narrowing, stable_intervals [[first, last], ...] (after
