@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
-#include "driver/run_study.h"
-#include "driver/swing_watch.h"
+#include "study/run_study.h"
+#include "study/study_units.h"
+#include "study/swing_watch.h"
 
 namespace {
 
@@ -47,11 +47,11 @@ std::string ReadText(const std::string& path) {
 }
 
 void RunTrial(benchmark::State& state, const std::string& text, bool skipping) {
-  auto data = std::make_unique<kirvo::CaseData>();
+  kirvo::FileNames names;
+  names.case_file.Assign("BENCH.EST");
   long steps = 0;
   for (auto _ : state) {
-    kirvo::ResetCaseData(*data);
-    data->file_names.case_file.Assign("BENCH.EST");
+    kirvo::Study study(names);
     kirvo::SeparationWatch watch;
     kirvo::TrialUnits trial("case file 'BENCH.EST'", text, &watch);
     FormattingSink console, debug, report;
@@ -62,7 +62,7 @@ void RunTrial(benchmark::State& state, const std::string& text, bool skipping) {
       trial.units.report = &report;
       for (int i = 0; i < 5; ++i) trial.units.results[i] = &results[i];
     }
-    kirvo::RunStudy(*data, trial.units);
+    kirvo::RunStudy(study, trial.units);
     benchmark::DoNotOptimize(watch.largest_separation());
     steps = watch.steps();
   }

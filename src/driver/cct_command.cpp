@@ -1,17 +1,52 @@
 #include "driver/cct_command.h"
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 
+#include "cli/command_line.h"
 #include "driver/clearing_report.h"
-#include "driver/clearing_time.h"
-#include "driver/dialogue.h"
 #include "driver/file_units.h"
 #include "driver/search_options.h"
 #include "recordio/io_failure.h"
+#include "study/case_files.h"
+#include "study/clearing_time.h"
+#include "study/exit_status.h"
+#include "study/study_units.h"
 
 namespace kirvo {
+namespace {
+
+// The cct command's options.
+constexpr OptionSpec kCctOptions[] = {
+    {"--bus", true}, {"--tolerance", true}, {"--threshold", true},
+    {"--scan", false}, {"--json", false},
+};
+
+// The options' values.
+SearchSettings ReadCctSettings(const CommandLine& line) {
+  SearchSettings settings;
+  if (const std::string* value = line.Value("--tolerance")) {
+    settings.tolerance = FiniteNumber("--tolerance", *value, true, "segundos");
+  }
+  if (const std::string* value = line.Value("--threshold")) {
+    settings.threshold_degrees = FiniteNumber("--threshold", *value, true, "grados");
+  }
+  settings.scan = line.Has("--scan");
+  return settings;
+}
+
+}  // namespace
+
+const char* const kCctUsage =
+    "uso: kirvo cct CASE [--bus NOMBRE] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
+    "                    [--scan] [--json]\n"
+    "  duracion critica de la falla trifasica del caso (la primera F3, o la de la barra\n"
+    "  NOMBRE): se mueven el evento que la despeja y todos los siguientes; la falla dura\n"
+    "  pasos enteros de su periodo (cada periodo toma trunc(duracion/paso) + 1 pasos);\n"
+    "  biseccion sobre esas duraciones, o todas ellas con --scan (intervalos estables y\n"
+    "  monotonia); estable mientras la mayor separacion angular de los rotores queda por\n"
+    "  debajo de GRADOS (por omision: tolerancia 0.001 s, nunca menor que el paso; umbral\n"
+    "  180 grados); --json: el resultado como un objeto JSON\n";
 
 std::string ReadCaseText(const std::string& path) {
   InputFileUnit unit("case file", path);
@@ -24,34 +59,32 @@ std::string ReadCaseText(const std::string& path) {
 }
 
 ExitStatus RunCct(int argc, char** argv) {
+  CommandLine line;
   SearchSettings settings;
-  ParsedCommand command;
   try {
-    command = ReadSearchCommand(argc, argv, 2, {"--bus", "--tolerance", "--threshold"},
-                                {"--scan", "--json"});
-    if (command.Has("--tolerance")) {
-      settings.tolerance = FiniteNumber("--tolerance", command.values["--tolerance"], true);
-    }
-    if (command.Has("--threshold")) {
-      settings.threshold_degrees =
-          FiniteNumber("--threshold", command.values["--threshold"], true);
-    }
-    settings.scan = command.flags.count("--scan") > 0;
+    line = ReadSearchCommand(argc, argv, kCctOptions);
+    settings = ReadCctSettings(line);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "kirvo cct: %s (vea kirvo --help)\n", error.what());
     return kExitUsage;
   }
-  if (TrimmedLength(command.case_name) > kMaxCaseNameLength) {
+  if (line.help) {
+    std::fputs(kCctUsage, stdout);
+    return kExitNormal;
+  }
+  const std::string& case_name = line.case_name;
+  if (TrimmedLength(case_name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo cct: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
-  const bool json = command.flags.count("--json") > 0;
-  FileNames names = FormFileNames(CaseName(command.case_name));
-  try {
+  const bool json = line.Has("--json");
+  const std::string* bus = line.Value("--bus");
+  FileNames names = FormFileNames(CaseName(case_name));
+  auto search = [&] {
     ClearingTimeCase search(ReadCaseText(OpenedName(names.case_file)),
-                            std::string(names.case_file.view()), command.values["--bus"]);
+                            std::string(names.case_file.view()), bus ? *bus : std::string());
     const double width = RangeWidth(search.range());
-    if (command.Has("--tolerance") && settings.tolerance > width) {
+    if (line.Has("--tolerance") && settings.tolerance > width) {
       std::fprintf(stderr,
                    "kirvo cct: la tolerancia de --tolerance (%s s) es mayor que el rango de "
                    "duraciones de la falla (%s s)\n",
@@ -65,13 +98,10 @@ ExitStatus RunCct(int argc, char** argv) {
       PrintClearingText(stdout, r);
     }
     return kExitNormal;
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  } catch (const std::exception& refused) {
-    std::fprintf(stderr, "kirvo cct: %s\n", refused.what());
-    return kExitRefused;
-  }
+  };
+  return RunToExitStatus(search, [](const StudyStopped& refused) {
+    std::fprintf(stderr, "kirvo cct: %s\n", refused.reason.c_str());
+  });
 }
 
 }  // namespace kirvo

@@ -1,14 +1,17 @@
 // `kirvo cct CASE [--bus NAME] [--tolerance SECONDS] [--threshold DEGREES]
 // [--scan] [--json]`: the critical-clearing-time search as a command (see
-// clearing_time.h and clearing_search.h).
+// study/clearing_time.h and study/clearing_search.h).
 #ifndef KIRVO_DRIVER_CCT_COMMAND_H_
 #define KIRVO_DRIVER_CCT_COMMAND_H_
 
 #include <string>
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
+
+// The usage text of the cct command.
+extern const char* const kCctUsage;
 
 // argv[1] is "cct".
 ExitStatus RunCct(int argc, char** argv);

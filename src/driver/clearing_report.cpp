@@ -88,13 +88,13 @@ std::string TrialJson(const ClearingTrial& t) {
 void PrintClearingText(std::FILE* out, const ClearingSearchResult& r) {
   std::fprintf(out, " TIEMPO CRITICO DE DESPEJE: falla trifasica en la barra %s desde %s s\n",
                r.fault_bus.c_str(), ShowNumber(r.fault_time).c_str());
-  std::fprintf(out, "   criterio: separacion angular maxima menor que %s grados; %zu corridas de prueba%s\n",
-               ShowNumber(r.threshold_degrees, 1).c_str(), r.trials.size(),
-               r.scanned ? " (todas las duraciones del rango)" : "");
-  std::fprintf(out, "   la falla dura pasos enteros de %s s (cada periodo toma trunc(duracion/paso) + 1 pasos); "
-               "tolerancia %s s%s; resolucion %s s\n",
-               ShowNumber(r.step).c_str(), ShowNumber(r.tolerance).c_str(),
-               r.tolerance < r.step ? " (menor que el paso)" : "", ShowNumber(r.resolution).c_str());
+  std::fprintf(out, "   criterio: separacion angular maxima menor que %s grados; tolerancia %s s%s; "
+               "resolucion %s s; %zu corridas de prueba%s\n",
+               ShowNumber(r.threshold_degrees, 1).c_str(), ShowNumber(r.tolerance).c_str(),
+               r.tolerance < r.step ? " (menor que el paso)" : "", ShowNumber(r.resolution).c_str(),
+               r.trials.size(), r.scanned ? " (todas las duraciones del rango)" : "");
+  std::fprintf(out, "   la falla dura pasos enteros de %s s (cada periodo toma trunc(duracion/paso) + 1 pasos)\n",
+               ShowNumber(r.step).c_str());
   std::fprintf(out, "   duraciones posibles: de %s s a %s s\n", ShowNumber(r.range_low).c_str(),
                ShowNumber(r.range_high).c_str());
   if (r.narrowed) std::fprintf(out, "   rango reducido: %s\n", r.narrowing.c_str());

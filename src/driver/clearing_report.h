@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/clearing_search.h"
+#include "study/clearing_search.h"
 
 namespace kirvo {
 

@@ -9,20 +9,28 @@
 #include <stdexcept>
 #include <thread>
 
+#include "cli/command_line.h"
 #include "driver/cct_command.h"
 #include "driver/clearing_report.h"
-#include "driver/clearing_time.h"
-#include "driver/dialogue.h"
-#include "driver/file_units.h"
 #include "driver/screen_outputs.h"
 #include "driver/search_options.h"
 #include "events/event_section.h"
 #include "events/event_words.h"
 #include "plot/text_file.h"
 #include "recordio/io_failure.h"
+#include "study/case_files.h"
+#include "study/clearing_time.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 namespace {
+
+// The screen command's options.
+constexpr OptionSpec kScreenOptions[] = {
+    {"--bus", true},       {"--list", true},      {"--fault-time", true}, {"--end", true},
+    {"--step", true},      {"--jobs", true},      {"--target", true},     {"--tolerance", true},
+    {"--threshold", true}, {"--no-open", false},  {"--scan", false},      {"--json", false},
+};
 
 struct ScreenOptions {
   SearchSettings search;
@@ -36,7 +44,7 @@ struct ScreenOptions {
 
 // A time written into an F8.4 field: at most four decimals, below 1000 s.
 double CaseTime(const std::string& option, const std::string& text, bool positive) {
-  const double value = FiniteNumber(option, text, positive);
+  const double value = FiniteNumber(option, text, positive, "segundos");
   const double ticks = value * kTicksPerSecond;
   if (std::fabs(ticks - std::round(ticks)) > 1e-6 * std::max(1.0, std::fabs(ticks)) ||
       value < 0.0 || value > 999.9999) {
@@ -46,20 +54,21 @@ double CaseTime(const std::string& option, const std::string& text, bool positiv
   return std::round(ticks) / kTicksPerSecond;
 }
 
-ScreenOptions ReadOptions(ParsedCommand& c) {
+ScreenOptions ReadOptions(const CommandLine& c) {
   ScreenOptions o;
-  o.jobs = std::max(1u, std::thread::hardware_concurrency());
-  if (c.Has("--tolerance")) o.search.tolerance = FiniteNumber("--tolerance", c.values["--tolerance"], true);
+  o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  auto value = [&](const char* option) { return *c.Value(option); };
+  if (c.Has("--tolerance")) o.search.tolerance = FiniteNumber("--tolerance", value("--tolerance"), true, "segundos");
   if (c.Has("--threshold")) {
-    o.search.threshold_degrees = FiniteNumber("--threshold", c.values["--threshold"], true);
+    o.search.threshold_degrees = FiniteNumber("--threshold", value("--threshold"), true, "grados");
   }
-  if (c.Has("--target")) o.target = FiniteNumber("--target", c.values["--target"], true);
-  if (c.Has("--jobs")) o.jobs = WholeNumber("--jobs", c.values["--jobs"], 1);
-  if (c.Has("--fault-time")) o.fault_time = CaseTime("--fault-time", c.values["--fault-time"], false);
-  if (c.Has("--end")) o.end = CaseTime("--end", c.values["--end"], true);
-  if (c.Has("--step")) o.step = CaseTime("--step", c.values["--step"], true);
+  if (c.Has("--target")) o.target = FiniteNumber("--target", value("--target"), true, "segundos");
+  if (c.Has("--jobs")) o.jobs = WholeNumber("--jobs", value("--jobs"), 1);
+  if (c.Has("--fault-time")) o.fault_time = CaseTime("--fault-time", value("--fault-time"), false);
+  if (c.Has("--end")) o.end = CaseTime("--end", value("--end"), true);
+  if (c.Has("--step")) o.step = CaseTime("--step", value("--step"), true);
   if (c.Has("--bus")) {
-    for (const std::string& name : NameList("--bus", c.values["--bus"])) {
+    for (const std::string& name : NameList("--bus", value("--bus"))) {
       if (name.size() > 8) throw UsageError("--bus: el nombre '" + name + "' tiene mas de 8 caracteres");
       Name bus;
       bus.Assign(name);
@@ -67,14 +76,14 @@ ScreenOptions ReadOptions(ParsedCommand& c) {
     }
   }
   if (c.Has("--list")) {
-    o.list_file = c.values["--list"];
-    if (c.Has("--bus") || c.flags.count("--no-open")) {
+    o.list_file = value("--list");
+    if (c.Has("--bus") || c.Has("--no-open")) {
       throw UsageError("--list da las contingencias: no se combina con --bus ni --no-open");
     }
   }
-  o.choice.no_open = c.flags.count("--no-open") == 0;
-  o.search.scan = c.flags.count("--scan") > 0;
-  o.json = c.flags.count("--json") > 0;
+  o.choice.no_open = !c.Has("--no-open");
+  o.search.scan = c.Has("--scan");
+  o.json = c.Has("--json");
   return o;
 }
 
@@ -144,6 +153,8 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
                                 case_file_name,
                                 std::string(outcome.contingency.fault_bus.view()));
         outcome.result = search.Search(o.search);
+      } catch (const StudyStopped& refused) {
+        outcome.error = refused.reason;
       } catch (const IoFailure& failure) {
         outcome.error = failure.what();
       } catch (const std::exception& failure) {
@@ -170,19 +181,33 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
 
 }  // namespace
 
+const char* const kScreenUsage =
+    "uso: kirvo screen CASE [--bus A,B,...] [--list ARCHIVO] [--no-open] [--fault-time S]\n"
+    "                       [--end S] [--step S] [--jobs N] [--target S] [--tolerance S]\n"
+    "                       [--threshold GRADOS] [--scan] [--json]\n"
+    "  duracion critica de cada contingencia del caso: una falla trifasica franca en cada\n"
+    "  barra (o en las de --bus) al tiempo de la primera F3 del caso (o --fault-time),\n"
+    "  despejada por la extincion de la falla y la apertura de un enlace de la barra, una\n"
+    "  contingencia por enlace, y sin abrir nada (salvo --no-open); o las de --list (una\n"
+    "  por linea: la barra en falla y los enlaces DESDE-HASTA que se abren).  El paso y el\n"
+    "  fin son los del caso (o --step, --end); el criterio, el de kirvo cct.  Escribe la\n"
+    "  tabla ordenada, CASE_screen.csv y CASE_screen.html (barras en rojo cuando la\n"
+    "  duracion critica es menor que --target, 0.1 s por omision); --json: un arreglo\n"
+    "  JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la maquina)\n";
+
 ExitStatus RunScreen(int argc, char** argv) {
-  ParsedCommand command;
+  CommandLine command;
   ScreenOptions options;
   try {
-    command = ReadSearchCommand(
-        argc, argv, 2,
-        {"--bus", "--list", "--fault-time", "--end", "--step", "--jobs", "--target",
-         "--tolerance", "--threshold"},
-        {"--no-open", "--scan", "--json"});
+    command = ReadSearchCommand(argc, argv, kScreenOptions);
     options = ReadOptions(command);
   } catch (const UsageError& error) {
     std::fprintf(stderr, "kirvo screen: %s (vea kirvo --help)\n", error.what());
     return kExitUsage;
+  }
+  if (command.help) {
+    std::fputs(kScreenUsage, stdout);
+    return kExitNormal;
   }
   if (TrimmedLength(command.case_name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo screen: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
@@ -207,8 +232,8 @@ ExitStatus RunScreen(int argc, char** argv) {
   } catch (const IoFailure& failure) {
     PrintDiagnostic(failure);
     return kExitIoFailure;
-  } catch (const std::invalid_argument& refused) {
-    std::fprintf(stderr, "kirvo screen: %s\n", refused.what());
+  } catch (const StudyStopped& refused) {
+    std::fprintf(stderr, "kirvo screen: %s\n", refused.reason.c_str());
     return kExitRefused;
   }
   std::vector<Contingency> list;

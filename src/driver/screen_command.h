@@ -11,9 +11,12 @@
 #ifndef KIRVO_DRIVER_SCREEN_COMMAND_H_
 #define KIRVO_DRIVER_SCREEN_COMMAND_H_
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
+
+// The usage text of the screen command.
+extern const char* const kScreenUsage;
 
 // argv[1] is "screen".
 ExitStatus RunScreen(int argc, char** argv);

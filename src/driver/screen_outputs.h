@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/clearing_search.h"
-#include "driver/contingencies.h"
+#include "study/clearing_search.h"
+#include "study/contingencies.h"
 
 namespace kirvo {
 

@@ -1,15 +1,16 @@
-// The command line of the clearing-time front ends (cct and screen): the
-// case name, options written "--name value" or "--name=value", and flags.
-// Every fault in it is a UsageError whose message (in Spanish) names the
-// option or the argument; the front ends exit with status 3.
+// The command line of the clearing-time front ends (cct and screen), read
+// by the front ends' one reader (cli/command_line.h), and the values of
+// their options.  Every fault is a UsageError whose message (in Spanish)
+// names the option or the word; the front ends exit with status 3.
 #ifndef KIRVO_DRIVER_SEARCH_OPTIONS_H_
 #define KIRVO_DRIVER_SEARCH_OPTIONS_H_
 
-#include <map>
-#include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "cli/command_line.h"
 
 namespace kirvo {
 
@@ -17,23 +18,13 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct ParsedCommand {
-  std::string case_name;
-  std::map<std::string, std::string> values;  // by option name, "--" included
-  std::set<std::string> flags;
+// argv[2 ..] read with the options; an empty value is refused too.
+CommandLine ReadSearchCommand(int argc, char** argv, std::span<const OptionSpec> options);
 
-  bool Has(const std::string& option) const { return values.count(option) > 0; }
-};
-
-// argv[first ..]: exactly one case name; value options take a value, flag
-// options none ("--flag=x" is an error).  A repeated option keeps its last
-// value.
-ParsedCommand ReadSearchCommand(int argc, char** argv, int first,
-                                const std::vector<std::string>& value_options,
-                                const std::vector<std::string>& flag_options);
-
-// The value of a numeric option: finite, and positive when asked.
-double FiniteNumber(const std::string& option, const std::string& text, bool positive);
+// The value of a numeric option: finite, and positive when asked; unit
+// ("segundos", "grados") names what it measures in the error.
+double FiniteNumber(const std::string& option, const std::string& text, bool positive,
+                    const std::string& unit);
 
 // A whole number of at least minimum.
 int WholeNumber(const std::string& option, const std::string& text, int minimum);

@@ -252,7 +252,7 @@ TEST(ScreenCommand, EndsSoonerThanAPeriodTheStudyWouldRefuse) {
 
 // The contingencies are shared out among the threads, but each result goes
 // to its place in the list: the same bytes whatever the number of jobs.
-TEST(ScreenCommand, DISABLED_TheOutputDoesNotDependOnTheNumberOfJobs) {
+TEST(ScreenCommand, TheOutputDoesNotDependOnTheNumberOfJobs) {
   ScratchFolder one, four;
   CopyExample(one, "NUEVEBAR");
   CopyExample(four, "NUEVEBAR");

@@ -1,0 +1,72 @@
+// Watchers of a running study, for the front ends that run without a
+// dialogue: the largest rotor-angle separation (batch summary and the
+// clearing-time search) and a progress line on a terminal.
+//
+// The separation at a step is max_i DELTA(i) - min_j DELTA(j) over the
+// machines, in degrees (DELTA * 180 / pi with the study's single-precision
+// pi); machines that lose synchronism make it grow without bound.
+#ifndef KIRVO_STUDY_SWING_WATCH_H_
+#define KIRVO_STUDY_SWING_WATCH_H_
+
+#include <chrono>
+
+#include "casedata/case_data.h"
+#include "study/study_units.h"
+
+namespace kirvo {
+
+class SeparationWatch : public StepObserver {
+ public:
+  void AfterStep(const CaseData& data, int period, int step) override;
+
+  long steps() const { return steps_; }
+  int last_period() const { return last_period_; }
+  bool any_step() const { return steps_ > 0; }
+  double largest_separation() const { return largest_; }  // degrees
+  int leading_machine() const { return leading_; }        // the machine ahead
+  int lagging_machine() const { return lagging_; }        // the machine behind
+  double time_of_largest() const { return time_; }
+
+ private:
+  long steps_ = 0;
+  int last_period_ = 0;
+  double largest_ = 0.0;
+  int leading_ = 1;
+  int lagging_ = 1;
+  double time_ = 0.0;
+};
+
+// Writes "\r periodo k de n, t = x.xxx s" to standard error about four
+// times a second once the run has lasted a second, only when standard error
+// is a terminal; Finish() clears the line.
+class ProgressLine : public StepObserver {
+ public:
+  ProgressLine();
+  void AfterStep(const CaseData& data, int period, int step) override;
+  void Finish();
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point next_;
+  long calls_ = 0;
+};
+
+// Passes every step to two observers.
+class BothObservers : public StepObserver {
+ public:
+  BothObservers(StepObserver& a, StepObserver& b) : a_(a), b_(b) {}
+  void AfterStep(const CaseData& data, int period, int step) override {
+    a_.AfterStep(data, period, step);
+    b_.AfterStep(data, period, step);
+  }
+
+ private:
+  StepObserver& a_;
+  StepObserver& b_;
+};
+
+}  // namespace kirvo
+
+#endif  // KIRVO_STUDY_SWING_WATCH_H_
