@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace kirvo {
@@ -16,7 +17,9 @@ void SeparationWatch::AfterStep(const CaseData& data, int period, int /*step*/) 
     if (data.machine[i].delta < data.machine[low].delta) low = i;
   }
   double separation = (data.machine[high].delta - data.machine[low].delta) * 180.0 / kPi;
-  if (steps_ == 1 || separation > largest_) {
+  // A separation that is not a number (a network that cannot be solved)
+  // is kept as the largest: no later finite value may hide it.
+  if (steps_ == 1 || separation > largest_ || (std::isnan(separation) && !std::isnan(largest_))) {
     largest_ = separation;
     leading_ = high;
     lagging_ = low;
