@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "recordio/io_failure.h"
+#include "recordio/record_length.h"
 
 namespace kirvo {
 namespace {
@@ -109,14 +110,20 @@ bool DescriptorReader::TakeRecord(std::string& record) {
       std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
       std::size_t length = stop - begin_;
       if (length > 0 && buffer_[begin_ + length - 1] == '\r') --length;
+      if (length > kMaxRecordLength) FailRecordTooLong(description_, records_ + 1);
+      ++records_;
       record.assign(buffer_.data() + begin_, length);
       begin_ = stop + 1;
       return true;
     }
     scanned = end_ - begin_;
+    // One more byte may be the carriage return before the line feed.
+    if (scanned > kMaxRecordLength + 1) FailRecordTooLong(description_, records_ + 1);
     if (at_end_ || !ReadMore()) {
       at_end_ = true;
       if (begin_ == end_) return false;
+      if (end_ - begin_ > kMaxRecordLength) FailRecordTooLong(description_, records_ + 1);
+      ++records_;
       record.assign(buffer_.data() + begin_, end_ - begin_);  // a last line without its LF
       begin_ = end_;
       return true;

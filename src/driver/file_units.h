@@ -56,7 +56,8 @@ class DescriptorWriter {
 // The reading side: a growing buffer behind read(2), cut into records at
 // each line feed (a carriage return just before it dropped); a last line
 // without its line feed is a record too.  Throws IoFailure when a read
-// fails.
+// fails or a record is longer than kMaxRecordLength (recordio/record_length.h);
+// the buffer therefore never holds much more than one such record.
 class DescriptorReader {
  public:
   DescriptorReader(int fd, std::string description);
@@ -71,6 +72,7 @@ class DescriptorReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  long records_ = 0;  // records taken so far
   bool at_end_ = false;
 };
 

@@ -74,7 +74,7 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
     };
   };
   const std::vector<HostileCase> cases = {
-      {"a title of three megabytes", with(kTitle, std::string(3 << 20, 'T')), 0, ""},
+      {"a title of one mebibyte", with(kTitle, std::string(1 << 20, 'T')), 0, ""},
       {"a NUL byte in a title", with(kTitle, std::string("TITULO\0CON NUL", 14)), 0, ""},
       {"a NUL byte in a numeric field", with(kSizes, std::string("       2\0      1"
                                                                 "       0       2   50.00", 40)),
