@@ -112,10 +112,11 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
       {"a huge negative step count",
        events({EventRecord("9999.", "0.0001", "CN"), EventRecord("0.0000", "", "FS")}), 2, "AXIT"},
       {"an end time that is not a number",
-       events({EventRecord("0.0000", "0.0100", "CN"), EventRecord("NaN", "", "FS")}), 2, "AXIT"},
+       events({EventRecord("0.0000", "0.0100", "CN"), EventRecord("NaN", "", "FS")}), 2,
+       "EVENTO 2 (LINEA 16 DEL ARCHIVO): TINICIO = NAN"},
       {"an infinite start time",
        events({EventRecord("-Inf", "0.0100", "CN"), EventRecord("1.0", "", "FS")}), 2,
-       "AXIT"},
+       "EVENTO 1 (LINEA 15 DEL ARCHIVO): TINICIO = -INFINITO"},
       {"a small negative step count is run",
        events({EventRecord("0.5000", "0.0100", "CN"), EventRecord("0.0000", "", "FS")}), 0, ""},
       {"no closing record among ten", [] {
