@@ -10,6 +10,7 @@
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
 #include "recordio/io_failure.h"
+#include "recordio/printable_text.h"
 
 namespace kirvo {
 namespace {
@@ -100,7 +101,7 @@ ExitStatus RunCct(int argc, char** argv) {
     PrintDiagnostic(failure);
     return kExitIoFailure;
   } catch (const std::invalid_argument& refused) {
-    std::fprintf(stderr, "kirvo cct: %s\n", refused.what());
+    std::fprintf(stderr, "kirvo cct: %s\n", PrintableText(refused.what()).c_str());
     return kExitRefused;
   }
 }

@@ -148,5 +148,19 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
   }
 }
 
+// The diagnostic shows the whole field, with its NUL and escape bytes as
+// escapes, and finishes its line.
+TEST(HostileCaseFiles, TheDiagnosticShowsBytesThatAreNotPrintableAsEscapes) {
+  auto lines = BaseLines();
+  lines[kSizes] = std::string("       2\0\x1b[2J  1       0       2   50.00", 40);
+  ScratchFolder folder;
+  WriteFile(folder / "HOSTIL.EST", JoinLines(lines));
+  ProgramResult run = RunKirvo(folder, nullptr, "HOSTIL");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kirvo: case file 'HOSTIL.EST', record 4\n"
+            "kirvo: Bad value during integer read: '\\0\\x1b[2J  1' in I8 field, columns 9-16\n");
+}
+
 }  // namespace
 }  // namespace kirvo::testing
