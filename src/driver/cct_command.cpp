@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/case_name_check.h"
 #include "driver/clearing_time.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
@@ -71,6 +72,10 @@ ExitStatus RunCct(int argc, char** argv) {
   }
   if (TrimmedLength(case_name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo cct: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  if (const std::size_t at = ControlBytePosition(case_name); at != 0) {
+    std::fprintf(stderr, "kirvo cct: %s\n", ControlByteRefusal(case_name, at).c_str());
     return kExitRefused;
   }
   FileNames names = FormFileNames(CaseName(case_name));

@@ -1,5 +1,6 @@
 #include "driver/dialogue.h"
 
+#include "driver/case_name_check.h"
 #include "recordio/record_format.h"
 
 namespace kirvo {
@@ -44,6 +45,12 @@ bool CheckCaseName(RecordUnit& console, std::string_view answer, CaseName& name)
   if (TrimmedLength(answer) > kMaxCaseNameLength) {
     WriteListDirected(console, {kNameTooLong[0]});
     WriteListDirected(console, {kNameTooLong[1]});
+    return false;
+  }
+  const std::string_view typed = answer.substr(0, TrimmedLength(answer));
+  if (const std::size_t at = ControlBytePosition(typed); at != 0) {
+    const std::string refusal = ControlByteRefusal(typed, at);
+    WriteListDirected(console, {std::string_view(refusal)});
     return false;
   }
   name.Assign(answer.substr(0, std::min(answer.size(), kMaxCaseNameLength)));

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 #include "recordio/record_length.h"
 
@@ -22,25 +23,6 @@ std::string DescribeFile(const std::string& role, const std::string& path) {
 [[noreturn]] void FailErrno(const std::string& description, const char* what) {
   int error = errno;
   throw IoFailure(description, 0, what, std::strerror(error));
-}
-
-// Opens path for writing, creating it when missing and never emptying it.
-int OpenForWriting(const std::string& path, const std::string& description) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) FailErrno(description, "Cannot open file");
-  return fd;
-}
-
-// Opens path for reading only; a folder is refused.
-int OpenForReading(const std::string& path, const std::string& description) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) FailErrno(description, "Cannot open file");
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw IoFailure(description, 0, "Cannot open file", "it is a directory");
-  }
-  return fd;
 }
 
 }  // namespace
@@ -131,9 +113,10 @@ bool DescriptorReader::TakeRecord(std::string& record) {
   }
 }
 
-OutputFileUnit::OutputFileUnit(std::string role, std::string path)
+OutputFileUnit::OutputFileUnit(std::string role, std::string path,
+                               const FileIdentity* case_file)
     : description_(DescribeFile(role, path)),
-      fd_(OpenForWriting(path, description_)),
+      fd_(OpenOutputForWriting(path, description_, case_file)),
       writer_(fd_, description_) {}
 
 OutputFileUnit::~OutputFileUnit() {
@@ -164,7 +147,7 @@ void OutputFileUnit::Flush() { writer_.Flush(); }
 
 InputFileUnit::InputFileUnit(std::string role, std::string path)
     : description_(DescribeFile(role, path)),
-      fd_(OpenForReading(path, description_)),
+      fd_(OpenCaseForReading(path, description_, &identity_)),
       reader_(fd_, description_) {}
 
 InputFileUnit::~InputFileUnit() { ::close(fd_); }

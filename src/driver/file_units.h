@@ -1,6 +1,9 @@
 // The record units of a real run: files in the working directory and the
 // console.
 //
+// Files are opened through recordio/file_open.h: never blocking, a case file
+// only when it is a regular file, an output never when it is a FIFO, a
+// socket or the case file itself.
 // OutputFileUnit opens (creating a missing file) without emptying it; the
 // first record written replaces the old content, so a file this run writes
 // nothing to keeps what it held.  Output is buffered; every failed write or
@@ -17,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recordio/file_open.h"
 #include "recordio/unit.h"
 
 namespace kirvo {
@@ -78,8 +82,9 @@ class DescriptorReader {
 
 class OutputFileUnit : public RecordUnit {
  public:
-  // role: "report file", "debug file", ...; path: the file name as opened.
-  OutputFileUnit(std::string role, std::string path);
+  // role: "report file", "debug file", ...; path: the file name as opened;
+  // case_file: the case being read, which this unit refuses to open.
+  OutputFileUnit(std::string role, std::string path, const FileIdentity* case_file = nullptr);
   ~OutputFileUnit() override;
   OutputFileUnit(const OutputFileUnit&) = delete;
   OutputFileUnit& operator=(const OutputFileUnit&) = delete;
@@ -105,12 +110,15 @@ class InputFileUnit : public RecordUnit {
   InputFileUnit& operator=(const InputFileUnit&) = delete;
 
   std::string Describe() const override { return description_; }
+  // The file held open, for the outputs to refuse it.
+  const FileIdentity& identity() const { return identity_; }
 
  protected:
   bool Get(std::string& record) override;
 
  private:
   std::string description_;
+  FileIdentity identity_;
   int fd_;
   DescriptorReader reader_;
 };

@@ -25,10 +25,12 @@ struct FileSet {
 
   void Open(const FileNames& names) {
     case_file = std::make_unique<InputFileUnit>("case file", OpenedName(names.case_file));
-    debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName));
-    report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report));
+    const FileIdentity* read = &case_file->identity();
+    debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName), read);
+    report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report), read);
     for (int i = 0; i < 5; ++i) {
-      results[i] = std::make_unique<OutputFileUnit>("result file", OpenedName(names.results[i]));
+      results[i] =
+          std::make_unique<OutputFileUnit>("result file", OpenedName(names.results[i]), read);
     }
   }
 

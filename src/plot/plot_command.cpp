@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "driver/case_name_check.h"  // header only
 #include "driver/dialogue.h"  // kMaxCaseNameLength only: plot does not link the driver
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
@@ -78,6 +79,10 @@ ExitStatus RunPlot(int argc, char** argv) {
   if (TrimmedLength(options.case_name) > kMaxCaseNameLength) {
     // Refused like the dialogue and the batch run refuse it.
     std::fprintf(stderr, "kirvo plot: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  if (const std::size_t at = ControlBytePosition(options.case_name); at != 0) {
+    std::fprintf(stderr, "kirvo plot: %s\n", ControlByteRefusal(options.case_name, at).c_str());
     return kExitRefused;
   }
   PlotInput input;

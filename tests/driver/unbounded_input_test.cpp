@@ -1,6 +1,6 @@
 // End-to-end tests of inputs without end: a case line with no line feed
-// (a symlink to /dev/zero, a huge title, a last line past the bound), and
-// the console fed from /dev/zero.  Each is an input/output failure naming
+// (a file of 64 MiB of NUL bytes, a huge title, a last line past the
+// bound), and the console fed from /dev/zero.  Each is an input/output failure naming
 // the file and the record, within a bounded memory.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -49,11 +49,11 @@ TEST(UnboundedInput, ARecordLongerThanOneMebibyteIsAnInputOutputFailureInBounded
   const std::string mib(1 << 20, 'T');
   struct Case {
     const char* what;
-    std::string file;  // written as CASO.EST; empty: a symlink to /dev/zero
+    std::string file;  // written as CASO.EST; empty: 64 MiB of NUL bytes
     const char* console;
     const char* where;  // on standard error
   } cases[] = {
-      {"a symlink to /dev/zero", "", "CASO\n\n", "case file 'CASO.EST', record 1"},
+      {"64 MiB of NUL bytes", "", "CASO\n\n", "case file 'CASO.EST', record 1"},
       {"a title of three mebibytes", UnamaqWith(0, std::string(3 << 20, 'T')), "CASO\n\n",
        "case file 'CASO.EST', record 1"},
       {"a second title one character too long", UnamaqWith(1, mib + "T"), "CASO\n\n",
@@ -66,7 +66,8 @@ TEST(UnboundedInput, ARecordLongerThanOneMebibyteIsAnInputOutputFailureInBounded
   for (const Case& c : cases) {
     ScratchFolder folder;
     if (c.file.empty()) {
-      fs::create_symlink("/dev/zero", folder / "CASO.EST");
+      WriteFile(folder / "CASO.EST", "");
+      fs::resize_file(folder / "CASO.EST", 64 << 20);  // a sparse file: no disk used
     } else {
       WriteFile(folder / "CASO.EST", c.file);
     }
