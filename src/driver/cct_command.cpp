@@ -12,6 +12,7 @@
 #include "driver/file_units.h"
 #include "recordio/io_failure.h"
 #include "recordio/printable_text.h"
+#include "recordio/standard_output.h"
 
 namespace kirvo {
 namespace {
@@ -101,7 +102,7 @@ ExitStatus RunCct(int argc, char** argv) {
       PrintTrial("estable:", r.stable);
       std::printf("   el sistema es estable para todo despeje que deje los eventos siguientes antes del fin de la simulacion\n");
     }
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   } catch (const IoFailure& failure) {
     PrintDiagnostic(failure);
     return kExitIoFailure;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/run_signals.h"
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 #include "recordio/record_length.h"
@@ -31,6 +32,7 @@ DescriptorWriter::DescriptorWriter(int fd, std::string description)
     : fd_(fd), description_(std::move(description)), buffer_(new char[kCapacity]) {}
 
 void DescriptorWriter::AppendPastTheEnd(std::string_view bytes) {
+  if (failure_) throw *failure_;
   Flush();
   if (bytes.size() > kCapacity) {
     WriteOut(bytes.data(), bytes.size());
@@ -41,6 +43,7 @@ void DescriptorWriter::AppendPastTheEnd(std::string_view bytes) {
 }
 
 void DescriptorWriter::Flush() {
+  if (failure_) throw *failure_;
   const std::size_t size = used_;
   used_ = 0;  // after a failure the bytes are dropped, never written twice
   WriteOut(buffer_.get(), size);
@@ -52,7 +55,9 @@ void DescriptorWriter::WriteOut(const char* bytes, std::size_t size) {
     ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailErrno(description_, "Write failed");
+      const int error = errno;
+      failure_.emplace(description_, 0, "Write failed", std::strerror(error));
+      throw *failure_;
     }
     done += static_cast<std::size_t>(n);
   }
@@ -77,7 +82,10 @@ bool DescriptorReader::ReadMore() {
       return true;
     }
     if (n == 0) return false;
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      StopIfInterrupted();  // a read of the console broken off by SIGINT or SIGTERM
+      continue;
+    }
     FailErrno(description_, "Read failed");
   }
 }
@@ -130,6 +138,7 @@ OutputFileUnit::~OutputFileUnit() {
 }
 
 void OutputFileUnit::Put(std::string_view text, bool ends_record) {
+  StopIfInterrupted();  // between two records
   if (!replaced_) {
     // The first record of this run replaces the file's old content.  Only a
     // regular file can be emptied; a device (a terminal, /dev/full) cannot.
@@ -152,7 +161,10 @@ InputFileUnit::InputFileUnit(std::string role, std::string path)
 
 InputFileUnit::~InputFileUnit() { ::close(fd_); }
 
-bool InputFileUnit::Get(std::string& record) { return reader_.TakeRecord(record); }
+bool InputFileUnit::Get(std::string& record) {
+  StopIfInterrupted();  // between two records
+  return reader_.TakeRecord(record);
+}
 
 ConsoleUnit::ConsoleUnit()
     : out_(STDOUT_FILENO, "console (standard output)"),

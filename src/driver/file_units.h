@@ -10,12 +10,15 @@
 // flush throws IoFailure (a full disk is never a silent success).
 // InputFileUnit opens for reading only: a missing case file is an error and
 // is never created.  ConsoleUnit reads standard input and writes standard
-// output, flushing before every read so that a prompt is seen.
+// output, flushing before every read so that a prompt is seen.  Reads and
+// writes of files stop the run at a record boundary once SIGINT or SIGTERM
+// has arrived (driver/run_signals.h).
 #ifndef KIRVO_DRIVER_FILE_UNITS_H_
 #define KIRVO_DRIVER_FILE_UNITS_H_
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +31,9 @@ namespace kirvo {
 // Unbuffered-descriptor plumbing shared by the units below: a fixed buffer
 // in front of write(2).  Appending is a copy into the buffer; the buffer is
 // written out when the next bytes do not fit, and bytes longer than the
-// buffer go straight to the descriptor.
+// buffer go straight to the descriptor.  A failed write is kept: every later
+// write or flush throws the same failure, so that the front end, flushing
+// every file at the end, names each file that could not be written.
 class DescriptorWriter {
  public:
   static constexpr std::size_t kCapacity = 1 << 16;
@@ -55,6 +60,7 @@ class DescriptorWriter {
   std::string description_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  std::optional<IoFailure> failure_;  // the first failed write
 };
 
 // The reading side: a growing buffer behind read(2), cut into records at
@@ -91,6 +97,7 @@ class OutputFileUnit : public RecordUnit {
 
   std::string Describe() const override { return description_; }
   void Flush() override;
+  int descriptor() const { return fd_; }
 
  protected:
   void Put(std::string_view text, bool ends_record) override;

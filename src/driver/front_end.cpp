@@ -1,5 +1,6 @@
 #include "driver/front_end.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -7,9 +8,12 @@
 #include "casedata/case_data.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
+#include "driver/run_lock.h"
+#include "driver/run_signals.h"
 #include "driver/run_study.h"
 #include "driver/swing_watch.h"
 #include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
 
 namespace kirvo {
 namespace {
@@ -27,6 +31,7 @@ struct FileSet {
     case_file = std::make_unique<InputFileUnit>("case file", OpenedName(names.case_file));
     const FileIdentity* read = &case_file->identity();
     debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName), read);
+    LockRunFiles(debug->descriptor(), debug->Describe());
     report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report), read);
     for (int i = 0; i < 5; ++i) {
       results[i] =
@@ -47,16 +52,19 @@ struct FileSet {
     return units;
   }
 
-  // Flushes every open output; reports the first failure and keeps going so
-  // that every other file keeps what was written.
-  bool FlushAll() {
+  // Flushes every open output; reports every file that fails (a failed
+  // file fails again at each flush) and keeps going so that every other
+  // file keeps what was written.  printed: a failure already reported.
+  bool FlushAll(const IoFailure* printed = nullptr) {
     bool ok = true;
     auto flush = [&](RecordUnit* unit) {
       if (unit == nullptr) return;
       try {
         unit->Flush();
       } catch (const IoFailure& failure) {
-        if (ok) PrintDiagnostic(failure);
+        if (printed == nullptr || failure.Diagnostic() != printed->Diagnostic()) {
+          PrintDiagnostic(failure);
+        }
         ok = false;
       }
     };
@@ -72,6 +80,10 @@ CaseData& TheCase() {
   return data;
 }
 
+ExitStatus InterruptedStatus(int signal) {
+  return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+}
+
 // One run from the case name to the exit status.
 ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
@@ -79,19 +91,27 @@ ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
   ResetCaseData(data);
   FileSet files;
   ExitStatus status = kExitNormal;
+  InterruptWatch interrupts;
+  std::unique_ptr<BothObservers> both;
+  if (observer != nullptr) both = std::make_unique<BothObservers>(*observer, interrupts);
   try {
     data.file_names = FormFileNames(name);
     files.Open(data.file_names);
-    const StudyUnits units = files.Units(console, interactive, observer);
+    const StudyUnits units = files.Units(
+        console, interactive, both ? static_cast<StepObserver*>(both.get()) : &interrupts);
     WriteReportPreamble(units, data.file_names);
     PauseForKey(units);
     RunStudy(data, units);
   } catch (const IoFailure& failure) {
-    files.FlushAll();
     PrintDiagnostic(failure);
+    files.FlushAll(&failure);
     return kExitIoFailure;
   } catch (const StudyStopped&) {
     status = kExitRefused;
+  } catch (const RunInterrupted& stop) {
+    const bool flushed = files.FlushAll();
+    PrintInterruption(stop.signal, interrupts);
+    return flushed ? InterruptedStatus(stop.signal) : kExitIoFailure;
   }
   if (!files.FlushAll()) return kExitIoFailure;
   try {
@@ -103,8 +123,9 @@ ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
   return status;
 }
 
-// The batch run's closing summary on standard output.
-void PrintSummary(const CaseData& data, const SeparationWatch& watch) {
+// The batch run's closing summary on standard output; false when it could
+// not be written.
+bool PrintSummary(const CaseData& data, const SeparationWatch& watch) {
   std::printf(" RESUMEN: %d periodos, %ld pasos de integracion", data.schedule.nestados,
               watch.steps());
   if (watch.any_step() && data.ng > 1) {
@@ -117,12 +138,13 @@ void PrintSummary(const CaseData& data, const SeparationWatch& watch) {
                 watch.time_of_largest());
   }
   std::printf("\n");
-  std::fflush(stdout);
+  return FinishStandardOutput();
 }
 
 }  // namespace
 
 ExitStatus RunInteractive() {
+  CatchInterrupts();
   ConsoleUnit console;
   CaseName name;
   try {
@@ -130,11 +152,15 @@ ExitStatus RunInteractive() {
   } catch (const IoFailure& failure) {
     PrintDiagnostic(failure);
     return kExitIoFailure;
+  } catch (const RunInterrupted& stop) {
+    PrintInterruption(stop.signal, InterruptWatch());
+    return InterruptedStatus(stop.signal);
   }
   return RunOnUnits(console, name, /*interactive=*/true);
 }
 
 ExitStatus RunBatch(std::string_view case_name) {
+  CatchInterrupts();
   ConsoleUnit console;
   CaseName name;
   try {
@@ -148,7 +174,7 @@ ExitStatus RunBatch(std::string_view case_name) {
   BothObservers observers(watch, progress);
   ExitStatus status = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
-  if (status == kExitNormal) PrintSummary(TheCase(), watch);
+  if (status == kExitNormal && !PrintSummary(TheCase(), watch)) return kExitIoFailure;
   return status;
 }
 

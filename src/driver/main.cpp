@@ -8,7 +8,9 @@
 #include "driver/cct_command.h"
 #include "driver/exit_status.h"
 #include "driver/front_end.h"
+#include "driver/run_signals.h"
 #include "plot/plot_command.h"
+#include "recordio/standard_output.h"
 
 namespace {
 
@@ -28,20 +30,22 @@ constexpr std::string_view kUsage =
     "       kirvo --help          this text\n"
     "       kirvo --version       the program's version\n"
     "exit status: 0 normal end, 1 input/output failure, 2 case refused or run\n"
-    "aborted, 3 bad command line\n";
+    "aborted, 3 bad command line, 130 interrupted by SIGINT, 143 stopped by SIGTERM\n"
+    "(both after flushing every file)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  kirvo::IgnoreBrokenPipes();
   if (argc == 1) return kirvo::RunInteractive();
   std::string_view first = argv[1];
   if (first == "--help" || first == "-h") {
     std::fputs(kUsage.data(), stdout);
-    return kirvo::kExitNormal;
+    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
   }
   if (first == "--version") {
     std::fputs("kirvo 2.3\n", stdout);
-    return kirvo::kExitNormal;
+    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
   }
   if (first == "cct") return kirvo::RunCct(argc, argv);
   if (first == "plot") return kirvo::RunPlot(argc, argv);

@@ -1,5 +1,6 @@
 #include "driver/run_study.h"
 
+#include "casedata/output_flush.h"
 #include "network/network_sections.h"
 #include "driver/dialogue.h"
 #include "events/event_section.h"
@@ -16,6 +17,7 @@ void RunStudy(CaseData& data, const StudyUnits& units) {
   ReadEventSection(data, units);
   BuildSchedule(data, units);
   RunPeriods(data, units);
+  FlushOutputsBeforeEnd(units);
   WriteEndMessage(units, data.file_names);
 }
 

@@ -12,6 +12,7 @@
 #include "plot/text_file.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
 
 namespace kirvo {
 namespace {
@@ -106,7 +107,7 @@ ExitStatus RunPlot(int argc, char** argv) {
     return kExitIoFailure;
   }
   for (const std::string& name : PlotFileNames(input.case_name)) std::printf("%s\n", name.c_str());
-  return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+  return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
 }
 
 }  // namespace kirvo
