@@ -138,7 +138,6 @@ OutputFileUnit::~OutputFileUnit() {
 }
 
 void OutputFileUnit::Put(std::string_view text, bool ends_record) {
-  StopIfInterrupted();  // between two records
   if (!replaced_) {
     // The first record of this run replaces the file's old content.  Only a
     // regular file can be emptied; a device (a terminal, /dev/full) cannot.

@@ -10,9 +10,10 @@
 // flush throws IoFailure (a full disk is never a silent success).
 // InputFileUnit opens for reading only: a missing case file is an error and
 // is never created.  ConsoleUnit reads standard input and writes standard
-// output, flushing before every read so that a prompt is seen.  Reads and
-// writes of files stop the run at a record boundary once SIGINT or SIGTERM
-// has arrived (driver/run_signals.h).
+// output, flushing before every read so that a prompt is seen.  A read of
+// the case file or of the console stops the run, before the record, once
+// SIGINT or SIGTERM has arrived (driver/run_signals.h); writes never stop
+// it, so that the samples of one step reach all five result files.
 #ifndef KIRVO_DRIVER_FILE_UNITS_H_
 #define KIRVO_DRIVER_FILE_UNITS_H_
 

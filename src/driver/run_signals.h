@@ -5,9 +5,10 @@
 // killing the program with its files half written.
 //
 // The study front ends catch SIGINT and SIGTERM: the handler only records
-// the signal, and the run stops at the next record boundary (a record read
-// or written, an integration step, a read of the console that the signal
-// broke off) by throwing RunInterrupted.  The front end then flushes every
+// the signal, and the run stops at the next record boundary (before a
+// record of the case file is read, after an integration step and its
+// samples, at a read of the console that the signal broke off, while
+// waiting for the folder's lock) by throwing RunInterrupted.  The front end then flushes every
 // file, says on standard error that the run was interrupted and at what
 // simulated time, and exits with 128 + the signal's number (130, 143).
 #ifndef KIRVO_DRIVER_RUN_SIGNALS_H_
