@@ -23,6 +23,13 @@ bool ParsePositive(std::string_view text, double& value) {
 }
 
 void PrintTrial(const char* label, const ClearingTrial& t) {
+  if (t.non_finite) {
+    std::printf("   %-10s despeje en %8.4f s (falla simulada de %7.4f s), "
+                "el estado de la maquina %s deja de ser finito en t = %7.3f s\n",
+                label, t.clearing_time, t.fault_duration, t.non_finite_machine.c_str(),
+                t.non_finite_time);
+    return;
+  }
   std::printf("   %-10s despeje en %8.4f s (falla simulada de %7.4f s), "
               "separacion maxima %10.3f grados en t = %7.3f s\n",
               label, t.clearing_time, t.fault_duration, t.largest_separation, t.time_of_largest);

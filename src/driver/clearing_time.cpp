@@ -139,7 +139,13 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
     t.fault_duration = ps.axit[fault] >= 1.0 ? ps.maxit[fault] * ps.paso[fault] : 0.0;
     t.largest_separation = watch.largest_separation();
     t.time_of_largest = watch.time_of_largest();
-    t.stable = std::isfinite(t.largest_separation) &&
+    if (watch.non_finite()) {
+      t.non_finite = true;
+      t.non_finite_machine =
+          std::string(runner.last().node_name[watch.non_finite_machine()].trimmed());
+      t.non_finite_time = watch.non_finite_time();
+    }
+    t.stable = !t.non_finite && std::isfinite(t.largest_separation) &&
                t.largest_separation < options.threshold_degrees;
     result.trials.push_back(t);
     return t;

@@ -10,7 +10,7 @@
 // the whole study on memory units, with the report, the result files and
 // the trace going nowhere.  A trial is stable when the largest rotor-angle
 // separation stays below the threshold (180 degrees by default) over the
-// whole simulated time.  Bisection between clearing at the fault's start
+// whole simulated time and every machine's state stays finite.  Bisection between clearing at the fault's start
 // (stable) and the latest clearing that keeps every moved event before the
 // end (unstable), to the tolerance.
 #ifndef KIRVO_DRIVER_CLEARING_TIME_H_
@@ -33,6 +33,11 @@ struct ClearingTrial {
   bool stable = false;
   double largest_separation = 0.0;  // degrees
   double time_of_largest = 0.0;
+  // A trial whose machine state became non-finite is unstable whatever its
+  // separation before: the machine and the time of that step.
+  bool non_finite = false;
+  std::string non_finite_machine;
+  double non_finite_time = 0.0;
 };
 
 struct ClearingSearchResult {

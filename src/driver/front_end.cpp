@@ -128,7 +128,11 @@ ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
 bool PrintSummary(const CaseData& data, const SeparationWatch& watch) {
   std::printf(" RESUMEN: %d periodos, %ld pasos de integracion", data.schedule.nestados,
               watch.steps());
-  if (watch.any_step() && data.ng > 1) {
+  if (watch.non_finite()) {
+    const std::string_view machine = data.node_name[watch.non_finite_machine()].trimmed();
+    std::printf("; el estado de la maquina %.*s deja de ser finito en t = %.3f s",
+                static_cast<int>(machine.size()), machine.data(), watch.non_finite_time());
+  } else if (watch.any_step() && data.ng > 1) {
     std::printf("; separacion angular maxima %.3f grados entre %.*s y %.*s en t = %.3f s",
                 watch.largest_separation(),
                 static_cast<int>(data.node_name[watch.leading_machine()].trimmed().size()),

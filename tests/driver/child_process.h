@@ -46,13 +46,14 @@ inline pid_t StartKirvo(const ScratchFolder& folder, const std::vector<std::stri
   ::_exit(127);
 }
 
-// Waits for the child; its exit status, or 128 + the signal that killed it.
+// Waits for the child; its exit status, or 1000 + the signal that killed it
+// (a shell would say 128 + the signal, which a clean exit can also give).
 inline int WaitKirvo(pid_t pid) {
   int raw = 0;
   while (::waitpid(pid, &raw, 0) < 0) {
   }
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
-  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  if (WIFSIGNALED(raw)) return 1000 + WTERMSIG(raw);
   return -1;
 }
 

@@ -3,7 +3,8 @@
 // "Infinity"), a frequency that is not positive, an inertia constant whose
 // inertia coefficient is not a positive normal number.  Each is refused
 // right after its record is read, naming the record, its line, the field
-// and the value.
+// and the value.  And a machine state that becomes non-finite during the
+// integration: the batch summary says so, cct counts the trial unstable.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +74,45 @@ TEST(NonFiniteData, AFieldThatIsNotAFiniteNumberIsRefusedRightAfterItsRecord) {
     EXPECT_NE(ReadFile(folder / "CASO.SAL").find(line + "\r\n"), std::string::npos) << c.refusal;
     EXPECT_EQ(ReadFile(folder / "CASO.SAL").find("FIN DEL CASO"), std::string::npos) << c.refusal;
   }
+}
+
+// Legal but extreme data: both machines with H = 1E-300 (an inertia
+// coefficient that is still a normal number) accelerate to infinity in the
+// first step of the fault, and their angles then become NaN together, which
+// a largest separation would pass over.
+std::string ExtremeCase() {
+  std::string text = ReadFile(ExamplesFolder() / "DOSMAQ.EST");
+  for (int line : {14, 15}) {
+    std::size_t start = 0;
+    for (int i = 1; i < line; ++i) start = text.find('\n', start) + 1;
+    text.replace(start + 24, 8, " 1.E-300");
+  }
+  return text;
+}
+
+TEST(NonFiniteState, TheBatchSummaryNamesTheMachineAndTheTime) {
+  ScratchFolder folder;
+  WriteFile(folder / "CASO.EST", ExtremeCase());
+  ProgramResult run = RunKirvo(folder, nullptr, "CASO");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::size_t at = run.out.find(" RESUMEN: ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(at),
+            " RESUMEN: 3 periodos, 403 pasos de integracion; el estado de la maquina GRANDE deja "
+            "de ser finito en t = 0.105 s\n");
+}
+
+TEST(NonFiniteState, TheClearingTimeSearchCountsSuchATrialAsUnstable) {
+  ScratchFolder folder;
+  WriteFile(folder / "CASO.EST", ExtremeCase());
+  ProgramResult run = RunKirvo(folder, nullptr, "cct CASO");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("estable para todo despeje"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("   inestable: despeje en   0.1057 s (falla simulada de  0.0100 s), el "
+                         "estado de la maquina GRANDE deja de ser finito en t =   0.105 s\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("   tiempo critico de despeje: 0.1048 s"), std::string::npos) << run.out;
 }
 
 }  // namespace
