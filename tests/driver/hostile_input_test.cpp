@@ -100,6 +100,8 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
        "NL = -1"},
       {"a line without impedance", with(kLine, "MAQUINA INFINITA  0.0000  0.0000"), 2,
        "LINEA"},
+      {"control bytes in an unknown bus name", with(kLine, "MAQUINA INF\x1b[2J\t  0.0000  0.3000"), 2,
+       "LA BARRA 'INF\\x1b[2J\\t' NO EXISTE"},
       {"a zero step", events({EventRecord("0.0000", "0.0000", "CN"), EventRecord("1.0", "", "FS")}),
        2, "PASO"},
       {"a step count of 32768",
