@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

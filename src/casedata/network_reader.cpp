@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "casedata/case_layout.h"
 #include "casedata/field_checks.h"
 #include "casedata/refusal_text.h"
 #include "recordio/record_format.h"
@@ -56,17 +57,19 @@ std::string SizesFault(const CaseData& data) {
 
 }  // namespace
 
-void ReadTitles(CaseData& data, const StudyUnits& units) {
+void ReadTitles(const StudyUnits& units) {
   WriteRecord(*units.report, "(/3X,'TITULOS:'/)");
+  LineBuffer title_line;
   for (int title = 1; title <= 2; ++title) {
-    ReadRecord(*units.case_file, "(A75)", {data.line_buffer});
-    WriteRecord(*units.report, "(7X,A75)", {data.line_buffer});
+    ReadRecord(*units.case_file, LayoutOf(CaseSection::kTitles).format, {title_line});
+    WriteRecord(*units.report, "(7X,A75)", {title_line});
   }
-  ReadFreeLine(data, units);
+  ReadFreeLine(units);
 }
 
 void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
-  ReadRecord(*units.case_file, "(4I8,F8.2)", {data.nb, data.nl, data.ntr, data.ng, data.f});
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kSizes).format,
+             {data.nb, data.nl, data.ntr, data.ng, data.f});
   const std::string place = RecordPlace(kSizesRecord, LineJustRead(units));
   RefuseNonFiniteFields(units, place, {{"F", data.f}});
   if (data.f == 0.0) data.f = 50.0;
@@ -80,16 +83,17 @@ void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
               " 7X,'Cantidad de Generadores ',25('.'),i5,/"
               " 7X,'Frecuencia Sincronica del Sistema ',15('.'),f5.1/)",
               {data.nb, data.nl, data.ntr, data.ng, data.f});
-  ReadFreeLine(data, units);
+  ReadFreeLine(units);
 }
 
-void ReadFreeLine(CaseData& data, const StudyUnits& units) {
-  ReadRecord(*units.case_file, "(A75)", {data.line_buffer});
+void ReadFreeLine(const StudyUnits& units) {
+  LineBuffer line;
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kFreeBeforeSizes).format, {line});
 }
 
 BusRecord ReadBusRecord(const StudyUnits& units, int i) {
   BusRecord bus;
-  ReadRecord(*units.case_file, "(A8,6F8.2)",
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kBuses).format,
              {bus.name, bus.v, bus.th, bus.pg, bus.qg, bus.pl, bus.ql});
   RefuseNonFiniteFields(units, RecordPlace(kBusRecord, i, LineJustRead(units)),
                         {{"V", bus.v}, {"TH", bus.th}, {"PG", bus.pg}, {"QG", bus.qg},
@@ -100,7 +104,7 @@ BusRecord ReadBusRecord(const StudyUnits& units, int i) {
 
 LineRecord ReadLineRecord(const StudyUnits& units, int k) {
   LineRecord line;
-  ReadRecord(*units.case_file, "(2A8,4F8.4)",
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kLines).format,
              {line.from_name, line.to_name, line.r, line.x, line.g, line.b});
   RefuseNonFiniteFields(units, RecordPlace(kLineRecord, k, LineJustRead(units)),
                         {{"R", line.r}, {"X", line.x}, {"G", line.g}, {"B", line.b}});
@@ -112,7 +116,7 @@ LineRecord ReadLineRecord(const StudyUnits& units, int k) {
 
 TransformerRecord ReadTransformerRecord(const StudyUnits& units, int k) {
   TransformerRecord transformer;
-  ReadRecord(*units.case_file, "(2A8,5F8.4)",
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kTransformers).format,
              {transformer.from_name, transformer.to_name, transformer.r, transformer.x,
               transformer.n1, transformer.n2, transformer.phi});
   RefuseNonFiniteFields(units, RecordPlace(kTransformerRecord, k, LineJustRead(units)),
@@ -126,7 +130,7 @@ TransformerRecord ReadTransformerRecord(const StudyUnits& units, int k) {
 
 GeneratorRecord ReadGeneratorRecord(const StudyUnits& units, int k) {
   GeneratorRecord generator;
-  ReadRecord(*units.case_file, "(2A8,3F8.2)",
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kGenerators).format,
              {generator.name, generator.bus_name, generator.xd, generator.h, generator.d});
   RefuseNonFiniteFields(units, RecordPlace(kGeneratorRecord, k, LineJustRead(units)),
                         {{"XD'", generator.xd}, {"H", generator.h}, {"D", generator.d}});

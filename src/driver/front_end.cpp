@@ -10,10 +10,11 @@
 #include "driver/file_units.h"
 #include "driver/run_lock.h"
 #include "driver/run_signals.h"
-#include "driver/run_study.h"
-#include "driver/swing_watch.h"
 #include "recordio/io_failure.h"
 #include "recordio/standard_output.h"
+#include "study/exit_status.h"
+#include "study/run_study.h"
+#include "study/swing_watch.h"
 
 namespace kirvo {
 namespace {
@@ -75,52 +76,66 @@ struct FileSet {
   }
 };
 
-CaseData& TheCase() {
-  static CaseData data;  // one per run, never copied
-  return data;
-}
+// How one run ended, with the study it ran.
+struct RunOutcome {
+  ExitStatus status;
+  Study study;
+};
 
 ExitStatus InterruptedStatus(int signal) {
   return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
 }
 
-// One run from the case name to the exit status.
-ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
+// One run from the case name to the exit status, mapped by RunToExitStatus;
+// the outputs are flushed before the diagnostic of a failure is printed (so
+// that every file keeps what was written, and every file that failed is
+// named once), and a failed flush turns any end into an input/output
+// failure.  A run stopped by SIGINT or SIGTERM flushes every file, says so
+// and ends with 130 or 143.
+RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
-  CaseData& data = TheCase();
-  ResetCaseData(data);
+  RunOutcome outcome{kExitNormal, Study(FormFileNames(name))};
+  const FileNames& names = outcome.study.data->file_names;
   FileSet files;
-  ExitStatus status = kExitNormal;
   InterruptWatch interrupts;
   std::unique_ptr<BothObservers> both;
   if (observer != nullptr) both = std::make_unique<BothObservers>(*observer, interrupts);
+  StepObserver* const watched = both ? static_cast<StepObserver*>(both.get()) : &interrupts;
   try {
-    data.file_names = FormFileNames(name);
-    files.Open(data.file_names);
-    const StudyUnits units = files.Units(
-        console, interactive, both ? static_cast<StepObserver*>(both.get()) : &interrupts);
-    WriteReportPreamble(units, data.file_names);
-    PauseForKey(units);
-    RunStudy(data, units);
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    files.FlushAll(&failure);
-    return kExitIoFailure;
-  } catch (const StudyStopped&) {
-    status = kExitRefused;
+    outcome.status = RunToExitStatus(
+        [&] {
+          try {
+            files.Open(names);
+            const StudyUnits units = files.Units(console, interactive, watched);
+            WriteReportPreamble(units, names);
+            PauseForKey(units);
+            RunStudy(outcome.study, units);
+          } catch (const IoFailure& failure) {
+            files.FlushAll(&failure);
+            throw;
+          }
+          return kExitNormal;
+        },
+        RefusalAlreadyShown);
   } catch (const RunInterrupted& stop) {
     const bool flushed = files.FlushAll();
     PrintInterruption(stop.signal, interrupts);
-    return flushed ? InterruptedStatus(stop.signal) : kExitIoFailure;
+    outcome.status = flushed ? InterruptedStatus(stop.signal) : kExitIoFailure;
+    return outcome;
   }
-  if (!files.FlushAll()) return kExitIoFailure;
-  try {
-    console.Flush();
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
+  if (outcome.status == kExitIoFailure) return outcome;
+  if (!files.FlushAll()) {
+    outcome.status = kExitIoFailure;
+    return outcome;
   }
-  return status;
+  const ExitStatus flushed = RunToExitStatus(
+      [&] {
+        console.Flush();
+        return kExitNormal;
+      },
+      RefusalAlreadyShown);
+  if (flushed != kExitNormal) outcome.status = flushed;
+  return outcome;
 }
 
 // The batch run's closing summary on standard output; false when it could
@@ -152,34 +167,34 @@ ExitStatus RunInteractive() {
   ConsoleUnit console;
   CaseName name;
   try {
-    if (!AskCaseName(console, name)) return kExitRefused;
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
+    const ExitStatus asked = RunToExitStatus(
+        [&] { return AskCaseName(console, name) ? kExitNormal : kExitRefused; },
+        RefusalAlreadyShown);
+    if (asked != kExitNormal) return asked;
   } catch (const RunInterrupted& stop) {
     PrintInterruption(stop.signal, InterruptWatch());
     return InterruptedStatus(stop.signal);
   }
-  return RunOnUnits(console, name, /*interactive=*/true);
+  return RunOnUnits(console, name, /*interactive=*/true).status;
 }
 
 ExitStatus RunBatch(std::string_view case_name) {
   CatchInterrupts();
   ConsoleUnit console;
   CaseName name;
-  try {
-    if (!CheckCaseName(console, case_name, name)) return kExitRefused;
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  }
+  const ExitStatus checked = RunToExitStatus(
+      [&] { return CheckCaseName(console, case_name, name) ? kExitNormal : kExitRefused; },
+      RefusalAlreadyShown);
+  if (checked != kExitNormal) return checked;
   SeparationWatch watch;
   ProgressLine progress;
   BothObservers observers(watch, progress);
-  ExitStatus status = RunOnUnits(console, name, /*interactive=*/false, &observers);
+  RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
-  if (status == kExitNormal && !PrintSummary(TheCase(), watch)) return kExitIoFailure;
-  return status;
+  if (outcome.status == kExitNormal && !PrintSummary(*outcome.study.data, watch)) {
+    return kExitIoFailure;
+  }
+  return outcome.status;
 }
 
 }  // namespace kirvo

@@ -14,7 +14,7 @@
 #ifndef KIRVO_DRIVER_RUN_SIGNALS_H_
 #define KIRVO_DRIVER_RUN_SIGNALS_H_
 
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

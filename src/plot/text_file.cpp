@@ -12,11 +12,7 @@
 
 namespace kirvo {
 
-std::string LineLocation(const std::string& file_name, long line) {
-  std::string where = "file '" + file_name + "'";
-  if (line > 0) where += ", line " + std::to_string(line);
-  return where;
-}
+std::string FileLabel(const std::string& file_name) { return "file '" + file_name + "'"; }
 
 bool FileExists(const std::string& file_name) {
   // Without opening it: a FIFO would block the open.
@@ -24,7 +20,7 @@ bool FileExists(const std::string& file_name) {
 }
 
 std::string ReadWholeFile(const std::string& file_name) {
-  const std::string where = LineLocation(file_name, 0);
+  const std::string where = FileLabel(file_name);
   const int fd = OpenCaseForReading(file_name, where);
   std::string text;
   char buffer[1 << 16];
@@ -37,7 +33,7 @@ std::string ReadWholeFile(const std::string& file_name) {
     } else if (errno != EINTR) {
       const int error = errno;
       ::close(fd);
-      throw IoFailure(where, 0, "Cannot read file", std::strerror(error));
+      throw IoFailure::AtLine(where, 0, "Cannot read file", std::strerror(error));
     }
   }
   ::close(fd);
@@ -45,11 +41,11 @@ std::string ReadWholeFile(const std::string& file_name) {
 }
 
 void WriteWholeFile(const std::string& file_name, std::string_view text) {
-  const std::string where = LineLocation(file_name, 0);
+  const std::string where = FileLabel(file_name);
   const int fd = OpenOutputForWriting(file_name, where, nullptr, "Cannot write file");
   auto fail = [&](int error) {
     ::close(fd);
-    throw IoFailure(where, 0, "Cannot write file", std::strerror(error));
+    throw IoFailure::AtLine(where, 0, "Cannot write file", std::strerror(error));
   };
   // The old content goes; a device cannot be emptied.
   struct stat st;
@@ -63,7 +59,9 @@ void WriteWholeFile(const std::string& file_name, std::string_view text) {
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) throw IoFailure(where, 0, "Cannot write file", std::strerror(errno));
+  if (::close(fd) != 0) {
+    throw IoFailure::AtLine(where, 0, "Cannot write file", std::strerror(errno));
+  }
 }
 
 }  // namespace kirvo

@@ -4,8 +4,8 @@
 // NUEVE and then write the report and the results over it, and other
 // control bytes make names that cannot be typed or shown.  Such a name is
 // refused before anything is opened, by every front end.
-#ifndef KIRVO_DRIVER_CASE_NAME_CHECK_H_
-#define KIRVO_DRIVER_CASE_NAME_CHECK_H_
+#ifndef KIRVO_STUDY_CASE_NAME_CHECK_H_
+#define KIRVO_STUDY_CASE_NAME_CHECK_H_
 
 #include <cstddef>
 #include <string>
@@ -35,4 +35,4 @@ inline std::string ControlByteRefusal(std::string_view name, std::size_t positio
 
 }  // namespace kirvo
 
-#endif  // KIRVO_DRIVER_CASE_NAME_CHECK_H_
+#endif  // KIRVO_STUDY_CASE_NAME_CHECK_H_

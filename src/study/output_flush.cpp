@@ -1,4 +1,4 @@
-#include "casedata/output_flush.h"
+#include "study/output_flush.h"
 
 #include <optional>
 

@@ -2,10 +2,10 @@
 // result files are flushed, every one of them even when one fails, so that
 // the end line in the report is written only when everything before it
 // reached its file.
-#ifndef KIRVO_CASEDATA_OUTPUT_FLUSH_H_
-#define KIRVO_CASEDATA_OUTPUT_FLUSH_H_
+#ifndef KIRVO_STUDY_OUTPUT_FLUSH_H_
+#define KIRVO_STUDY_OUTPUT_FLUSH_H_
 
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 
@@ -15,4 +15,4 @@ void FlushOutputsBeforeEnd(const StudyUnits& units);
 
 }  // namespace kirvo
 
-#endif  // KIRVO_CASEDATA_OUTPUT_FLUSH_H_
+#endif  // KIRVO_STUDY_OUTPUT_FLUSH_H_

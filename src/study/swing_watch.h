@@ -11,13 +11,13 @@
 // bring about (an inertia coefficient near the smallest normal number); the
 // largest separation is then the one before that step, and a summary or a
 // stability verdict must say the run went non-finite instead.
-#ifndef KIRVO_DRIVER_SWING_WATCH_H_
-#define KIRVO_DRIVER_SWING_WATCH_H_
+#ifndef KIRVO_STUDY_SWING_WATCH_H_
+#define KIRVO_STUDY_SWING_WATCH_H_
 
 #include <chrono>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 
@@ -82,4 +82,4 @@ class BothObservers : public StepObserver {
 
 }  // namespace kirvo
 
-#endif  // KIRVO_DRIVER_SWING_WATCH_H_
+#endif  // KIRVO_STUDY_SWING_WATCH_H_
