@@ -13,7 +13,9 @@
 #include "driver/front_end.h"
 #include "importer/import_command.h"
 #include "driver/screen_command.h"
+#include "driver/run_signals.h"
 #include "plot/plot_command.h"
+#include "recordio/standard_output.h"
 #include "study/exit_status.h"
 
 namespace {
@@ -64,16 +66,19 @@ constexpr std::string_view kUsage =
     "     kirvo --version       la version del programa\n"
     "las opciones se escriben --opcion=valor o --opcion valor\n"
     "estado de salida (exit status): 0 fin normal, 1 falla de entrada/salida, 2 caso\n"
-    "rechazado o corrida abortada, 3 linea de comandos incorrecta\n";
+    "rechazado o corrida abortada, 3 linea de comandos incorrecta, 130 corrida\n"
+    "interrumpida por SIGINT, 143 detenida por SIGTERM (ambas con todos los archivos\n"
+    "vaciados a disco)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  kirvo::IgnoreBrokenPipes();
   if (argc == 1) return kirvo::RunInteractive();
   std::string_view first = argv[1];
   if (first == "--version") {
     std::fputs("kirvo 2.3\n", stdout);
-    return kirvo::kExitNormal;
+    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
   }
   for (const Command& command : kCommands) {
     if (first == command.name) return command.run(argc, argv);
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(kUsage.data(), stdout);
-    return kirvo::kExitNormal;
+    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
   }
   return kirvo::RunBatch(line.case_name);
 }
