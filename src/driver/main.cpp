@@ -8,6 +8,7 @@
 #include "driver/cct_command.h"
 #include "driver/exit_status.h"
 #include "driver/front_end.h"
+#include "modes/modes_command.h"
 #include "plot/plot_command.h"
 
 namespace {
@@ -21,6 +22,11 @@ constexpr std::string_view kUsage =
     "                             time of its clearing events; stable while the largest\n"
     "                             rotor-angle separation stays below DEGREES\n"
     "                             (defaults: tolerance 0.001 s, threshold 180 degrees)\n"
+    "       kirvo modes CASE [--state N] [--json]\n"
+    "                             electromechanical modes of the linearised classical\n"
+    "                             model about the prefault equilibrium (or the state at\n"
+    "                             the start of period N): eigenvalue, frequency, damping\n"
+    "                             ratio and the machines' participation factors\n"
     "       kirvo plot CASE [--reference N]\n"
     "                             swing-curve charts of a finished run: CASE.html and one\n"
     "                             SVG per quantity; angles also relative to machine N\n"
@@ -45,6 +51,7 @@ int main(int argc, char** argv) {
   }
   if (first == "cct") return kirvo::RunCct(argc, argv);
   if (first == "plot") return kirvo::RunPlot(argc, argv);
+  if (first == "modes") return kirvo::RunModes(argc, argv);
   if (argc == 2 && !first.starts_with("-")) return kirvo::RunBatch(first);
   std::fputs(kUsage.data(), stderr);
   return kirvo::kExitUsage;

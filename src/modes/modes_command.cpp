@@ -1,0 +1,210 @@
+#include "modes/modes_command.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+
+#include "driver/dialogue.h"
+#include "driver/file_units.h"
+#include "modes/study_state.h"
+#include "recordio/io_failure.h"
+
+namespace kirvo {
+namespace {
+
+bool ParsePeriod(std::string_view text, int& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && value >= 1;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  InputFileUnit unit("case file", path);
+  std::string text, record;
+  while (unit.GetRecord(record)) {
+    text += record;
+    text += '\n';
+  }
+  return text;
+}
+
+// Machine names as keys: a name that another machine also has gets its
+// number, so that no factor is lost.
+std::vector<std::string> UniqueNames(const std::vector<std::string>& names) {
+  std::vector<std::string> keys = names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      if (j != i && names[j] == names[i]) {
+        keys[i] = names[i] + " (" + std::to_string(i + 1) + ")";
+        break;
+      }
+    }
+  }
+  return keys;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+void AppendJsonNumber(std::string& out, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.12g", value);
+  out += text;
+}
+
+// A value as printed with four decimals, without a minus sign on a zero.
+std::string Fixed(double value, int decimals = 4) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::string s = text;
+  if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
+  return s;
+}
+
+void PrintModes(const std::vector<ElectromechanicalMode>& modes,
+                const std::vector<std::string>& names, const std::string& case_file,
+                int period) {
+  std::printf(" MODOS ELECTROMECANICOS DEL CASO %s\n", case_file.c_str());
+  if (period == 0) {
+    std::printf("   red de prefalla, angulos iniciales de los rotores (equilibrio)\n");
+  } else {
+    std::printf("   red del periodo %d, angulos de los rotores al comienzo del periodo\n", period);
+  }
+  std::printf("   modelo clasico linealizado: %zu maquinas, %zu valores propios\n",
+              names.size(), 2 * names.size());
+  int number = 0;
+  for (const ElectromechanicalMode& mode : modes) {
+    const double re = mode.eigenvalue.real();
+    const double im = mode.eigenvalue.imag();
+    std::string value = Fixed(re);
+    if (Fixed(std::fabs(im)) != Fixed(0.0)) {
+      // A zero mode shows the member it is; any other mode stands for its pair.
+      value += mode.zero_mode ? (im < 0.0 ? " - j" : " + j") : " +/- j";
+      value += Fixed(std::fabs(im));
+    }
+    std::printf("\n MODO %d: valor propio %s 1/s\n", ++number, value.c_str());
+    std::printf("         frecuencia %s Hz, razon de amortiguamiento %s\n",
+                Fixed(mode.frequency_hz).c_str(),
+                mode.damping_ratio ? Fixed(*mode.damping_ratio, 5).c_str() : "indefinida");
+    if (mode.zero_mode) {
+      std::printf("         MODO NULO: giro rigido de todos los rotores (referencia angular)\n");
+    }
+    std::printf("         participacion:");
+    const char* separator = " ";
+    for (const MachineParticipation& p : mode.participation) {
+      std::printf("%s%s %s", separator, names[p.machine].c_str(), Fixed(p.factor).c_str());
+      separator = ", ";
+    }
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+
+std::string ModesJson(const std::vector<ElectromechanicalMode>& modes,
+                      const std::vector<std::string>& names) {
+  const std::vector<std::string> keys = UniqueNames(names);
+  std::string out = "{\"modes\": [";
+  for (std::size_t k = 0; k < modes.size(); ++k) {
+    const ElectromechanicalMode& mode = modes[k];
+    if (k > 0) out += ", ";
+    out += "{\"eigenvalue\": [";
+    AppendJsonNumber(out, mode.eigenvalue.real());
+    out += ", ";
+    AppendJsonNumber(out, mode.eigenvalue.imag());
+    out += "], \"frequency_hz\": ";
+    AppendJsonNumber(out, mode.frequency_hz);
+    out += ", \"damping_ratio\": ";
+    if (mode.damping_ratio) {
+      AppendJsonNumber(out, *mode.damping_ratio);
+    } else {
+      out += "null";
+    }
+    out += ", \"zero_mode\": ";
+    out += mode.zero_mode ? "true" : "false";
+    out += ", \"participation\": {";
+    for (std::size_t i = 0; i < mode.participation.size(); ++i) {
+      if (i > 0) out += ", ";
+      AppendJsonString(out, keys[mode.participation[i].machine]);
+      out += ": ";
+      AppendJsonNumber(out, mode.participation[i].factor);
+    }
+    out += "}}";
+  }
+  out += "]}\n";
+  return out;
+}
+
+ExitStatus RunModes(int argc, char** argv) {
+  std::string case_name;
+  bool has_name = false;
+  bool json = false;
+  int period = 0;
+  for (int i = 2; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--json") {
+      json = true;
+    } else if (arg == "--state") {
+      if (i + 1 >= argc || !ParsePeriod(argv[++i], period)) {
+        std::fprintf(stderr, "kirvo modes: --state necesita un numero de periodo (1, 2, ...)\n");
+        return kExitUsage;
+      }
+    } else if (!has_name && !arg.starts_with("-")) {
+      case_name = arg;
+      has_name = true;
+    } else {
+      std::fprintf(stderr, "kirvo modes: argumento inesperado '%s' (vea kirvo --help)\n",
+                   argv[i]);
+      return kExitUsage;
+    }
+  }
+  if (!has_name) {
+    std::fprintf(stderr, "kirvo modes: falta el nombre del caso (vea kirvo --help)\n");
+    return kExitUsage;
+  }
+  if (TrimmedLength(case_name) > kMaxCaseNameLength) {
+    std::fprintf(stderr, "kirvo modes: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  FileNames names = FormFileNames(CaseName(case_name));
+  try {
+    const std::string file_name(names.case_file.view());
+    const std::string text = ReadWholeFile(OpenedName(names.case_file));
+    const MachineNetwork machines = period == 0 ? PrefaultMachines(text, file_name)
+                                                : MachinesAtPeriodStart(text, file_name, period);
+    const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(machines);
+    if (json) {
+      std::fputs(ModesJson(modes, machines.names).c_str(), stdout);
+    } else {
+      PrintModes(modes, machines.names, std::string(names.case_file.trimmed()), period);
+    }
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "kirvo modes: no se pudo escribir la salida estandar\n");
+      return kExitIoFailure;
+    }
+    return kExitNormal;
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    return kExitIoFailure;
+  } catch (const std::invalid_argument& refused) {
+    std::fprintf(stderr, "kirvo modes: %s\n", refused.what());
+    return kExitRefused;
+  }
+}
+
+}  // namespace kirvo
