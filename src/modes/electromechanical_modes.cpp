@@ -3,21 +3,38 @@
 #include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
 namespace kirvo {
 namespace {
 
-constexpr double kRigidTolerance = 1e-6;  // relative spread of the rotor angles
-constexpr double kZeroTolerance = 1e-7;   // relative to the largest |lambda|
+// An eigenvalue this small against the largest one is a root at zero.
+constexpr double kZeroTolerance = 1e-7;
+// D/M counts as the same for every machine to this relative spread.
+constexpr double kSameRatioTolerance = 1e-9;
 
-// Whether the angle part of an eigenvector turns every rotor alike.
-bool TurnsAllRotorsAlike(const Eigen::VectorXcd& angles) {
+// How far the angle part of an eigenvector is from turning every rotor
+// alike: the largest deviation from the mean over the largest component.
+double SpreadFromRigid(const Eigen::VectorXcd& angles) {
   const double largest = angles.cwiseAbs().maxCoeff();
-  if (!(largest > 0.0)) return false;
+  if (!(largest > 0.0)) return std::numeric_limits<double>::infinity();
   const std::complex<double> mean = angles.mean();
-  return (angles.array() - mean).abs().maxCoeff() <= kRigidTolerance * largest;
+  return (angles.array() - mean).abs().maxCoeff() / largest;
+}
+
+// The eigenvalues of the rigid rotation: 0 always, and -D/M as well when
+// D/M is the same for every machine (a second 0 without damping).
+std::vector<double> RigidRotationRoots(const MachineNetwork& net) {
+  std::vector<double> roots{0.0};
+  const Eigen::ArrayXd ratio = net.d.array() / net.m.array();
+  const double high = ratio.maxCoeff();
+  const double low = ratio.minCoeff();
+  if (high - low <= kSameRatioTolerance * std::max(std::fabs(high), std::fabs(low))) {
+    roots.push_back(-ratio.mean());
+  }
+  return roots;
 }
 
 }  // namespace
@@ -52,18 +69,45 @@ std::vector<ElectromechanicalMode> ElectromechanicalModes(const MachineNetwork& 
   const Eigen::MatrixXcd w = v.fullPivLu().inverse();
 
   const double largest = lambda.cwiseAbs().maxCoeff();
+  const double negligible = kZeroTolerance * largest;
+
+  // Each root of the rigid rotation claims one eigenvalue: among those that
+  // lie within the zero tolerance of it, the one whose eigenvector is the
+  // most rigid (several roots at zero when a machine is cut off from the
+  // others, e.g. by a fault at its terminals); otherwise the nearest.
+  std::vector<bool> zero(2 * n, false);
+  for (double root : RigidRotationRoots(net)) {
+    int best = -1;
+    double best_distance = 0.0;
+    double best_spread = 0.0;
+    for (int m = 0; m < 2 * n; ++m) {
+      if (zero[m]) continue;
+      const double distance = std::abs(lambda(m) - root);
+      const double spread = SpreadFromRigid(v.col(m).head(n));
+      const bool better =
+          best < 0 ||
+          (distance <= negligible && best_distance <= negligible ? spread < best_spread
+                                                                  : distance < best_distance);
+      if (better) {
+        best = m;
+        best_distance = distance;
+        best_spread = spread;
+      }
+    }
+    zero[best] = true;
+  }
+
   std::vector<ElectromechanicalMode> modes;
   for (int m = 0; m < 2 * n; ++m) {
     const std::complex<double> l = lambda(m);
-    const bool negligible = std::abs(l) <= kZeroTolerance * largest;
-    const bool zero = negligible || TurnsAllRotorsAlike(v.col(m).head(n));
     // One member of a complex pair stands for the mode; a zero mode keeps
-    // both, so that the double root of undamped machines always shows twice.
-    if (l.imag() < 0.0 && !zero) continue;
+    // its own member, so that the double root of undamped machines always
+    // shows twice however the solver splits it.
+    if (l.imag() < 0.0 && !zero[m]) continue;
     ElectromechanicalMode mode;
-    mode.eigenvalue = l.imag() < 0.0 && !zero ? std::conj(l) : l;
-    mode.zero_mode = zero;
-    if (!negligible) {
+    mode.eigenvalue = l;
+    mode.zero_mode = zero[m];
+    if (std::abs(l) > negligible) {
       mode.frequency_hz = std::abs(l.imag()) / (2.0 * std::numbers::pi);
       mode.damping_ratio = -l.real() / std::abs(l);
     }

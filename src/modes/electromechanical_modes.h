@@ -20,9 +20,11 @@
 // The zero mode of the angle reference is the rigid rotation of all rotors:
 // every row of K sums to zero, so A [1; 0] = 0 always (lambda = 0, a double
 // root when D = 0), and when D/M is the same for every machine the rotation
-// with decaying speed at lambda = -D/M is a mode too.  A mode is marked as a
-// zero mode when its eigenvector turns every rotor by the same angle (to a
-// relative 1e-6) or its eigenvalue is below 1e-7 |lambda| max.
+// with decaying speed, at lambda = -D/M, is a mode too.  Each of these roots
+// marks the computed eigenvalue nearest to it (among several within
+// 1e-7 |lambda|max of it, the one whose eigenvector is the most rigid).
+// An eigenvalue within that tolerance of zero has no damping ratio and a
+// frequency of 0.
 #ifndef KIRVO_MODES_ELECTROMECHANICAL_MODES_H_
 #define KIRVO_MODES_ELECTROMECHANICAL_MODES_H_
 
