@@ -53,6 +53,7 @@ Eigen::MatrixXd SwingStateMatrix(const MachineNetwork& net) {
 
 std::vector<ElectromechanicalMode> ElectromechanicalModes(const MachineNetwork& net) {
   const int n = net.size();
+  if (n == 0) throw std::invalid_argument("el caso no tiene maquinas");
   const Eigen::MatrixXd a = SwingStateMatrix(net);
   if (!a.allFinite()) {
     throw std::invalid_argument(
@@ -116,6 +117,16 @@ std::vector<ElectromechanicalMode> ElectromechanicalModes(const MachineNetwork& 
       const double p = std::abs(w(m, i) * v(i, m)) + std::abs(w(m, n + i) * v(n + i, m));
       mode.participation.push_back({i, p});
       top = std::max(top, p);
+    }
+    if (!(top > 0.0) || !std::isfinite(top)) {
+      // No left eigenvector apart from this one (a defective root, V
+      // singular): the machines' share of the mode shape instead.
+      top = 0.0;
+      for (int i = 0; i < n; ++i) {
+        const double p = std::abs(v(i, m)) + std::abs(v(n + i, m));
+        mode.participation[i].factor = p;
+        top = std::max(top, p);
+      }
     }
     for (MachineParticipation& p : mode.participation) p.factor = top > 0.0 ? p.factor / top : 0.0;
     std::stable_sort(mode.participation.begin(), mode.participation.end(),

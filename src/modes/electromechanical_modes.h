@@ -15,7 +15,10 @@
 // Participation of machine i in mode m, from the right eigenvectors (the
 // columns of V) and the left ones (the rows of W = V^-1):
 //   p(i,m) = |W(m,i) V(i,m)| + |W(m,NG+i) V(NG+i,m)|   (its angle and speed)
-// normalised so that the largest machine of the mode has 1.
+// normalised so that the largest machine of the mode has 1.  For a
+// defective root whose left eigenvector is lost (V singular, as for the
+// double root at zero of a single undamped machine) the machines' shares
+// |V(i,m)| + |V(NG+i,m)| of the mode shape stand in.
 //
 // The zero mode of the angle reference is the rigid rotation of all rotors:
 // every row of K sums to zero, so A [1; 0] = 0 always (lambda = 0, a double

@@ -85,8 +85,8 @@ void PrintModes(const std::vector<ElectromechanicalMode>& modes,
   } else {
     std::printf("   red del periodo %d, angulos de los rotores al comienzo del periodo\n", period);
   }
-  std::printf("   modelo clasico linealizado: %zu maquinas, %zu valores propios\n",
-              names.size(), 2 * names.size());
+  std::printf("   modelo clasico linealizado: %zu %s, %zu valores propios\n", names.size(),
+              names.size() == 1 ? "maquina" : "maquinas", 2 * names.size());
   int number = 0;
   for (const ElectromechanicalMode& mode : modes) {
     const double re = mode.eigenvalue.real();

@@ -116,5 +116,24 @@ TEST_P(SingleMachine, ModeIsTheClosedFormOfAMachineOnAnInfiniteBus) {
 
 INSTANTIATE_TEST_SUITE_P(Damping, SingleMachine, ::testing::Values("0.00", "0.05"));
 
+TEST(LoneMachine, HasOnlyTheRotationAndTakesAllOfIt) {
+  // UNAMAQ without RED: GEN feeds an open line, nothing holds its angle.
+  std::string text = ReadText(SourcePath("examples/UNAMAQ.EST"));
+  const std::size_t red = text.find("\nRED     ");
+  text.erase(red + 1, text.find('\n', red + 1) - red);
+  const std::size_t sizes = text.find("       2       1       0       2   50.00");
+  ASSERT_NE(sizes, std::string::npos);
+  text.replace(sizes, 32, "       2       1       0       1");
+  const std::vector<ElectromechanicalMode> modes =
+      ElectromechanicalModes(PrefaultMachines(text, "UNAMAQ.EST"));
+  ASSERT_EQ(modes.size(), 2u);
+  for (const ElectromechanicalMode& mode : modes) {
+    EXPECT_TRUE(mode.zero_mode);
+    EXPECT_FALSE(mode.damping_ratio.has_value());
+    ASSERT_EQ(mode.participation.size(), 1u);
+    EXPECT_EQ(mode.participation[0].factor, 1.0);
+  }
+}
+
 }  // namespace
 }  // namespace kirvo
