@@ -76,14 +76,17 @@ std::string Fixed(double value, int decimals = 4) {
   return s;
 }
 
-void PrintModes(const std::vector<ElectromechanicalMode>& modes,
-                const std::vector<std::string>& names, const std::string& case_file,
-                int period) {
+// state.period is 0 for the prefault equilibrium.
+void PrintModes(const std::vector<ElectromechanicalMode>& modes, const PeriodStart& state,
+                const std::string& case_file) {
+  const std::vector<std::string>& names = state.machines.names;
   std::printf(" MODOS ELECTROMECANICOS DEL CASO %s\n", case_file.c_str());
-  if (period == 0) {
+  if (state.period == 0) {
     std::printf("   red de prefalla, angulos iniciales de los rotores (equilibrio)\n");
   } else {
-    std::printf("   red del periodo %d, angulos de los rotores al comienzo del periodo\n", period);
+    std::printf("   red del periodo %d (%s desde %.4f s), angulos de los rotores al comienzo\n"
+                "   del periodo\n",
+                state.period, state.event.c_str(), state.start_time);
   }
   std::printf("   modelo clasico linealizado: %zu %s, %zu valores propios\n", names.size(),
               names.size() == 1 ? "maquina" : "maquinas", 2 * names.size());
@@ -185,13 +188,17 @@ ExitStatus RunModes(int argc, char** argv) {
   try {
     const std::string file_name(names.case_file.view());
     const std::string text = ReadWholeFile(OpenedName(names.case_file));
-    const MachineNetwork machines = period == 0 ? PrefaultMachines(text, file_name)
-                                                : MachinesAtPeriodStart(text, file_name, period);
-    const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(machines);
-    if (json) {
-      std::fputs(ModesJson(modes, machines.names).c_str(), stdout);
+    PeriodStart state;
+    if (period == 0) {
+      state.machines = PrefaultMachines(text, file_name);
     } else {
-      PrintModes(modes, machines.names, std::string(names.case_file.trimmed()), period);
+      state = StateAtPeriodStart(text, file_name, period);
+    }
+    const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(state.machines);
+    if (json) {
+      std::fputs(ModesJson(modes, state.machines.names).c_str(), stdout);
+    } else {
+      PrintModes(modes, state, std::string(names.case_file.trimmed()));
     }
     if (std::fflush(stdout) != 0) {
       std::fprintf(stderr, "kirvo modes: no se pudo escribir la salida estandar\n");

@@ -1,6 +1,7 @@
 #include "modes/study_state.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "casedata/study_units.h"
@@ -23,36 +24,54 @@ std::unique_ptr<CaseData> FreshCase(const std::string& case_file_name) {
   return data;
 }
 
-// Watches the run for the state at the start of one period: keeps the
-// angles of every step before it and takes the machines at its first step,
-// when Ywork holds its reduced matrix.
+// Watches the run for the start of every period: keeps the angles of the
+// last step and, at each period's first step (when Ywork holds the period's
+// reduced matrix), takes the machines at those angles.
 class PeriodStartWatch : public StepObserver {
  public:
-  PeriodStartWatch(int period, const Eigen::VectorXd& initial_angles)
-      : period_(period), angles_(initial_angles) {}
+  explicit PeriodStartWatch(const Eigen::VectorXd& initial_angles) : angles_(initial_angles) {}
 
-  void AfterStep(const CaseData& data, int period, int /*step*/) override {
-    if (captured_) return;
-    if (period < period_) {
-      for (int i = 1; i <= data.ng; ++i) angles_(i - 1) = data.machine[i].delta;
-      return;
+  void AfterStep(const CaseData& data, int period, int step) override {
+    if (step == 1) {
+      PeriodStart start;
+      start.period = period;
+      start.event = std::string(data.schedule.evento[period].trimmed());
+      start.start_time = data.schedule.tinicio[period];
+      start.machines = MachineNetworkOf(data);
+      start.machines.delta = angles_;
+      starts_.push_back(std::move(start));
     }
-    if (period == period_) {
-      machines_ = MachineNetworkOf(data);
-      machines_.delta = angles_;
-    }
-    captured_ = true;
+    for (int i = 1; i <= data.ng; ++i) angles_(i - 1) = data.machine[i].delta;
   }
 
-  bool captured() const { return captured_ && machines_.size() > 0; }
-  const MachineNetwork& machines() const { return machines_; }
+  std::vector<PeriodStart>& starts() { return starts_; }
 
  private:
-  int period_;
   Eigen::VectorXd angles_;
-  bool captured_ = false;
-  MachineNetwork machines_;
+  std::vector<PeriodStart> starts_;
 };
+
+struct WatchedRun {
+  std::vector<PeriodStart> starts;
+  int periods = 0;                     // the case's number of periods
+  std::optional<std::string> stopped;  // why the run stopped early
+};
+
+WatchedRun RunWatched(const std::string& case_text, const std::string& case_file_name) {
+  const MachineNetwork prefault = PrefaultMachines(case_text, case_file_name);
+  std::unique_ptr<CaseData> data = FreshCase(case_file_name);
+  PeriodStartWatch watch(prefault.delta);
+  TrialUnits trial(Description(case_file_name), case_text, &watch);
+  WatchedRun run;
+  try {
+    RunStudy(*data, trial.units);
+  } catch (const StudyStopped& stopped) {
+    run.stopped = stopped.reason;
+  }
+  run.starts = std::move(watch.starts());
+  run.periods = data->schedule.nestados;
+  return run;
+}
 
 }  // namespace
 
@@ -68,30 +87,30 @@ MachineNetwork PrefaultMachines(const std::string& case_text, const std::string&
   return MachineNetworkOf(*data);
 }
 
-MachineNetwork MachinesAtPeriodStart(const std::string& case_text,
-                                     const std::string& case_file_name, int period) {
-  const MachineNetwork prefault = PrefaultMachines(case_text, case_file_name);
-  std::unique_ptr<CaseData> data = FreshCase(case_file_name);
-  PeriodStartWatch watch(period, prefault.delta);
-  TrialUnits trial(Description(case_file_name), case_text, &watch);
-  try {
-    RunStudy(*data, trial.units);
-  } catch (const StudyStopped& stopped) {
-    // An abort after period N has started leaves its state valid.
-    if (!watch.captured()) {
-      throw std::invalid_argument("el caso no puede simularse: " + stopped.reason);
-    }
+std::vector<PeriodStart> StatesAtPeriodStarts(const std::string& case_text,
+                                              const std::string& case_file_name) {
+  WatchedRun run = RunWatched(case_text, case_file_name);
+  if (run.starts.empty() && run.stopped) {
+    throw std::invalid_argument("el caso no puede simularse: " + *run.stopped);
   }
-  if (!watch.captured()) {
-    const int periods = data->schedule.nestados;
-    if (period > periods) {
-      throw std::invalid_argument("el caso tiene " + std::to_string(periods) +
-                                  " periodos; no hay periodo " + std::to_string(period));
-    }
-    throw std::invalid_argument("el periodo " + std::to_string(period) +
-                                " no se integra (menos de un paso de calculo)");
+  return std::move(run.starts);
+}
+
+PeriodStart StateAtPeriodStart(const std::string& case_text, const std::string& case_file_name,
+                               int period) {
+  WatchedRun run = RunWatched(case_text, case_file_name);
+  for (PeriodStart& start : run.starts) {
+    if (start.period == period) return std::move(start);
   }
-  return watch.machines();
+  // An abort after the period has started leaves its state valid; one
+  // before it leaves none.
+  if (run.stopped) throw std::invalid_argument("el caso no puede simularse: " + *run.stopped);
+  if (period > run.periods) {
+    throw std::invalid_argument("el caso tiene " + std::to_string(run.periods) +
+                                " periodos; no hay periodo " + std::to_string(period));
+  }
+  throw std::invalid_argument("el periodo " + std::to_string(period) +
+                              " no se integra (menos de un paso de calculo)");
 }
 
 }  // namespace kirvo

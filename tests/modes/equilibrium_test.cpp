@@ -17,7 +17,7 @@ using testing::SourcePath;
 MachineNetwork Machines(const std::string& name, int period = 0) {
   const std::string text = ReadText(SourcePath("examples/" + name + ".EST"));
   return period == 0 ? PrefaultMachines(text, name + ".EST")
-                     : MachinesAtPeriodStart(text, name + ".EST", period);
+                     : StateAtPeriodStart(text, name + ".EST", period).machines;
 }
 
 TEST(Equilibrium, PrefaultNetworkReturnsToTheInitialAnglesFromAPerturbedStart) {

@@ -72,8 +72,10 @@ TEST(ModesCommand, JsonHasOneEntryPerModeWithTheIssuesKeys) {
   // Period 4 (the line BARRA_5 - BARRA_7 open) swings more slowly.
   ProgramResult opened = RunKirvo(folder, nullptr, "modes --state 4 NUEVEBAR");
   ASSERT_EQ(opened.status, 0) << opened.err;
-  EXPECT_NE(opened.out.find("red del periodo 4, angulos de los rotores al comienzo del periodo"),
-            std::string::npos);
+  EXPECT_NE(opened.out.find("   red del periodo 4 (AE desde 0.1900 s), angulos de los rotores al "
+                            "comienzo\n   del periodo\n"),
+            std::string::npos)
+      << opened.out;
   EXPECT_EQ(opened.out.find("j13.2703"), std::string::npos);
 }
 

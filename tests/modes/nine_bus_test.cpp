@@ -42,8 +42,9 @@ TEST_P(NineBus, RootsAgreeWithTheIndependentEigenvalues) {
   const NineBusCase& c = GetParam();
   const std::string text = ReadText(SourcePath(std::string("tests/data/modos9/") + c.file));
   ASSERT_FALSE(text.empty()) << c.file;
-  const MachineNetwork machines =
-      c.state == 0 ? PrefaultMachines(text, c.file) : MachinesAtPeriodStart(text, c.file, c.state);
+  const MachineNetwork machines = c.state == 0
+                                      ? PrefaultMachines(text, c.file)
+                                      : StateAtPeriodStart(text, c.file, c.state).machines;
   const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(machines);
   std::vector<std::complex<double>> roots = AllRoots(modes);
   std::vector<ReferenceRoot> reference =

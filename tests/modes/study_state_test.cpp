@@ -96,51 +96,65 @@ TEST(StudyState, PeriodStartHoldsTheStudysAnglesAndThePeriodsNetwork) {
   const std::string text = Example("NUEVEBAR");
   const MachineNetwork prefault = PrefaultMachines(text, "NUEVEBAR.EST");
 
-  const MachineNetwork first = MachinesAtPeriodStart(text, "NUEVEBAR.EST", 1);
-  EXPECT_EQ(first.delta, prefault.delta);
-  EXPECT_EQ(first.ykron, prefault.ykron);
+  // One run gives every period's start.
+  const std::vector<PeriodStart> starts = StatesAtPeriodStarts(text, "NUEVEBAR.EST");
+  ASSERT_EQ(starts.size(), 5u);
+  const char* events[] = {"CN", "F3", "EF", "AE", "RE"};
+  const double times[] = {0.0, 0.10, 0.18, 0.19, 0.60};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(starts[k].period, k + 1);
+    EXPECT_EQ(starts[k].event, events[k]);
+    EXPECT_DOUBLE_EQ(starts[k].start_time, times[k]);
+  }
+  EXPECT_EQ(starts[0].machines.delta, prefault.delta);
+  EXPECT_EQ(starts[0].machines.ykron, prefault.ykron);
 
-  const struct {
-    int period;
-    double start;
-  } periods[] = {{2, 0.10}, {3, 0.18}, {4, 0.20}, {5, 0.62}};
-  for (const auto& p : periods) {
-    const MachineNetwork net = MachinesAtPeriodStart(text, "NUEVEBAR.EST", p.period);
-    const std::vector<double> written = AnglesAt(angles_file, p.start);
+  // The clock runs MAXIT steps per period from -PASO(1): the periods start
+  // at 0.10, 0.18, 0.20 and 0.62 s of the angle file.
+  const double clock[] = {0.10, 0.18, 0.20, 0.62};
+  for (int k = 1; k < 5; ++k) {
+    const std::vector<double> written = AnglesAt(angles_file, clock[k - 1]);
     ASSERT_EQ(written.size(), 3u);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(net.delta(i) * 180.0 / kPi, written[i], 6e-4)
-          << "period " << p.period << " machine " << i + 1;
+      EXPECT_NEAR(starts[k].machines.delta(i) * 180.0 / kPi, written[i], 6e-4)
+          << "period " << k + 1 << " machine " << i + 1;
     }
+    // One period asked alone is the same state.
+    const PeriodStart alone = StateAtPeriodStart(text, "NUEVEBAR.EST", k + 1);
+    EXPECT_EQ(alone.machines.delta, starts[k].machines.delta);
+    EXPECT_EQ(alone.machines.ykron, starts[k].machines.ykron);
   }
   // The fault at BARRA_7 holds machine 2's terminal at zero: its row of the
   // reduced matrix loses its transfer terms.  After the extinction the
   // network is the prefault one again (to the rounding left on BARRA_7's
   // diagonal by adding and taking away the solid fault's 1e11); with the
   // line open it is not.
-  const MachineNetwork fault = MachinesAtPeriodStart(text, "NUEVEBAR.EST", 2);
-  EXPECT_LT(std::abs(fault.ykron(1, 0)), 1e-8);
+  EXPECT_LT(std::abs(starts[1].machines.ykron(1, 0)), 1e-8);
   EXPECT_GT(std::abs(prefault.ykron(1, 0)), 0.5);
-  const MachineNetwork cleared = MachinesAtPeriodStart(text, "NUEVEBAR.EST", 3);
-  EXPECT_LT((cleared.ykron - prefault.ykron).cwiseAbs().maxCoeff(), 1e-5);
-  const MachineNetwork opened = MachinesAtPeriodStart(text, "NUEVEBAR.EST", 4);
-  EXPECT_GT((opened.ykron - prefault.ykron).cwiseAbs().maxCoeff(), 1e-2);
+  EXPECT_LT((starts[2].machines.ykron - prefault.ykron).cwiseAbs().maxCoeff(), 1e-5);
+  EXPECT_GT((starts[3].machines.ykron - prefault.ykron).cwiseAbs().maxCoeff(), 1e-2);
 }
 
 TEST(StudyState, PeriodsThatDoNotExistOrAreNotIntegratedAreRefused) {
   const std::string text = Example("NUEVEBAR");
-  EXPECT_THROW(MachinesAtPeriodStart(text, "NUEVEBAR.EST", 6), std::invalid_argument);
+  EXPECT_THROW(StateAtPeriodStart(text, "NUEVEBAR.EST", 6), std::invalid_argument);
   // A fault extinguished at once: its period is shorter than one step.
   std::string short_fault = text;
   const std::size_t at = short_fault.find("  0.1800  0.0100");
   ASSERT_NE(at, std::string::npos);
   short_fault.replace(at, 8, "  0.1050");
   try {
-    MachinesAtPeriodStart(short_fault, "NUEVEBAR.EST", 2);
+    StateAtPeriodStart(short_fault, "NUEVEBAR.EST", 2);
     ADD_FAILURE() << "period 2 has no step";
   } catch (const std::invalid_argument& e) {
     EXPECT_NE(std::string(e.what()).find("no se integra"), std::string::npos) << e.what();
   }
+  // Every other period is there.
+  std::vector<int> periods;
+  for (const PeriodStart& start : StatesAtPeriodStarts(short_fault, "NUEVEBAR.EST")) {
+    periods.push_back(start.period);
+  }
+  EXPECT_EQ(periods, (std::vector<int>{1, 3, 4, 5}));
 }
 
 }  // namespace
