@@ -107,11 +107,12 @@ void PrintModes(const std::vector<ElectromechanicalMode>& modes, const PeriodSta
     if (mode.zero_mode) {
       std::printf("         MODO NULO: giro rigido de todos los rotores (referencia angular)\n");
     }
+    // Five machines to a line.
     std::printf("         participacion:");
-    const char* separator = " ";
-    for (const MachineParticipation& p : mode.participation) {
-      std::printf("%s%s %s", separator, names[p.machine].c_str(), Fixed(p.factor).c_str());
-      separator = ", ";
+    for (std::size_t k = 0; k < mode.participation.size(); ++k) {
+      const MachineParticipation& p = mode.participation[k];
+      if (k > 0) std::printf(k % 5 == 0 ? ",\n                       " : ",");
+      std::printf(" %s %s", names[p.machine].c_str(), Fixed(p.factor).c_str());
     }
     std::printf("\n");
   }
