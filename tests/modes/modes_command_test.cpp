@@ -118,6 +118,20 @@ TEST(ModesCommand, BadCommandLinesMissingCasesAndImpossibleStatesAreRefused) {
   }
 }
 
+TEST(ModesCommand, ACaseTheStudyRefusesIsRefusedWithItsReason) {
+  ScratchFolder folder;
+  std::string text = testing::ReadFile(testing::ExamplesFolder() / "UNAMAQ.EST");
+  const std::size_t at = text.find("GEN     MAQUINA     0.20    5.00");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 32, "GEN     MAQUINA     0.20    0.00");
+  testing::WriteFile(folder / "HCERO.EST", text);
+  ProgramResult run = RunKirvo(folder, nullptr, "modes HCERO");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("GENERADOR 1"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("H = 0.0000"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
 TEST(ModesCommand, HelpNamesTheCommand) {
   ScratchFolder folder;
   ProgramResult help = RunKirvo(folder, nullptr, "--help");
