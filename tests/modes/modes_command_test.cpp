@@ -49,7 +49,7 @@ TEST(ModesCommand, PrintsEveryModeWithItsFrequencyDampingAndMachines) {
   EXPECT_EQ(folder.Files(), std::set<std::string>{"NUEVEBAR.EST"});
 }
 
-TEST(ModesCommand, JsonHasOneEntryPerModeWithTheIssuesKeys) {
+TEST(ModesCommand, JsonHasOneEntryPerModeWithEigenvalueFrequencyDampingZeroAndParticipation) {
   ScratchFolder folder;
   CopyExample(folder, "NUEVEBAR");
   ProgramResult run = RunKirvo(folder, nullptr, "modes NUEVEBAR --json");
