@@ -5,10 +5,17 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "study/study_units.h"
 
 namespace kirvo {
 namespace {
+
+[[noreturn]] void Refuse(std::string reason) {
+  throw StudyStopped{StudyStopped::Kind::kRefused, std::move(reason)};
+}
 
 // An eigenvalue this small against the largest one is a root at zero.
 constexpr double kZeroTolerance = 1e-7;
@@ -53,16 +60,15 @@ Eigen::MatrixXd SwingStateMatrix(const MachineNetwork& net) {
 
 std::vector<ElectromechanicalMode> ElectromechanicalModes(const MachineNetwork& net) {
   const int n = net.size();
-  if (n == 0) throw std::invalid_argument("el caso no tiene maquinas");
+  if (n == 0) Refuse("el caso no tiene maquinas");
   const Eigen::MatrixXd a = SwingStateMatrix(net);
   if (!a.allFinite()) {
-    throw std::invalid_argument(
-        "la matriz de estado linealizada tiene valores no finitos (red reducida, tensiones "
-        "internas o inercias)");
+    Refuse("la matriz de estado linealizada tiene valores no finitos (red reducida, tensiones "
+           "internas o inercias)");
   }
   Eigen::EigenSolver<Eigen::MatrixXd> solver(a, true);
   if (solver.info() != Eigen::Success) {
-    throw std::invalid_argument("el calculo de los valores propios no converge");
+    Refuse("el calculo de los valores propios no converge");
   }
   const Eigen::VectorXcd lambda = solver.eigenvalues();
   const Eigen::MatrixXcd v = solver.eigenvectors();

@@ -57,9 +57,10 @@ struct ElectromechanicalMode {
 Eigen::MatrixXd SwingStateMatrix(const MachineNetwork& net);
 
 // Every mode of A: the oscillatory ones by decreasing frequency, then the
-// real ones by decreasing real part, the zero modes last.  Throws
-// std::invalid_argument (message in Spanish) when A holds a value that is
-// not finite or the eigenvalue computation does not converge.
+// real ones by decreasing real part, the zero modes last.  Refuses
+// (StudyStopped, kRefused, reason in Spanish) a network without machines,
+// an A that holds a value that is not finite, and an eigenvalue computation
+// that does not converge.
 std::vector<ElectromechanicalMode> ElectromechanicalModes(const MachineNetwork& net);
 
 }  // namespace kirvo

@@ -1,13 +1,12 @@
 #include "modes/study_state.h"
 
-#include <memory>
 #include <optional>
-#include <stdexcept>
+#include <utility>
 
-#include "casedata/study_units.h"
-#include "driver/run_study.h"
 #include "network/network_sections.h"
 #include "network/prefault_report.h"
+#include "study/run_study.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 namespace {
@@ -18,10 +17,15 @@ std::string Description(const std::string& case_file_name) {
   return "case file '" + name + "'";
 }
 
-std::unique_ptr<CaseData> FreshCase(const std::string& case_file_name) {
-  auto data = std::make_unique<CaseData>();
-  data->file_names.case_file.Assign(case_file_name);
-  return data;
+FileNames NamesOf(const std::string& case_file_name) {
+  FileNames names;
+  names.case_file.Assign(case_file_name);
+  return names;
+}
+
+// A refusal of the modes command, with its reason.
+[[noreturn]] void Refuse(std::string reason) {
+  throw StudyStopped{StudyStopped::Kind::kRefused, std::move(reason)};
 }
 
 // Watches the run for the start of every period: keeps the angles of the
@@ -59,39 +63,39 @@ struct WatchedRun {
 
 WatchedRun RunWatched(const std::string& case_text, const std::string& case_file_name) {
   const MachineNetwork prefault = PrefaultMachines(case_text, case_file_name);
-  std::unique_ptr<CaseData> data = FreshCase(case_file_name);
+  Study study(NamesOf(case_file_name));
   PeriodStartWatch watch(prefault.delta);
   TrialUnits trial(Description(case_file_name), case_text, &watch);
   WatchedRun run;
   try {
-    RunStudy(*data, trial.units);
+    RunStudy(study, trial.units);
   } catch (const StudyStopped& stopped) {
     run.stopped = stopped.reason;
   }
   run.starts = std::move(watch.starts());
-  run.periods = data->schedule.nestados;
+  run.periods = study.data->schedule.nestados;
   return run;
 }
 
 }  // namespace
 
 MachineNetwork PrefaultMachines(const std::string& case_text, const std::string& case_file_name) {
-  std::unique_ptr<CaseData> data = FreshCase(case_file_name);
+  Study study(NamesOf(case_file_name));
   TrialUnits trial(Description(case_file_name), case_text);
   try {
-    ReadNetworkSections(*data, trial.units);
-    PrefaultReport(*data, trial.units);
+    ReadNetworkSections(*study.data, trial.units);
+    PrefaultReport(*study.data, trial.units);
   } catch (const StudyStopped& stopped) {
-    throw std::invalid_argument("el caso no puede estudiarse: " + stopped.reason);
+    Refuse("el caso no puede estudiarse: " + stopped.reason);
   }
-  return MachineNetworkOf(*data);
+  return MachineNetworkOf(*study.data);
 }
 
 std::vector<PeriodStart> StatesAtPeriodStarts(const std::string& case_text,
                                               const std::string& case_file_name) {
   WatchedRun run = RunWatched(case_text, case_file_name);
   if (run.starts.empty() && run.stopped) {
-    throw std::invalid_argument("el caso no puede simularse: " + *run.stopped);
+    Refuse("el caso no puede simularse: " + *run.stopped);
   }
   return std::move(run.starts);
 }
@@ -104,13 +108,12 @@ PeriodStart StateAtPeriodStart(const std::string& case_text, const std::string& 
   }
   // An abort after the period has started leaves its state valid; one
   // before it leaves none.
-  if (run.stopped) throw std::invalid_argument("el caso no puede simularse: " + *run.stopped);
+  if (run.stopped) Refuse("el caso no puede simularse: " + *run.stopped);
   if (period > run.periods) {
-    throw std::invalid_argument("el caso tiene " + std::to_string(run.periods) +
-                                " periodos; no hay periodo " + std::to_string(period));
+    Refuse("el caso tiene " + std::to_string(run.periods) + " periodos; no hay periodo " +
+           std::to_string(period));
   }
-  throw std::invalid_argument("el periodo " + std::to_string(period) +
-                              " no se integra (menos de un paso de calculo)");
+  Refuse("el periodo " + std::to_string(period) + " no se integra (menos de un paso de calculo)");
 }
 
 }  // namespace kirvo

@@ -31,7 +31,7 @@ struct PeriodStart {
 
 // case_text is the whole case file, case_file_name its name as the report
 // shows it.  Throws IoFailure when the case cannot be read, and
-// std::invalid_argument (message in Spanish) when the study refuses or
+// StudyStopped (kRefused, its reason in Spanish) when the study refuses or
 // aborts the case.
 MachineNetwork PrefaultMachines(const std::string& case_text, const std::string& case_file_name);
 
@@ -41,8 +41,8 @@ MachineNetwork PrefaultMachines(const std::string& case_text, const std::string&
 std::vector<PeriodStart> StatesAtPeriodStarts(const std::string& case_text,
                                               const std::string& case_file_name);
 
-// The start of one period; also throws std::invalid_argument when the case
-// has no such period or the period is not integrated.
+// The start of one period; also refuses (StudyStopped) when the case has no
+// such period or the period is not integrated.
 PeriodStart StateAtPeriodStart(const std::string& case_text, const std::string& case_file_name,
                                int period);
 

@@ -1,27 +1,25 @@
 #include "plot/plot_command.h"
 
-#include <charconv>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
-#include "driver/dialogue.h"  // kMaxCaseNameLength only: plot does not link the driver
+#include "cli/command_line.h"
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
 #include "plot/result_series.h"
 #include "plot/text_file.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
+#include "study/case_files.h"
 
 namespace kirvo {
 namespace {
 
-bool ParseMachineNumber(std::string_view text, std::size_t& number) {
-  unsigned long value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0) return false;
-  number = value;
-  return true;
-}
+// The plot command's options.
+constexpr OptionSpec kPlotOptions[] = {
+    {"--reference", true},
+};
 
 ExitStatus UsageError(const std::string& what) {
   std::fprintf(stderr, "kirvo plot: %s\n%s", what.c_str(), kPlotUsage);
@@ -31,39 +29,24 @@ ExitStatus UsageError(const std::string& what) {
 }  // namespace
 
 const char* const kPlotUsage =
-    "usage: kirvo plot CASE [--reference N]\n"
-    "  reads CASE_d.ADF, CASE_w.ADF, CASE_a.ADF, CASE_E.ADF, CASE_P.ADF and, if present,\n"
-    "  CASE.EST (event times); writes CASE.html and CASE_d.svg, CASE_rel.svg, CASE_w.svg,\n"
-    "  CASE_a.svg, CASE_E.svg, CASE_P.svg in the working directory\n"
-    "  --reference N   machine the relative angles are measured from (default 1)\n";
+    "uso: kirvo plot CASE [--reference N]\n"
+    "  lee CASE_d.ADF, CASE_w.ADF, CASE_a.ADF, CASE_E.ADF, CASE_P.ADF y, si esta,\n"
+    "  CASE.EST (tiempos de los eventos); escribe CASE.html y CASE_d.svg, CASE_rel.svg,\n"
+    "  CASE_w.svg, CASE_a.svg, CASE_E.svg, CASE_P.svg en la carpeta de trabajo\n"
+    "  --reference N   maquina desde la que se miden los angulos relativos (por omision 1)\n";
 
 std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
-  bool have_case = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--reference" || arg.starts_with("--reference=")) {
-      std::string_view value;
-      if (arg == "--reference") {
-        if (i + 1 >= argc) return "--reference needs a machine number";
-        value = argv[++i];
-      } else {
-        value = arg.substr(std::string_view("--reference=").size());
-      }
-      if (!ParseMachineNumber(value, options.reference)) {
-        return "--reference needs a machine number from 1 up, not '" + std::string(value) + "'";
-      }
-    } else if (arg.starts_with("-") && arg.size() > 1) {
-      return "unknown option '" + std::string(arg) + "'";
-    } else if (have_case) {
-      return "one case only, not also '" + std::string(arg) + "'";
-    } else {
-      options.case_name = std::string(arg);
-      have_case = true;
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kPlotOptions, line);
+  if (!error.empty()) return error;
+  options.case_name = line.case_name;
+  options.help = line.help;
+  if (const std::string* value = line.Value("--reference")) {
+    if (!ReadCountFromOne(*value, options.reference)) {
+      return "--reference necesita un numero de maquina desde 1, no '" + *value + "'";
     }
   }
-  if (!have_case && !options.help) return "the case name is missing";
   return {};
 }
 
@@ -82,12 +65,12 @@ ExitStatus RunPlot(int argc, char** argv) {
   }
   PlotInput input;
   input.case_name = options.case_name.substr(0, TrimmedLength(options.case_name));
-  try {
+  auto plot = [&]() -> ExitStatus {
     input.results = ReadResultSet(input.case_name);
     std::size_t machines = input.results.of(ResultQuantity::kAngle).machine_count();
     if (options.reference > machines) {
-      return UsageError("--reference " + std::to_string(options.reference) + ": the run has " +
-                        std::to_string(machines) + (machines == 1 ? " machine" : " machines"));
+      return UsageError("--reference " + std::to_string(options.reference) + ": la corrida tiene " +
+                        std::to_string(machines) + (machines == 1 ? " maquina" : " maquinas"));
     }
     input.reference = options.reference - 1;
     std::string case_file = input.case_name + ".EST";
@@ -96,12 +79,12 @@ ExitStatus RunPlot(int argc, char** argv) {
       input.have_events = true;
     }
     WritePlotFiles(input);
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  }
-  for (const std::string& name : PlotFileNames(input.case_name)) std::printf("%s\n", name.c_str());
-  return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+    for (const std::string& name : PlotFileNames(input.case_name)) {
+      std::printf("%s\n", name.c_str());
+    }
+    return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+  };
+  return RunToExitStatus(plot, RefusalAlreadyShown);
 }
 
 }  // namespace kirvo

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <string>
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
 

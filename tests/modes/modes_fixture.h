@@ -5,13 +5,12 @@
 
 #include <complex>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "modes/electromechanical_modes.h"
+#include "testing/files.h"
 
 namespace kirvo::testing {
 
@@ -19,10 +18,7 @@ inline std::filesystem::path SourcePath(const std::string& relative) {
   return std::filesystem::path(KIRVO_SOURCE_DIR) / relative;
 }
 
-inline std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string ReadText(const std::filesystem::path& path) { return ReadFile(path); }
 
 // Every root: a mode that is not a zero mode and has Im > 0 stands for its
 // conjugate pair.

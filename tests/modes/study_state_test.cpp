@@ -11,12 +11,12 @@
 
 #include <cmath>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "driver/program_run.h"
 #include "modes/machine_network.h"
 #include "modes/study_state.h"
+#include "study/study_units.h"
 #include "modes_fixture.h"
 
 namespace kirvo {
@@ -137,7 +137,7 @@ TEST(StudyState, PeriodStartHoldsTheStudysAnglesAndThePeriodsNetwork) {
 
 TEST(StudyState, PeriodsThatDoNotExistOrAreNotIntegratedAreRefused) {
   const std::string text = Example("NUEVEBAR");
-  EXPECT_THROW(StateAtPeriodStart(text, "NUEVEBAR.EST", 6), std::invalid_argument);
+  EXPECT_THROW(StateAtPeriodStart(text, "NUEVEBAR.EST", 6), StudyStopped);
   // A fault extinguished at once: its period is shorter than one step.
   std::string short_fault = text;
   const std::size_t at = short_fault.find("  0.1800  0.0100");
@@ -146,8 +146,9 @@ TEST(StudyState, PeriodsThatDoNotExistOrAreNotIntegratedAreRefused) {
   try {
     StateAtPeriodStart(short_fault, "NUEVEBAR.EST", 2);
     ADD_FAILURE() << "period 2 has no step";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_NE(std::string(e.what()).find("no se integra"), std::string::npos) << e.what();
+  } catch (const StudyStopped& e) {
+    EXPECT_EQ(e.kind, StudyStopped::Kind::kRefused);
+    EXPECT_NE(e.reason.find("no se integra"), std::string::npos) << e.reason;
   }
   // Every other period is there.
   std::vector<int> periods;

@@ -24,16 +24,16 @@ Outcome Plot(std::vector<std::string> args) {
   argv.push_back(program.data());
   argv.push_back(command.data());
   for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   int status = RunPlot(static_cast<int>(argv.size()), argv.data());
-  Outcome outcome{status, testing::internal::GetCapturedStdout(),
-                  testing::internal::GetCapturedStderr()};
+  Outcome outcome{status, ::testing::internal::GetCapturedStdout(),
+                  ::testing::internal::GetCapturedStderr()};
   return outcome;
 }
 
 // Each test works in a fresh folder holding a copy of the fixture run.
-class PlotCommand : public testing::Test {
+class PlotCommand : public ::testing::Test {
  protected:
   PlotCommand() : cwd_(dir_.path()) { plot_test::CopyFixture(dir_.path()); }
   std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
@@ -119,15 +119,15 @@ TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
     std::string first_line;
   };
   const Case cases[] = {
-      {{}, "kirvo plot: the case name is missing"},
-      {{"TRES", "OTRO"}, "kirvo plot: one case only, not also 'OTRO'"},
-      {{"TRES", "--scale"}, "kirvo plot: unknown option '--scale'"},
-      {{"TRES", "--reference"}, "kirvo plot: --reference needs a machine number"},
+      {{}, "kirvo plot: falta el nombre del caso"},
+      {{"TRES", "OTRO"}, "kirvo plot: un solo caso, no tambien 'OTRO'"},
+      {{"TRES", "--scale"}, "kirvo plot: opcion desconocida '--scale'"},
+      {{"TRES", "--reference"}, "kirvo plot: falta el valor de --reference"},
       {{"TRES", "--reference", "0"},
-       "kirvo plot: --reference needs a machine number from 1 up, not '0'"},
+       "kirvo plot: --reference necesita un numero de maquina desde 1, no '0'"},
       {{"TRES", "--reference", "2x"},
-       "kirvo plot: --reference needs a machine number from 1 up, not '2x'"},
-      {{"TRES", "--reference", "4"}, "kirvo plot: --reference 4: the run has 3 machines"},
+       "kirvo plot: --reference necesita un numero de maquina desde 1, no '2x'"},
+      {{"TRES", "--reference", "4"}, "kirvo plot: --reference 4: la corrida tiene 3 maquinas"},
   };
   for (const Case& c : cases) {
     Outcome o = Plot(c.args);

@@ -34,7 +34,7 @@ std::string ChromiumOnPath() {
   return {};
 }
 
-class Render : public testing::Test {
+class Render : public ::testing::Test {
  protected:
   void SetUp() override {
     chromium_ = ChromiumOnPath();
@@ -43,9 +43,9 @@ class Render : public testing::Test {
     plot_test::WorkingDirectory cwd(dir_.path());
     std::string program = "kirvo", command = "plot", name = "TRES";
     char* argv[] = {program.data(), command.data(), name.data()};
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     int status = RunPlot(3, argv);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, kExitNormal);
   }
 

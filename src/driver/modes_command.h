@@ -9,16 +9,19 @@
 //
 // the participation keys in decreasing order of factor; a name that two
 // machines share is followed by " (k)", k the machine's number.
-#ifndef KIRVO_MODES_MODES_COMMAND_H_
-#define KIRVO_MODES_MODES_COMMAND_H_
+#ifndef KIRVO_DRIVER_MODES_COMMAND_H_
+#define KIRVO_DRIVER_MODES_COMMAND_H_
 
 #include <string>
 #include <vector>
 
-#include "driver/exit_status.h"
 #include "modes/electromechanical_modes.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
+
+// The usage text of the modes command.
+extern const char* const kModesUsage;
 
 // argv[1] is "modes".
 ExitStatus RunModes(int argc, char** argv);
@@ -29,4 +32,4 @@ std::string ModesJson(const std::vector<ElectromechanicalMode>& modes,
 
 }  // namespace kirvo
 
-#endif  // KIRVO_MODES_MODES_COMMAND_H_
+#endif  // KIRVO_DRIVER_MODES_COMMAND_H_

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/program_run.h"
-#include "modes/modes_command.h"
+#include "driver/modes_command.h"
 
 namespace kirvo {
 namespace {
@@ -101,11 +101,12 @@ TEST(ModesCommand, BadCommandLinesMissingCasesAndImpossibleStatesAreRefused) {
     const char* message;
   } cases[] = {
       {"modes", 3, "falta el nombre del caso"},
-      {"modes NUEVEBAR --state", 3, "--state necesita"},
-      {"modes NUEVEBAR --state 0", 3, "--state necesita"},
-      {"modes NUEVEBAR --state 2x", 3, "--state necesita"},
-      {"modes NUEVEBAR --bus X", 3, "argumento inesperado '--bus'"},
-      {"modes NUEVEBAR OTRO", 3, "argumento inesperado 'OTRO'"},
+      {"modes NUEVEBAR --state", 3, "falta el valor de --state"},
+      {"modes NUEVEBAR --state 0", 3, "--state necesita un numero de periodo (1, 2, ...), no '0'"},
+      {"modes NUEVEBAR --state=2x", 3, "--state necesita un numero de periodo (1, 2, ...), no '2x'"},
+      {"modes NUEVEBAR --json=si", 3, "--json no lleva valor"},
+      {"modes NUEVEBAR --bus X", 3, "opcion desconocida '--bus'"},
+      {"modes NUEVEBAR OTRO", 3, "un solo caso, no tambien 'OTRO'"},
       {"modes NOEXISTE", 1, "NOEXISTE.EST"},
       {"modes NUEVEBAR --state 6", 2, "el caso tiene 5 periodos; no hay periodo 6"},
       {"modes UN_NOMBRE_DE_CASO_DE_MAS_DE_TREINTA", 2, "ERROR"},
@@ -136,6 +137,9 @@ TEST(ModesCommand, HelpNamesTheCommand) {
   ScratchFolder folder;
   ProgramResult help = RunKirvo(folder, nullptr, "--help");
   EXPECT_NE(help.out.find("kirvo modes CASE [--state N] [--json]"), std::string::npos);
+  ProgramResult own = RunKirvo(folder, nullptr, "modes --help");
+  EXPECT_EQ(own.status, 0);
+  EXPECT_EQ(own.out, kModesUsage);
 }
 
 }  // namespace

@@ -1,22 +1,29 @@
-#include "modes/modes_command.h"
+#include "driver/modes_command.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
+#include <limits>
+#include <span>
 #include <string_view>
 
-#include "driver/dialogue.h"
+#include "cli/command_line.h"
 #include "driver/file_units.h"
 #include "modes/study_state.h"
-#include "recordio/io_failure.h"
+#include "study/case_files.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 namespace {
 
-bool ParsePeriod(std::string_view text, int& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && value >= 1;
+// The modes command's options.
+constexpr OptionSpec kModesOptions[] = {
+    {"--state", true},
+    {"--json", false},
+};
+
+ExitStatus UsageError(const std::string& what) {
+  std::fprintf(stderr, "kirvo modes: %s (vea kirvo --help)\n", what.c_str());
+  return kExitUsage;
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -154,46 +161,46 @@ std::string ModesJson(const std::vector<ElectromechanicalMode>& modes,
   return out;
 }
 
+const char* const kModesUsage =
+    "uso: kirvo modes CASE [--state N] [--json]\n"
+    "  modos electromecanicos del modelo clasico linealizado en el equilibrio de prefalla\n"
+    "  (o, con --state N, en la red del periodo N y los angulos al comienzo de ese periodo):\n"
+    "  valor propio, frecuencia, razon de amortiguamiento y factores de participacion de\n"
+    "  las maquinas; el modo nulo (giro rigido de todos los rotores) se marca como tal.\n"
+    "  --json: {\"modes\": [...]} en la salida estandar\n";
+
 ExitStatus RunModes(int argc, char** argv) {
-  std::string case_name;
-  bool has_name = false;
-  bool json = false;
-  int period = 0;
-  for (int i = 2; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--json") {
-      json = true;
-    } else if (arg == "--state") {
-      if (i + 1 >= argc || !ParsePeriod(argv[++i], period)) {
-        std::fprintf(stderr, "kirvo modes: --state necesita un numero de periodo (1, 2, ...)\n");
-        return kExitUsage;
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kModesOptions, line);
+  std::size_t period = 0;  // 0: the prefault equilibrium
+  if (error.empty()) {
+    if (const std::string* value = line.Value("--state")) {
+      if (!ReadCountFromOne(*value, period) || period > std::numeric_limits<int>::max()) {
+        error = "--state necesita un numero de periodo (1, 2, ...), no '" + *value + "'";
       }
-    } else if (!has_name && !arg.starts_with("-")) {
-      case_name = arg;
-      has_name = true;
-    } else {
-      std::fprintf(stderr, "kirvo modes: argumento inesperado '%s' (vea kirvo --help)\n",
-                   argv[i]);
-      return kExitUsage;
     }
   }
-  if (!has_name) {
-    std::fprintf(stderr, "kirvo modes: falta el nombre del caso (vea kirvo --help)\n");
-    return kExitUsage;
+  if (!error.empty()) return UsageError(error);
+  if (line.help) {
+    std::fputs(kModesUsage, stdout);
+    return kExitNormal;
   }
+  const bool json = line.Has("--json");
+  const std::string& case_name = line.case_name;
   if (TrimmedLength(case_name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo modes: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
-  FileNames names = FormFileNames(CaseName(case_name));
-  try {
+  const FileNames names = FormFileNames(CaseName(case_name));
+  auto analyse = [&] {
     const std::string file_name(names.case_file.view());
     const std::string text = ReadWholeFile(OpenedName(names.case_file));
     PeriodStart state;
     if (period == 0) {
       state.machines = PrefaultMachines(text, file_name);
     } else {
-      state = StateAtPeriodStart(text, file_name, period);
+      state = StateAtPeriodStart(text, file_name, static_cast<int>(period));
     }
     const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(state.machines);
     if (json) {
@@ -206,13 +213,10 @@ ExitStatus RunModes(int argc, char** argv) {
       return kExitIoFailure;
     }
     return kExitNormal;
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  } catch (const std::invalid_argument& refused) {
-    std::fprintf(stderr, "kirvo modes: %s\n", refused.what());
-    return kExitRefused;
-  }
+  };
+  return RunToExitStatus(analyse, [](const StudyStopped& refused) {
+    std::fprintf(stderr, "kirvo modes: %s\n", refused.reason.c_str());
+  });
 }
 
 }  // namespace kirvo
