@@ -34,6 +34,11 @@ class ModesReferenceTest(unittest.TestCase):
         self.assertAlmostEqual(lam[0].real, 0.0, places=7)
 
     def test_committed_case_and_references_are_those_the_tools_write(self):
+        # The case files must be the same to the byte.  The roots are
+        # compared as numbers: those near zero (the rotation, a machine cut
+        # off by the fault) are rounding noise whose digits, and order,
+        # change with the LAPACK build under numpy; the others agree to far
+        # more than the program's test asks.
         scratch = tempfile.mkdtemp()
         make_modes_data.write_all(scratch)
         folder = os.path.join(scratch, make_modes_data.FOLDER)
@@ -42,7 +47,34 @@ class ModesReferenceTest(unittest.TestCase):
         for name in written:
             with open(os.path.join(folder, name)) as a, \
                     open(os.path.join(ROOT, make_modes_data.FOLDER, name)) as b:
-                self.assertEqual(a.read(), b.read(), msg=name)
+                fresh, committed = a.read(), b.read()
+            if name.endswith(".txt"):
+                self.assert_same_roots(fresh, committed, name)
+            else:
+                self.assertEqual(fresh, committed, msg=name)
+
+    def assert_same_roots(self, fresh, committed, name):
+        def rows(text):
+            return [[float(x) for x in line.split()]
+                    for line in text.splitlines() if line and not line.startswith("#")]
+
+        def comments(text):
+            return [line for line in text.splitlines() if line.startswith("#")]
+
+        self.assertEqual(comments(fresh), comments(committed), msg=name)
+        left = rows(committed)
+        self.assertEqual(len(rows(fresh)), len(left), msg=name)
+        for row in rows(fresh):
+            root = complex(row[0], row[1])
+            nearest = min(left, key=lambda r: abs(complex(r[0], r[1]) - root))
+            left.remove(nearest)
+            gap = abs(complex(nearest[0], nearest[1]) - root)
+            if abs(root) < 1e-3:
+                self.assertLess(gap, 2e-4, msg="%s: %r" % (name, row))
+            else:
+                self.assertLess(gap, 1e-9 * abs(root), msg="%s: %r" % (name, row))
+                self.assertAlmostEqual(row[2], nearest[2], places=9, msg=name)
+                self.assertAlmostEqual(row[3], nearest[3], places=9, msg=name)
 
 
 if __name__ == "__main__":
