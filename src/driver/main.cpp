@@ -14,6 +14,7 @@
 #include "importer/import_command.h"
 #include "driver/screen_command.h"
 #include "driver/run_signals.h"
+#include "driver/modes_command.h"
 #include "plot/plot_command.h"
 #include "recordio/standard_output.h"
 #include "study/exit_status.h"
@@ -30,6 +31,7 @@ constexpr Command kCommands[] = {
     {"plot", kirvo::RunPlot},
     {"import", kirvo::RunImport},
     {"screen", kirvo::RunScreen},
+    {"modes", kirvo::RunModes},
 };
 
 // The batch run's options (none yet): one line each.
@@ -54,6 +56,11 @@ constexpr std::string_view kUsage =
     "                           nada); tabla ordenada, CASE_screen.csv y CASE_screen.html\n"
     "                           (barras coloreadas contra --target, 0.1 s por omision);\n"
     "                           --jobs: busquedas en paralelo (por omision, los nucleos)\n"
+    "     kirvo modes CASE [--state N] [--json]\n"
+    "                           modos electromecanicos del modelo clasico linealizado en el\n"
+    "                           equilibrio de prefalla (o en el estado al comienzo del\n"
+    "                           periodo N): valor propio, frecuencia, razon de\n"
+    "                           amortiguamiento y factores de participacion de las maquinas\n"
     "     kirvo plot CASE [--reference N]\n"
     "                           curvas de oscilacion de una corrida terminada: CASE.html y un\n"
     "                           SVG por magnitud; angulos tambien relativos a la maquina N\n"
