@@ -130,7 +130,8 @@ LoadFlowResult SolveLoadFlow(const ImportedCase& c, const Eigen::MatrixXcd& netw
   std::vector<std::complex<double>> s_spec(n), v(n);
   for (std::size_t i = 0; i < n; ++i) {
     const ImportedBus& b = c.buses[i];
-    y(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(i)) += std::complex<double>(b.gs, b.bs);
+    const auto k = static_cast<Eigen::Index>(i);
+    y(k, k) += std::complex<double>(b.gs, b.bs);
     kind[i] = b.kind;
     s_spec[i] = {b.pg - b.pd, b.qg - b.qd};
     // A flat start: the solution owes nothing to the one the case stores.
@@ -148,7 +149,8 @@ LoadFlowResult SolveLoadFlow(const ImportedCase& c, const Eigen::MatrixXcd& netw
       std::snprintf(text, sizeof text,
                     "el flujo de carga no converge: %d iteraciones, desbalance maximo %.3e pu en "
                     "la barra %ld",
-                    result.iterations, pass.mismatch, c.buses[static_cast<std::size_t>(pass.worst)].number);
+                    result.iterations, pass.mismatch,
+                    c.buses[static_cast<std::size_t>(pass.worst)].number);
       throw ImportError(kExitIoFailure, text);
     }
     if (!options.enforce_q_limits) break;
