@@ -6,6 +6,7 @@
 #include <string>
 
 #include "casedata/case_data.h"
+#include "casedata/complex.h"  // kPi, the study's value of pi
 #include "importer/import_error.h"
 #include "network/admittance_matrix.h"
 
@@ -134,8 +135,11 @@ LoadFlowResult SolveLoadFlow(const ImportedCase& c, const Eigen::MatrixXcd& netw
     y(k, k) += std::complex<double>(b.gs, b.bs);
     kind[i] = b.kind;
     s_spec[i] = {b.pg - b.pd, b.qg - b.qd};
-    // A flat start: the solution owes nothing to the one the case stores.
+    // A flat start: the solution owes nothing to the one the case stores,
+    // except the angle of the reference bus, which it keeps, as MATPOWER
+    // does (in the study's degrees, so that it is written as it was read).
     v[i] = b.kind == BusKind::kPQ ? 1.0 : b.v_set;
+    if (b.kind == BusKind::kReference) v[i] *= std::polar(1.0, b.va_degrees * kPi / 180.0);
   }
   LoadFlowResult result;
   for (;;) {

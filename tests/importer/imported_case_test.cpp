@@ -9,6 +9,7 @@
 #include <complex>
 #include <string>
 
+#include "casedata/complex.h"
 #include "importer/import_error.h"
 #include "importer/load_flow.h"
 #include "importer/machine_table.h"
@@ -251,6 +252,22 @@ TEST(SolveLoadFlow, ConvergesOnTheStudysNetworkAndReportsNonConvergenceWithItsBu
               std::string::npos)
         << e.what();
     EXPECT_NE(std::string(e.what()).find("en la barra "), std::string::npos) << e.what();
+  }
+}
+
+TEST(SolveLoadFlow, KeepsTheReferenceAngleOfTheCaseAndShiftsEveryAngleByIt) {
+  SmallCase c;
+  const ImportedCase at_zero = Build(c);
+  c.bus[0] = "1 3 0 0 0 0 1 1.04 12.5 230 1 1.1 0.9;";
+  const ImportedCase shifted = Build(c);
+  const LoadFlowResult a = SolveLoadFlow(at_zero, StudyNetworkMatrix(at_zero), {});
+  const LoadFlowResult b = SolveLoadFlow(shifted, StudyNetworkMatrix(shifted), {});
+  // In the study's degrees, as the case writer writes them.
+  auto degrees = [](std::complex<double> v) { return std::arg(v) * 180.0 / kPi; };
+  EXPECT_NEAR(degrees(b.v[0]), 12.5, 1e-12);
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_NEAR(degrees(b.v[i]) - degrees(a.v[i]), 12.5, 1e-9) << i;
+    EXPECT_NEAR(std::abs(b.v[i]), std::abs(a.v[i]), 1e-12) << i;
   }
 }
 
