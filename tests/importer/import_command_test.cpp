@@ -69,6 +69,25 @@ double Field(const std::string& line, std::size_t from) {
   return std::strtod(TrimmedField(line, from, 8).c_str(), nullptr);
 }
 
+// The accelerations of the first period (CN from 0 to the fault at 0.1 s,
+// 101 steps of 1 ms) print as zero for each of the ng machines.
+void ExpectFirstPeriodAtRest(const fs::path& accelerations, int ng) {
+  const std::vector<std::string> rows = Lines(ReadFile(accelerations));
+  ASSERT_GT(rows.size(), 2u + 101u);
+  for (std::size_t r = 2; r < 2 + 101; ++r) {
+    std::istringstream values(rows[r]);
+    std::string time, value;
+    values >> time;
+    int machines = 0;
+    while (values >> value) {
+      EXPECT_TRUE(value == "0.000" || value == "-0.000")
+          << accelerations.filename() << " t = " << time << ": " << value;
+      ++machines;
+    }
+    ASSERT_EQ(machines, ng) << rows[r];
+  }
+}
+
 TEST(ImportCommand, TheShippedCaseFilesAreWhatTheirCommandsWrite) {
   for (const Shipped& s : kShipped) {
     ScratchFolder folder;
@@ -115,21 +134,7 @@ TEST(ImportCommand, ImportedCasesStartInEquilibrium) {
     for (int k = 0; k < c.ng; ++k) {
       EXPECT_NEAR(table[k].active, c.generator_pg[k], 0.5e-4 + 1e-9) << s.name << " " << k + 1;
     }
-    // The first period: CN from 0 to the fault at 0.1 s, 101 steps of 1 ms.
-    const std::vector<std::string> rows = Lines(ReadFile(folder / (s.name + "_a.ADF")));
-    ASSERT_GT(rows.size(), 2u + 101u);
-    for (std::size_t r = 2; r < 2 + 101; ++r) {
-      std::istringstream values(rows[r]);
-      std::string time, value;
-      values >> time;
-      int machines = 0;
-      while (values >> value) {
-        EXPECT_TRUE(value == "0.000" || value == "-0.000") << s.name << " t = " << time << ": "
-                                                           << value;
-        ++machines;
-      }
-      ASSERT_EQ(machines, c.ng) << rows[r];
-    }
+    ExpectFirstPeriodAtRest(folder / (s.name + "_a.ADF"), c.ng);
   }
 }
 
@@ -229,6 +234,7 @@ TEST(ImportCommand, CombinedMachinesAndPhaseShiftersStartInEquilibriumToo) {
   ASSERT_EQ(table.size(), 2u);
   EXPECT_NEAR(s.generator_pg[1], 1.2, 1e-12);
   for (int k = 0; k < 2; ++k) EXPECT_NEAR(table[k].active, s.generator_pg[k], 0.5e-4 + 1e-9);
+  ExpectFirstPeriodAtRest(folder / "SMALL_a.ADF", 2);
 }
 
 TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
