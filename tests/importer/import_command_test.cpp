@@ -237,6 +237,27 @@ TEST(ImportCommand, CombinedMachinesAndPhaseShiftersStartInEquilibriumToo) {
   ExpectFirstPeriodAtRest(folder / "SMALL_a.ADF", 2);
 }
 
+TEST(ImportCommand, HoldsReactiveLimitsOnlyWithTheirOptionAndSaysWhere) {
+  SmallCase c;
+  c.gen[1] = "2 80 0 5 -5 1.06 100 1 250 10;";  // absorbs more than its 5 MVAr at 1.06 pu
+  ScratchFolder folder;
+  WriteFile(folder / "small.m", c.Text());
+  WriteFile(folder / "maq.csv", c.machines);
+  const std::string held = "  barra 2: generacion reactiva fijada en su limite\n";
+  const ProgramResult free = RunKirvo(folder, nullptr, "import small.m --machines maq.csv");
+  ASSERT_EQ(free.status, 0) << free.err;
+  EXPECT_EQ(free.out.find(held), std::string::npos) << free.out;
+  const ProgramResult limited =
+      RunKirvo(folder, nullptr, "import small.m --machines maq.csv --enforce-q-limits -o LIM");
+  ASSERT_EQ(limited.status, 0) << limited.err;
+  EXPECT_NE(limited.out.find(held), std::string::npos) << limited.out;
+  // The written QG of bus 2 is its QMIN, to the rounding of the written voltages.
+  const std::vector<std::string> lines = Lines(ReadFile(folder / "LIM.EST"));
+  ASSERT_GT(lines.size(), 6u);
+  EXPECT_EQ(lines[6].substr(0, 8), "B2      ");
+  EXPECT_NEAR(Field(lines[6], 32), -0.05, 1e-5) << lines[6];
+}
+
 TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
   SmallCase good;
   auto bus = [&](int i, const std::string& row) {
