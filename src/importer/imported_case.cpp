@@ -88,6 +88,7 @@ ImportedCase BuildImportedCase(const MatpowerCase& mpc, MachineTable& table) {
   const std::string& file = mpc.file;
   const double base = mpc.base_mva;
   ImportedCase c;
+  c.file = file;
   c.title = mpc.title;
   c.base_mva = base;
 

@@ -284,6 +284,10 @@ TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
   };
   SmallCase heavy = good;
   heavy.bus[3] = "4 1 4000 20 0 5 1 1 0 230 1 1.1 0.9;";
+  // Bus 4 hangs on two lines whose reactances cancel: no voltage fixes its power.
+  SmallCase cancelled = good;
+  cancelled.branch[2] = "3 4 0 0.092 0 250 250 250 0 0 1 -360 360;";
+  cancelled.branch[3] = "3 4 0 -0.092 0 250 250 250 0 0 1 -360 360;";
   SmallCase bad_machine = good;
   bad_machine.machines = "bus,H,xd,D\n1,10,0.1,0\n2,5,x,0\n";
   const struct {
@@ -300,7 +304,9 @@ TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
       {"undefined bus", [&] { SmallCase c = good; c.gen[1] = "7 80 0 300 -300 1.02 100 1 250 10;"; return c; }(),
        "", 1, "small.m:13: GEN_BUS: la barra 7 no esta definida"},
       {"bad machine cell", bad_machine, "", 1, "maq.csv:3:5: columna xd: 'x' no es un numero finito"},
-      {"no convergence", heavy, "", 1, "el flujo de carga no converge"},
+      {"no convergence", heavy, "", 1, "small.m: el flujo de carga no converge: 30 iteraciones"},
+      {"singular Jacobian", cancelled, "", 1,
+       "small.m: el flujo de carga no converge: la matriz jacobiana es singular en la iteracion 1"},
       {"twenty machines", ring(25, 20), "", 2, "20 maquinas"},
       {"fault bus not in the case", good, " --fault 12", 3, "--fault 12: no hay barra"},
       {"open a branch that is not there", good, " --fault 3 --clear 0.2 --open 2-4", 3,
