@@ -73,7 +73,7 @@ ExitStatus RunCct(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(kCctUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   const std::string& case_name = line.case_name;
   if (TrimmedLength(case_name) > kMaxCaseNameLength) {

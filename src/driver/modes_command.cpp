@@ -9,7 +9,10 @@
 #include "cli/command_line.h"
 #include "driver/file_units.h"
 #include "modes/study_state.h"
+#include "recordio/printable_text.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
+#include "study/case_name_check.h"
 #include "study/study_units.h"
 
 namespace kirvo {
@@ -184,12 +187,16 @@ ExitStatus RunModes(int argc, char** argv) {
   if (!error.empty()) return UsageError(error);
   if (line.help) {
     std::fputs(kModesUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   const bool json = line.Has("--json");
   const std::string& case_name = line.case_name;
   if (TrimmedLength(case_name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo modes: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  if (const std::size_t at = ControlBytePosition(case_name); at != 0) {
+    std::fprintf(stderr, "kirvo modes: %s\n", ControlByteRefusal(case_name, at).c_str());
     return kExitRefused;
   }
   const FileNames names = FormFileNames(CaseName(case_name));
@@ -208,14 +215,10 @@ ExitStatus RunModes(int argc, char** argv) {
     } else {
       PrintModes(modes, state, std::string(names.case_file.trimmed()));
     }
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "kirvo modes: no se pudo escribir la salida estandar\n");
-      return kExitIoFailure;
-    }
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };
   return RunToExitStatus(analyse, [](const StudyStopped& refused) {
-    std::fprintf(stderr, "kirvo modes: %s\n", refused.reason.c_str());
+    std::fprintf(stderr, "kirvo modes: %s\n", PrintableText(refused.reason).c_str());
   });
 }
 

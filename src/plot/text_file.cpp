@@ -40,9 +40,10 @@ std::string ReadWholeFile(const std::string& file_name) {
   return text;
 }
 
-void WriteWholeFile(const std::string& file_name, std::string_view text) {
+void WriteWholeFile(const std::string& file_name, std::string_view text,
+                    std::span<const FileIdentity> inputs) {
   const std::string where = FileLabel(file_name);
-  const int fd = OpenOutputForWriting(file_name, where, nullptr, "Cannot write file");
+  const int fd = OpenOutputForWriting(file_name, where, inputs, "Cannot write file");
   auto fail = [&](int error) {
     ::close(fd);
     throw IoFailure::AtLine(where, 0, "Cannot write file", std::strerror(error));

@@ -9,8 +9,11 @@
 #ifndef KIRVO_PLOT_TEXT_FILE_H_
 #define KIRVO_PLOT_TEXT_FILE_H_
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "recordio/file_open.h"
 
 namespace kirvo {
 
@@ -24,8 +27,9 @@ bool FileExists(const std::string& file_name);
 std::string ReadWholeFile(const std::string& file_name);
 
 // Replaces file_name's content with text; IoFailure when it cannot be
-// written.
-void WriteWholeFile(const std::string& file_name, std::string_view text);
+// written, or when it is one of the files the command has read (inputs).
+void WriteWholeFile(const std::string& file_name, std::string_view text,
+                    std::span<const FileIdentity> inputs = {});
 
 }  // namespace kirvo
 
