@@ -29,16 +29,6 @@ ExitStatus UsageError(const std::string& what) {
   return kExitUsage;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  InputFileUnit unit("case file", path);
-  std::string text, record;
-  while (unit.GetRecord(record)) {
-    text += record;
-    text += '\n';
-  }
-  return text;
-}
-
 // Machine names as keys: a name that another machine also has gets its
 // number, so that no factor is lost.
 std::vector<std::string> UniqueNames(const std::vector<std::string>& names) {
@@ -202,7 +192,7 @@ ExitStatus RunModes(int argc, char** argv) {
   const FileNames names = FormFileNames(CaseName(case_name));
   auto analyse = [&] {
     const std::string file_name(names.case_file.view());
-    const std::string text = ReadWholeFile(OpenedName(names.case_file));
+    const std::string text = ReadCaseText(OpenedName(names.case_file));
     PeriodStart state;
     if (period == 0) {
       state.machines = PrefaultMachines(text, file_name);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "driver/cct_command.h"
 #include "driver/clearing_report.h"
+#include "driver/file_units.h"
 #include "driver/screen_outputs.h"
 #include "driver/search_options.h"
 #include "events/event_section.h"
