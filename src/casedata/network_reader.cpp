@@ -46,11 +46,11 @@ std::string SizesFault(const CaseData& data) {
   if (data.ng < 1) return count("NG", data.ng, "(SE REQUIERE AL MENOS UN GENERADOR)");
   if (data.nl < 0) return count("NL", data.nl, "(NEGATIVO)");
   if (data.ntr < 0) return count("NTR", data.ntr, "(NEGATIVO)");
-  if (data.ng > kMaxGenerators) return count("NG", data.ng, "(MAXIMO 10 GENERADORES)");
+  if (data.ng > kMaxGenerators) return count("NG", data.ng, "SUPERA EL MAXIMO DE 19");
   const long nodes = static_cast<long>(data.ng) + data.nb;
-  if (nodes > kMaxNodes) return count("NG + NB", nodes, "(MAXIMO 20 NUDOS)");
+  if (nodes > kMaxNodes) return count("NG + NB", nodes, "SUPERA EL MAXIMO DE 99 NUDOS");
   const long links = static_cast<long>(data.nl) + data.ntr;
-  if (links > kMaxLinks) return count("NL + NTR", links, "(MAXIMO 20 VINCULOS)");
+  if (links > kMaxLinks) return count("NL + NTR", links, "SUPERA EL MAXIMO DE 200 ENLACES");
   return {};
 }
 

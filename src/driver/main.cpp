@@ -12,6 +12,7 @@
 #include "driver/cct_command.h"
 #include "driver/front_end.h"
 #include "driver/screen_command.h"
+#include "importer/import_command.h"
 #include "plot/plot_command.h"
 #include "study/exit_status.h"
 
@@ -26,6 +27,7 @@ constexpr Command kCommands[] = {
     {"cct", kirvo::RunCct},
     {"plot", kirvo::RunPlot},
     {"screen", kirvo::RunScreen},
+    {"import", kirvo::RunImport},
 };
 
 // The batch run's options (none yet): one line each.
@@ -54,6 +56,10 @@ constexpr std::string_view kUsage =
     "                           curvas de oscilacion de una corrida terminada: CASE.html y un\n"
     "                           SVG por magnitud; angulos tambien relativos a la maquina N\n"
     "                           (por omision 1)\n"
+    "     kirvo import CASO.m --machines MAQUINAS.csv [--fault BARRA] [--clear S] ...\n"
+    "                           un caso MATPOWER y su tabla de maquinas se vuelven el\n"
+    "                           archivo de caso NOMBRE.EST, con su flujo de carga resuelto\n"
+    "                           (ver kirvo import --help)\n"
     "     kirvo --help          este texto\n"
     "     kirvo --version       la version del programa\n"
     "las opciones se escriben --opcion=valor o --opcion valor\n"

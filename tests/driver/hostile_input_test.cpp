@@ -93,9 +93,9 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
          return JoinLines(lines);
        }, 1, "End of file"},
       {"no buses", with(kSizes, "       0       1       0       2   50.00"), 2, "NB = 0"},
-      {"eleven generators", with(kSizes, "      10       1       0      11   50.00"), 2, "NG = 11"},
-      {"21 nodes", with(kSizes, "      12       1       0       9   50.00"), 2, "NG + NB = 21"},
-      {"21 links", with(kSizes, "       2      11      10       2   50.00"), 2, "NL + NTR = 21"},
+      {"twenty generators", with(kSizes, "      10       1       0      20   50.00"), 2, "NG = 20"},
+      {"100 nodes", with(kSizes, "      82       1       0      18   50.00"), 2, "NG + NB = 100"},
+      {"201 links", with(kSizes, "       2     101     100       2   50.00"), 2, "NL + NTR = 201"},
       {"a negative line count", with(kSizes, "       2      -1       0       2   50.00"), 2,
        "NL = -1"},
       {"a line without impedance", with(kLine, "MAQUINA INFINITA  0.0000  0.0000"), 2,
