@@ -8,7 +8,10 @@
 #include "driver/file_units.h"
 #include "driver/search_options.h"
 #include "recordio/io_failure.h"
+#include "recordio/printable_text.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
+#include "study/case_name_check.h"
 #include "study/clearing_time.h"
 #include "study/exit_status.h"
 #include "study/study_units.h"
@@ -77,6 +80,10 @@ ExitStatus RunCct(int argc, char** argv) {
     std::fprintf(stderr, "kirvo cct: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
+  if (const std::size_t at = ControlBytePosition(case_name); at != 0) {
+    std::fprintf(stderr, "kirvo cct: %s\n", ControlByteRefusal(case_name, at).c_str());
+    return kExitRefused;
+  }
   const bool json = line.Has("--json");
   const std::string* bus = line.Value("--bus");
   FileNames names = FormFileNames(CaseName(case_name));
@@ -97,10 +104,10 @@ ExitStatus RunCct(int argc, char** argv) {
     } else {
       PrintClearingText(stdout, r);
     }
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };
   return RunToExitStatus(search, [](const StudyStopped& refused) {
-    std::fprintf(stderr, "kirvo cct: %s\n", refused.reason.c_str());
+    std::fprintf(stderr, "kirvo cct: %s\n", PrintableText(refused.reason).c_str());
   });
 }
 

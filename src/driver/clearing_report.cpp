@@ -61,6 +61,14 @@ std::optional<double> CriticalDuration(const ClearingSearchResult& r) {
 namespace {
 
 void PrintTrial(std::FILE* out, const char* label, const ClearingTrial& t) {
+  if (t.non_finite) {
+    std::fprintf(out, "   %-10s falla simulada de %s s (%d pasos; despeje escrito en %s s), "
+                 "el estado de la maquina %s deja de ser finito en t = %.3f s\n",
+                 label, ShowNumber(t.duration.duration).c_str(), t.duration.steps,
+                 ShowNumber(t.duration.clearing_time).c_str(), t.non_finite_machine.c_str(),
+                 t.non_finite_time);
+    return;
+  }
   std::fprintf(out, "   %-10s falla simulada de %s s (%d pasos; despeje escrito en %s s), "
                "separacion maxima %.3f grados entre %s y %s en t = %.3f s\n",
                label, ShowNumber(t.duration.duration).c_str(), t.duration.steps,
@@ -80,7 +88,8 @@ std::string TrialJson(const ClearingTrial& t) {
          ",\"largest_separation\":" + JsonNumber(t.largest_separation) +
          ",\"time_of_largest\":" + JsonNumber(t.time_of_largest) +
          ",\"leading\":" + JsonString(t.leading_machine) +
-         ",\"lagging\":" + JsonString(t.lagging_machine) + "}";
+         ",\"lagging\":" + JsonString(t.lagging_machine) +
+         ",\"non_finite\":" + (t.non_finite ? "true" : "false") + "}";
 }
 
 }  // namespace

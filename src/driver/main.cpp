@@ -11,9 +11,12 @@
 #include "cli/command_line.h"
 #include "driver/cct_command.h"
 #include "driver/front_end.h"
-#include "driver/screen_command.h"
 #include "importer/import_command.h"
+#include "driver/screen_command.h"
+#include "driver/run_signals.h"
+#include "driver/modes_command.h"
 #include "plot/plot_command.h"
+#include "recordio/standard_output.h"
 #include "study/exit_status.h"
 
 namespace {
@@ -26,8 +29,9 @@ struct Command {
 constexpr Command kCommands[] = {
     {"cct", kirvo::RunCct},
     {"plot", kirvo::RunPlot},
-    {"screen", kirvo::RunScreen},
     {"import", kirvo::RunImport},
+    {"screen", kirvo::RunScreen},
+    {"modes", kirvo::RunModes},
 };
 
 // The batch run's options (none yet): one line each.
@@ -52,6 +56,11 @@ constexpr std::string_view kUsage =
     "                           nada); tabla ordenada, CASE_screen.csv y CASE_screen.html\n"
     "                           (barras coloreadas contra --target, 0.1 s por omision);\n"
     "                           --jobs: busquedas en paralelo (por omision, los nucleos)\n"
+    "     kirvo modes CASE [--state N] [--json]\n"
+    "                           modos electromecanicos del modelo clasico linealizado en el\n"
+    "                           equilibrio de prefalla (o en el estado al comienzo del\n"
+    "                           periodo N): valor propio, frecuencia, razon de\n"
+    "                           amortiguamiento y factores de participacion de las maquinas\n"
     "     kirvo plot CASE [--reference N]\n"
     "                           curvas de oscilacion de una corrida terminada: CASE.html y un\n"
     "                           SVG por magnitud; angulos tambien relativos a la maquina N\n"
@@ -64,16 +73,19 @@ constexpr std::string_view kUsage =
     "     kirvo --version       la version del programa\n"
     "las opciones se escriben --opcion=valor o --opcion valor\n"
     "estado de salida (exit status): 0 fin normal, 1 falla de entrada/salida, 2 caso\n"
-    "rechazado o corrida abortada, 3 linea de comandos incorrecta\n";
+    "rechazado o corrida abortada, 3 linea de comandos incorrecta, 130 corrida\n"
+    "interrumpida por SIGINT, 143 detenida por SIGTERM (ambas con todos los archivos\n"
+    "vaciados a disco)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  kirvo::IgnoreBrokenPipes();
   if (argc == 1) return kirvo::RunInteractive();
   std::string_view first = argv[1];
   if (first == "--version") {
     std::fputs("kirvo 2.3\n", stdout);
-    return kirvo::kExitNormal;
+    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
   }
   for (const Command& command : kCommands) {
     if (first == command.name) return command.run(argc, argv);
@@ -87,7 +99,7 @@ int main(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(kUsage.data(), stdout);
-    return kirvo::kExitNormal;
+    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
   }
   return kirvo::RunBatch(line.case_name);
 }

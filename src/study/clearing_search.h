@@ -37,6 +37,11 @@ struct ClearingTrial {
   double time_of_largest = 0.0;     // simulated time, seconds
   std::string leading_machine;      // the machine ahead at the largest separation
   std::string lagging_machine;      // the machine behind
+  // A trial whose machine state became non-finite is unstable whatever its
+  // separation before: the machine and the time of that step.
+  bool non_finite = false;
+  std::string non_finite_machine;
+  double non_finite_time = 0.0;
 };
 
 enum class ClearingVerdict {

@@ -150,7 +150,13 @@ ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double thresh
   t.time_of_largest = watch.time_of_largest();
   t.leading_machine = std::string(data.node_name[watch.leading_machine()].trimmed());
   t.lagging_machine = std::string(data.node_name[watch.lagging_machine()].trimmed());
-  t.stable = std::isfinite(t.largest_separation) && t.largest_separation < threshold_degrees;
+  if (watch.non_finite()) {
+    t.non_finite = true;
+    t.non_finite_machine = std::string(data.node_name[watch.non_finite_machine()].trimmed());
+    t.non_finite_time = watch.non_finite_time();
+  }
+  t.stable = !t.non_finite && std::isfinite(t.largest_separation) &&
+             t.largest_separation < threshold_degrees;
   return t;
 }
 

@@ -10,6 +10,15 @@ namespace kirvo {
 void SeparationWatch::AfterStep(const CaseData& data, int period, int /*step*/) {
   ++steps_;
   last_period_ = period;
+  if (non_finite_machine_ != 0) return;
+  for (int i = 1; i <= data.ng; ++i) {
+    const MachineState& m = data.machine[i];
+    if (!std::isfinite(m.delta) || !std::isfinite(m.omega) || !std::isfinite(m.alfa)) {
+      non_finite_machine_ = i;
+      non_finite_time_ = data.t;
+      return;
+    }
+  }
   int high = 1;
   int low = 1;
   for (int i = 2; i <= data.ng; ++i) {
