@@ -1,13 +1,17 @@
 // End-to-end tests of `kirvo screen` on the bundled examples and two small
 // fixtures: the contingency list, the ranking and its files, the list file,
 // split networks, refused cases and bad options.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "program_run.h"
 
 namespace kirvo::testing {
@@ -267,6 +271,37 @@ TEST(ScreenCommand, TheOutputDoesNotDependOnTheNumberOfJobs) {
   ProgramResult json1 = RunKirvo(one, nullptr, "screen NUEVEBAR --jobs 1 --json --scan --bus BARRA_7");
   ProgramResult json4 = RunKirvo(four, nullptr, "screen NUEVEBAR --jobs 4 --json --scan --bus BARRA_7");
   EXPECT_EQ(json1.out, json4.out);
+}
+
+// Progress goes to standard error only when it is a terminal: the child's
+// standard error is a pseudo-terminal here, a file in every other test.
+TEST(ScreenCommand, ShowsProgressOnATerminalOnly) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult piped = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 2");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const pid_t pid = StartKirvo(folder, {"screen", "NUEVEBAR", "--jobs", "2"}, -1, -1, terminal);
+  ::close(terminal);
+  std::string shown;
+  char buffer[4096];
+  ssize_t n;
+  // Read until the child's end closes the terminal (EIO).
+  while ((n = ::read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, n);
+  ::close(master);
+  ASSERT_EQ(WaitKirvo(pid), 0) << shown;
+  EXPECT_TRUE(Has(shown, "\r contingencia 1 de 27 ")) << shown;
+  EXPECT_TRUE(Has(shown, "\r contingencia 27 de 27 ")) << shown;
+  EXPECT_EQ(shown.back(), '\r');  // the line cleared at the end
+  // Standard output is the same with or without a terminal beside it.
+  EXPECT_EQ(ReadFile(folder / ".kirvo-out"), piped.out);
 }
 
 }  // namespace
