@@ -116,6 +116,41 @@ TEST(ScreenCommand, EveryBusAndLinkRankedInTheTableAndTheFiles) {
   EXPECT_TRUE(Has(ReadFile(folder / "NUEVEBAR_screen.html"), "<table id=\"contingencias\">"));
 }
 
+// Every bundled example screens as the README runs it, each contingency's
+// search finishing; the largest ones at the bus of their own first fault.
+TEST(ScreenCommand, ScreensEveryBundledExample) {
+  struct Example {
+    const char* name;
+    const char* options;
+    std::size_t contingencies;
+  };
+  const Example examples[] = {
+      {"NUEVEBAR", "", 27},           {"DOSMAQ", "", 7},
+      {"UNAMAQ", "", 4},              {"UNAMAQI", "", 4},
+      {"CASE9", "", 27},              {"CASE39", "", 131},
+      {"GRANDE", "--bus BAR40", 6},   {"MAXIMO", "--bus BAR04", 5},
+      {"MAXIMO9", "--bus BAR08", 5},
+  };
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.name);
+    ScratchFolder folder;
+    CopyExample(folder, e.name);
+    ProgramResult run =
+        RunKirvo(folder, nullptr, std::string("screen ") + e.name + " --jobs 4 " + e.options);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Has(run.out, std::string(e.name) + ": " + std::to_string(e.contingencies) +
+                                 " contingencias"))
+        << run.out;
+    const std::string csv = ReadFile(folder / (std::string(e.name) + "_screen.csv"));
+    std::vector<std::string> lines = Lines(csv);
+    ASSERT_EQ(lines.size(), e.contingencies + 1);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_NE(Fields(lines[i])[3], "error") << lines[i];
+    }
+  }
+}
+
 TEST(ScreenCommand, BusesChosenAndTheFaultWithoutOpeningLeftOut) {
   ScratchFolder folder;
   CopyExample(folder, "NUEVEBAR");
