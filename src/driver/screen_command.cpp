@@ -220,6 +220,7 @@ ExitStatus RunScreen(int argc, char** argv) {
   summary.threshold_degrees = options.search.threshold_degrees;
   summary.tolerance = options.search.tolerance;
   summary.target = options.target;
+  summary.scanned = options.search.scan;
   CaseOutline outline;
   try {
     const std::string text = ReadCaseText(OpenedName(names.case_file));

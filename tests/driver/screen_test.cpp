@@ -273,6 +273,40 @@ TEST(ScreenCommand, RefusedCasesAndBadOptions) {
   EXPECT_EQ(folder.Files(), (std::set<std::string>{"CERO.EST", "NUEVEBAR.EST"}));
 }
 
+// The WSCC 9-bus system faulted at B6 and cleared by opening B6-B7 is stable
+// up to 235 steps of 1 ms, unstable at 236 and 237, stable again at 238 and
+// unstable from 239 on (the second swing just reaches 180 degrees or not;
+// tools/contingency_clearing.py's RK4 puts the first edge one step earlier,
+// at 234/235, and finds no second interval).  Bisection lands on the later
+// edge and says that it did not look; the scan finds the first edge and
+// notes the second interval.
+TEST(ScreenCommand, TheScanFindsTheFirstEdgeOfANonMonotoneContingency) {
+  ScratchFolder folder;
+  CopyExample(folder, "CASE9");
+  WriteFile(folder / "b6.txt", "B6 B6-B7\n");
+  ProgramResult bisected = RunKirvo(folder, nullptr, "screen CASE9 --jobs 1 --list b6.txt");
+  ASSERT_EQ(bisected.status, 0) << bisected.err;
+  EXPECT_TRUE(Has(bisected.out, "B6        B6-B7                     0.2380      [0.2380, 0.2390]"))
+      << bisected.out;
+  EXPECT_TRUE(Has(bisected.out, "monotonia: no verificada (--scan prueba todas las duraciones"))
+      << bisected.out;
+  EXPECT_TRUE(Has(ReadFile(folder / "CASE9_screen.html"), "monotonia: no verificada"));
+
+  ProgramResult scanned = RunKirvo(folder, nullptr, "screen CASE9 --jobs 1 --list b6.txt --scan");
+  ASSERT_EQ(scanned.status, 0) << scanned.err;
+  EXPECT_TRUE(Has(scanned.out, "B6        B6-B7                     0.2350      [0.2350, 0.2360]"))
+      << scanned.out;
+  EXPECT_TRUE(Has(scanned.out, "estabilidad no monotona en la duracion")) << scanned.out;
+  EXPECT_FALSE(Has(scanned.out, "monotonia: no verificada")) << scanned.out;
+  std::vector<std::string> row = Fields(Lines(ReadFile(folder / "CASE9_screen.csv"))[1]);
+  EXPECT_EQ(row[15], "0");  // monotone
+  ProgramResult json = RunKirvo(folder, nullptr, "screen CASE9 --jobs 1 --list b6.txt --scan --json");
+  EXPECT_TRUE(Has(json.out, "\"monotone\":false")) << json.out;
+  EXPECT_TRUE(Has(json.out, "\"stable_intervals\":[[0,0.23500000000000001],"
+                            "[0.23800000000000002,0.23800000000000002]]"))
+      << json.out;
+}
+
 // In steps of 0.1 ms a post-fault period of 4.95 s would take 49500 steps,
 // over the 16-bit limit: the screening ends sooner and says so, instead of
 // building cases the study refuses.
