@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "cli/command_line.h"
 #include "driver/cct_command.h"
@@ -18,6 +19,7 @@
 #include "events/event_words.h"
 #include "plot/text_file.h"
 #include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
 #include "study/clearing_time.h"
 #include "study/study_units.h"
@@ -260,12 +262,16 @@ ExitStatus RunScreen(int argc, char** argv) {
   for (const ScreenOutcome& o : summary.outcomes) {
     if (!o.result && !o.contingency.isolates) status = kExitRefused;
   }
-  try {
-    WriteWholeFile(case_name + "_screen.csv", ScreenCsv(summary));
-    WriteWholeFile(case_name + "_screen.html", ScreenHtml(summary));
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    status = kExitIoFailure;
+  // Each file on its own: one that cannot be written does not keep the
+  // other, nor the table, from being written.
+  for (const auto& [suffix, text] : {std::pair{"_screen.csv", ScreenCsv(summary)},
+                                     std::pair{"_screen.html", ScreenHtml(summary)}}) {
+    try {
+      WriteWholeFile(case_name + suffix, text);
+    } catch (const IoFailure& failure) {
+      PrintDiagnostic(failure);
+      status = kExitIoFailure;
+    }
   }
   if (options.json) {
     std::printf("%s\n", ScreenJson(summary).c_str());
@@ -273,7 +279,7 @@ ExitStatus RunScreen(int argc, char** argv) {
     PrintScreenTable(stdout, summary);
     std::printf(" archivos: %s_screen.csv, %s_screen.html\n", case_name.c_str(), case_name.c_str());
   }
-  std::fflush(stdout);
+  if (!FinishStandardOutput()) status = kExitIoFailure;
   return status;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -305,6 +306,19 @@ TEST(ScreenCommand, TheScanFindsTheFirstEdgeOfANonMonotoneContingency) {
   EXPECT_TRUE(Has(json.out, "\"stable_intervals\":[[0,0.23500000000000001],"
                             "[0.23800000000000002,0.23800000000000002]]"))
       << json.out;
+}
+
+// A file that cannot be written (here a folder of its name) is named with
+// status 1; the other file and the table are still written.
+TEST(ScreenCommand, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  std::filesystem::create_directory(folder / "UNAMAQ_screen.csv");
+  ProgramResult run = RunKirvo(folder, nullptr, "screen UNAMAQ --jobs 1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.err, "kirvo: file 'UNAMAQ_screen.csv'\nkirvo: Cannot write file")) << run.err;
+  EXPECT_TRUE(Has(run.out, "CRIBADO DE CONTINGENCIAS DEL CASO UNAMAQ: 4 contingencias")) << run.out;
+  EXPECT_TRUE(Has(ReadFile(folder / "UNAMAQ_screen.html"), "</html>"));
 }
 
 // In steps of 0.1 ms a post-fault period of 4.95 s would take 49500 steps,
