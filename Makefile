@@ -44,7 +44,7 @@ sanitize:
 
 tsan:
 	@$(DEPS) test
-	@echo "== building and testing with ThreadSanitizer in $(BUILD)-tsan/ (several studies on several threads, the output threads)"
+	@echo "== building and testing with ThreadSanitizer in $(BUILD)-tsan/ (several studies on several threads, the screening on several threads, the output threads)"
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Release -DKIRVO_TSAN=ON
 	cmake --build $(BUILD)-tsan -j$(JOBS)
 	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j$(JOBS)

@@ -1,7 +1,10 @@
-// `kirvo cct CASE [--bus NAME] [--tolerance SECONDS] [--threshold DEGREES]`:
-// the critical-clearing-time search as a command (see clearing_time.h).
+// `kirvo cct CASE [--bus NAME] [--tolerance SECONDS] [--threshold DEGREES]
+// [--scan] [--json]`: the critical-clearing-time search as a command (see
+// study/clearing_time.h and study/clearing_search.h).
 #ifndef KIRVO_DRIVER_CCT_COMMAND_H_
 #define KIRVO_DRIVER_CCT_COMMAND_H_
+
+#include <string>
 
 #include "study/exit_status.h"
 

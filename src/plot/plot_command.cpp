@@ -11,7 +11,9 @@
 #include "plot/text_file.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
+#include "study/case_name_check.h"
 
 namespace kirvo {
 namespace {
@@ -56,11 +58,15 @@ ExitStatus RunPlot(int argc, char** argv) {
   if (!error.empty()) return UsageError(error);
   if (options.help) {
     std::fputs(kPlotUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   if (TrimmedLength(options.case_name) > kMaxCaseNameLength) {
     // Refused like the dialogue and the batch run refuse it.
     std::fprintf(stderr, "kirvo plot: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  if (const std::size_t at = ControlBytePosition(options.case_name); at != 0) {
+    std::fprintf(stderr, "kirvo plot: %s\n", ControlByteRefusal(options.case_name, at).c_str());
     return kExitRefused;
   }
   PlotInput input;
@@ -73,16 +79,20 @@ ExitStatus RunPlot(int argc, char** argv) {
                         std::to_string(machines) + (machines == 1 ? " maquina" : " maquinas"));
     }
     input.reference = options.reference - 1;
+    for (const ResultSeries& series : input.results.series) {
+      input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
+    }
     std::string case_file = input.case_name + ".EST";
     if (FileExists(case_file)) {
       input.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
       input.have_events = true;
+      input.read.push_back(IdentityOfFile(case_file, "the case file"));
     }
     WritePlotFiles(input);
     for (const std::string& name : PlotFileNames(input.case_name)) {
       std::printf("%s\n", name.c_str());
     }
-    return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };
   return RunToExitStatus(plot, RefusalAlreadyShown);
 }
