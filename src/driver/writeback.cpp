@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "study/helper_threads.h"
+
 namespace kirvo {
 namespace {
 
@@ -28,6 +30,7 @@ class WritebackThread {
       if (!started_) {
         started_ = true;
         try {
+          const InterruptsHeldBack held_back;
           thread_ = std::thread([this] { Run(); });
         } catch (const std::system_error&) {
           return;  // no thread: the close does the writeback, as without this

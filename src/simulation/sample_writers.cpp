@@ -7,6 +7,7 @@
 #include "recordio/record_format.h"
 #include "simulation/item_row.h"
 #include "simulation/result_files.h"
+#include "study/helper_threads.h"
 
 namespace kirvo {
 
@@ -102,6 +103,7 @@ void SampleWriters::Start() {
     }
   }
   try {
+    const InterruptsHeldBack held_back;
     for (int lane = 0; lane < kLanes; ++lane) {
       threads_.emplace_back([this, lane] { RunFormatter(lane); });
     }
