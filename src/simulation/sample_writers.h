@@ -15,12 +15,13 @@
 // are F9.3 where the report's are F8.3, and a finite value that fits in
 // F8.3 is in F9.3 one blank and the same characters (one that does not fit,
 // or is not finite, is edited again).  A slot in which no file row is due
-// without its report row is formatted whole by one thread, the report row
-// and then the file rows of each sample, and such slots take turns between
-// two threads.  Every unit therefore receives the same
-// records, in the same order, through the same buffered writes: the same
-// bytes, the same succession of file contents, and on a failure the same
-// first failure, with every other unit holding what it held at that point.
+// without its report row (as with both intervals 1) is formatted
+// whole by one thread, sample by sample the report row and then the file
+// rows, while their digits are at hand; such slots take turns between two
+// threads.  Every unit therefore receives the same records, in the same
+// order, through the same buffered writes: the same bytes, the same
+// succession of file contents, and on a failure the same first failure,
+// with every other unit holding what it held at that point.
 //
 // Drain() returns once every sample pushed has been written, and rethrows
 // the first failure (an IoFailure of a unit, or anything the formatting
