@@ -143,7 +143,16 @@ CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) 
   lines.Skip(1, "the free line before the transformer records");
   lines.Skip(ntr, "a transformer record");
   lines.Skip(1, "the free line before the generator records");
-  lines.Skip(ng, "a generator record");
+  for (std::int32_t g = 0; g < ng; ++g) {
+    std::string_view record = lines.Next("a generator record");
+    FieldCursor f = lines.Fields(record);
+    CaseGenerator generator;
+    generator.name = TrimmedText(f.Text(8));
+    f.Text(8);  // the bus
+    f.Real(8, 2);  // XD'
+    generator.h = f.Real(8, 2);
+    events.generators.push_back(std::move(generator));
+  }
   lines.Skip(1, "the event section heading");
   for (int i = 0; i < kMaxEventRecords; ++i) {
     std::string_view record = lines.Next("an event record");
@@ -152,7 +161,8 @@ CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) 
     mark.time = f.Real(8, 4);
     mark.step = f.Real(8, 4);
     f.Integer(8);   // NIMPRE
-    f.Integer(8);   // NVUELCO
+    mark.nvuelco = f.Integer(8);
+    if (mark.nvuelco == 0) mark.nvuelco = 1;
     FixedText<15> word(f.Text(15));
     mark.bus1 = TrimmedText(f.Text(8));
     mark.bus2 = TrimmedText(f.Text(8));

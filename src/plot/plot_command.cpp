@@ -7,7 +7,9 @@
 #include "driver/dialogue.h"  // kMaxCaseNameLength only: plot does not link the driver
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
+#include "plot/reference_angles.h"
 #include "plot/result_series.h"
+#include "plot/run_record.h"
 #include "plot/text_file.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
@@ -15,11 +17,13 @@
 namespace kirvo {
 namespace {
 
-bool ParseMachineNumber(std::string_view text, std::size_t& number) {
-  unsigned long value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0) return false;
-  number = value;
+bool ParsePositiveDegrees(std::string_view text, double& value) {
+  double v = 0.0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end != text.data() + text.size() || !(v > 0.0) || v > 1e9) {
+    return false;
+  }
+  value = v;
   return true;
 }
 
@@ -31,11 +35,14 @@ ExitStatus UsageError(const std::string& what) {
 }  // namespace
 
 const char* const kPlotUsage =
-    "usage: kirvo plot CASE [--reference N]\n"
+    "usage: kirvo plot CASE [--reference N|NAME|coi] [--threshold DEGREES] [--force]\n"
     "  reads CASE_d.ADF, CASE_w.ADF, CASE_a.ADF, CASE_E.ADF, CASE_P.ADF and, if present,\n"
     "  CASE.EST (event times); writes CASE.html and CASE_d.svg, CASE_rel.svg, CASE_w.svg,\n"
     "  CASE_a.svg, CASE_E.svg, CASE_P.svg in the working directory\n"
-    "  --reference N   machine the relative angles are measured from (default 1)\n";
+    "  --reference R   what the relative angles are measured from: machine number R\n"
+    "                  (default 1), a machine's name, or coi (the centre of inertia)\n"
+    "  --threshold D   angle separation of the verdict, degrees (default 180)\n"
+    "  --force         draw results of an unfinished run or of a case file changed since\n";
 
 std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
   bool have_case = false;
@@ -51,9 +58,21 @@ std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
       } else {
         value = arg.substr(std::string_view("--reference=").size());
       }
-      if (!ParseMachineNumber(value, options.reference)) {
-        return "--reference needs a machine number from 1 up, not '" + std::string(value) + "'";
+      if (value.empty()) return "--reference needs a machine number";
+      options.reference = std::string(value);
+    } else if (arg == "--threshold" || arg.starts_with("--threshold=")) {
+      std::string_view value;
+      if (arg == "--threshold") {
+        if (i + 1 >= argc) return "--threshold necesita un angulo en grados";
+        value = argv[++i];
+      } else {
+        value = arg.substr(std::string_view("--threshold=").size());
       }
+      if (!ParsePositiveDegrees(value, options.threshold)) {
+        return "--threshold necesita un angulo positivo en grados, no '" + std::string(value) + "'";
+      }
+    } else if (arg == "--force") {
+      options.force = true;
     } else if (arg.starts_with("-") && arg.size() > 1) {
       return "unknown option '" + std::string(arg) + "'";
     } else if (have_case) {
@@ -82,19 +101,36 @@ ExitStatus RunPlot(int argc, char** argv) {
   }
   PlotInput input;
   input.case_name = options.case_name.substr(0, TrimmedLength(options.case_name));
+  input.threshold = options.threshold;
+  const std::string missing = MissingResultFile(input.case_name);
+  if (!missing.empty()) {
+    std::fprintf(stderr, "kirvo plot: falta %s: el caso %s no se ha corrido; corralo primero "
+                         "(kirvo %s)\n", missing.c_str(), input.case_name.c_str(),
+                 input.case_name.c_str());
+    return kExitIoFailure;
+  }
   try {
     input.results = ReadResultSet(input.case_name);
-    std::size_t machines = input.results.of(ResultQuantity::kAngle).machine_count();
-    if (options.reference > machines) {
-      return UsageError("--reference " + std::to_string(options.reference) + ": the run has " +
-                        std::to_string(machines) + (machines == 1 ? " machine" : " machines"));
-    }
-    input.reference = options.reference - 1;
     std::string case_file = input.case_name + ".EST";
     if (FileExists(case_file)) {
       input.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
       input.have_events = true;
+      input.row_times = ScheduledRowTimes(input.events);
     }
+    const CaseEvents* events = input.have_events ? &input.events : nullptr;
+    std::vector<std::string> problems = RunRecordProblems(input.case_name, input.results, events);
+    if (!problems.empty() && !options.force) {
+      for (const std::string& problem : problems) {
+        std::fprintf(stderr, "kirvo plot: %s\n", problem.c_str());
+      }
+      std::fprintf(stderr, "kirvo plot: corra de nuevo el caso (kirvo %s) o use --force\n",
+                   input.case_name.c_str());
+      return kExitRefused;
+    }
+    input.overridden = std::move(problems);
+    std::string error = ResolveReference(
+        options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
+    if (!error.empty()) return UsageError(error);
     WritePlotFiles(input);
   } catch (const IoFailure& failure) {
     PrintDiagnostic(failure);

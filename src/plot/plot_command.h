@@ -24,7 +24,9 @@ namespace kirvo {
 
 struct PlotOptions {
   std::string case_name;       // as given
-  std::size_t reference = 1;   // 1-based machine number
+  std::string reference = "1"; // a 1-based machine number, a machine's name, or "coi"
+  double threshold = 180.0;    // of the verdict, degrees
+  bool force = false;          // draw results that do not pass the run checks
   bool help = false;
 };
 
