@@ -8,6 +8,7 @@
 #include "driver/cct_command.h"
 #include "driver/exit_status.h"
 #include "driver/front_end.h"
+#include "plot/export_command.h"
 #include "plot/plot_command.h"
 
 namespace {
@@ -25,6 +26,10 @@ constexpr std::string_view kUsage =
     "                             swing-curve charts of a finished run: CASE.html and one\n"
     "                             SVG per quantity; angles also relative to machine N\n"
     "                             (default 1)\n"
+    "       kirvo export CASE [--format csv|json] [-o FILE] [--force]\n"
+    "                             one table of a finished run: exact time, and per machine\n"
+    "                             angle, speed deviation, acceleration, electrical and\n"
+    "                             accelerating power\n"
     "       kirvo --help          this text\n"
     "       kirvo --version       the program's version\n"
     "exit status: 0 normal end, 1 input/output failure, 2 case refused or run\n"
@@ -45,6 +50,7 @@ int main(int argc, char** argv) {
   }
   if (first == "cct") return kirvo::RunCct(argc, argv);
   if (first == "plot") return kirvo::RunPlot(argc, argv);
+  if (first == "export") return kirvo::RunExport(argc, argv);
   if (argc == 2 && !first.starts_with("-")) return kirvo::RunBatch(first);
   std::fputs(kUsage.data(), stderr);
   return kirvo::kExitUsage;

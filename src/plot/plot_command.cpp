@@ -102,32 +102,16 @@ ExitStatus RunPlot(int argc, char** argv) {
   PlotInput input;
   input.case_name = options.case_name.substr(0, TrimmedLength(options.case_name));
   input.threshold = options.threshold;
-  const std::string missing = MissingResultFile(input.case_name);
-  if (!missing.empty()) {
-    std::fprintf(stderr, "kirvo plot: falta %s: el caso %s no se ha corrido; corralo primero "
-                         "(kirvo %s)\n", missing.c_str(), input.case_name.c_str(),
-                 input.case_name.c_str());
-    return kExitIoFailure;
-  }
   try {
-    input.results = ReadResultSet(input.case_name);
-    std::string case_file = input.case_name + ".EST";
-    if (FileExists(case_file)) {
-      input.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
-      input.have_events = true;
-      input.row_times = ScheduledRowTimes(input.events);
-    }
+    FinishedRun run;
+    const int status = LoadFinishedRun("plot", input.case_name, options.force, run);
+    if (status != kExitNormal) return static_cast<ExitStatus>(status);
+    input.results = std::move(run.results);
+    input.have_events = run.have_events;
+    input.events = std::move(run.events);
+    input.row_times = std::move(run.row_times);
+    input.overridden = std::move(run.overridden);
     const CaseEvents* events = input.have_events ? &input.events : nullptr;
-    std::vector<std::string> problems = RunRecordProblems(input.case_name, input.results, events);
-    if (!problems.empty() && !options.force) {
-      for (const std::string& problem : problems) {
-        std::fprintf(stderr, "kirvo plot: %s\n", problem.c_str());
-      }
-      std::fprintf(stderr, "kirvo plot: corra de nuevo el caso (kirvo %s) o use --force\n",
-                   input.case_name.c_str());
-      return kExitRefused;
-    }
-    input.overridden = std::move(problems);
     std::string error = ResolveReference(
         options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
     if (!error.empty()) return UsageError(error);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "driver/exit_status.h"
 #include "plot/text_file.h"
 
 namespace kirvo {
@@ -141,6 +142,36 @@ std::vector<std::string> RunRecordProblems(const std::string& case_stem, const R
     problems.push_back(case_file + " se modifico despues de la corrida que escribio " + report);
   }
   return problems;
+}
+
+int LoadFinishedRun(const char* command, const std::string& case_stem, bool force,
+                    FinishedRun& run) {
+  const std::string missing = MissingResultFile(case_stem);
+  if (!missing.empty()) {
+    std::fprintf(stderr,
+                 "kirvo %s: falta %s: el caso %s no se ha corrido; corralo primero (kirvo %s)\n",
+                 command, missing.c_str(), case_stem.c_str(), case_stem.c_str());
+    return kExitIoFailure;
+  }
+  run.results = ReadResultSet(case_stem);
+  const std::string case_file = case_stem + ".EST";
+  if (FileExists(case_file)) {
+    run.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
+    run.have_events = true;
+    run.row_times = ScheduledRowTimes(run.events);
+  }
+  std::vector<std::string> problems =
+      RunRecordProblems(case_stem, run.results, run.have_events ? &run.events : nullptr);
+  if (!problems.empty() && !force) {
+    for (const std::string& problem : problems) {
+      std::fprintf(stderr, "kirvo %s: %s\n", command, problem.c_str());
+    }
+    std::fprintf(stderr, "kirvo %s: corra de nuevo el caso (kirvo %s) o use --force\n", command,
+                 case_stem.c_str());
+    return kExitRefused;
+  }
+  run.overridden = std::move(problems);
+  return kExitNormal;
 }
 
 }  // namespace kirvo

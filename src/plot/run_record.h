@@ -48,6 +48,24 @@ std::vector<std::string> RunRecordProblems(const std::string& case_stem, const R
 // "" when all of them do.
 std::string MissingResultFile(const std::string& case_stem);
 
+// A finished run read back for a front end (plot, export).
+struct FinishedRun {
+  ResultSet results;
+  bool have_events = false;             // the case file was found and read
+  CaseEvents events;
+  std::vector<double> row_times;        // from the case file's schedule; empty without it
+  std::vector<std::string> overridden;  // the problems that force set aside
+};
+
+// Reads the run of case_stem for the command ("plot", "export").  When a
+// result file is missing, says which one and that the case must be run
+// first (status 1); when the run does not pass RunRecordProblems and force
+// is off, gives each reason and how to go on (status 2).  Messages go to
+// standard error, prefixed "kirvo COMMAND: ".  Returns 0 when run is
+// ready; a malformed file is an IoFailure.
+int LoadFinishedRun(const char* command, const std::string& case_stem, bool force,
+                    FinishedRun& run);
+
 }  // namespace kirvo
 
 #endif  // KIRVO_PLOT_RUN_RECORD_H_

@@ -1,0 +1,282 @@
+#include "plot/export_command.h"
+
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "driver/dialogue.h"  // kMaxCaseNameLength, kNameTooLong only
+#include "plot/json_text.h"
+#include "plot/text_file.h"
+#include "recordio/fixed_text.h"
+#include "recordio/io_failure.h"
+
+namespace kirvo {
+namespace {
+
+struct QuantityColumn {
+  ResultQuantity quantity;
+  const char* name;  // the study's name of the quantity
+  const char* unit;
+};
+
+constexpr QuantityColumn kColumns[] = {
+    {ResultQuantity::kAngle, "DELTA", "grados"},
+    {ResultQuantity::kSpeed, "OMEGA", "rad/s"},
+    {ResultQuantity::kAcceleration, "ALFA", "rad/s2"},
+    {ResultQuantity::kElectricalPower, "PELEC", "pu"},
+    {ResultQuantity::kAcceleratingPower, "PACEL", "pu"},
+};
+
+void AppendShortest(std::string& out, double value) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  if (error == std::errc()) out.append(text, end);
+}
+
+void AppendCsvName(std::string& out, const std::string& name) {
+  if (name.find_first_of(",\"\r\n") == std::string::npos) {
+    out += name;
+    return;
+  }
+  out += '"';
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+ExitStatus UsageError(const std::string& what) {
+  std::fprintf(stderr, "kirvo export: %s\n%s", what.c_str(), kExportUsage);
+  return kExitUsage;
+}
+
+}  // namespace
+
+const char* const kExportUsage =
+    "uso: kirvo export CASO [--format csv|json] [-o ARCHIVO] [--force]\n"
+    "  una tabla con los resultados de una corrida terminada de CASO: el tiempo exacto de\n"
+    "  cada muestra (de los periodos de CASO.EST) y, por maquina, DELTA [grados],\n"
+    "  OMEGA [rad/s], ALFA [rad/s2], PELEC [pu] y PACEL [pu]\n"
+    "  --format F   csv (por omision) o json (por columnas)\n"
+    "  -o ARCHIVO   escribe la tabla en ARCHIVO (por omision, la salida estandar)\n"
+    "  --force      exporta tambien una corrida sin terminar o un caso cambiado desde la corrida\n";
+
+std::string ParseExportArguments(int argc, char** argv, ExportOptions& options) {
+  bool have_case = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    auto value_of = [&](std::string_view option, std::string_view& value) {
+      if (arg == option) {
+        if (i + 1 >= argc) return false;
+        value = argv[++i];
+        return true;
+      }
+      value = arg.substr(option.size() + 1);
+      return true;
+    };
+    std::string_view value;
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--format" || arg.starts_with("--format=")) {
+      if (!value_of("--format", value)) return "--format necesita csv o json";
+      if (value == "csv") {
+        options.format = ExportFormat::kCsv;
+      } else if (value == "json") {
+        options.format = ExportFormat::kJson;
+      } else {
+        return "--format necesita csv o json, no '" + std::string(value) + "'";
+      }
+    } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
+      if (arg == "-o") {
+        if (i + 1 >= argc) return "-o necesita el nombre del archivo";
+        value = argv[++i];
+      } else if (!value_of("--output", value)) {
+        return "--output necesita el nombre del archivo";
+      }
+      if (value.empty()) return "-o necesita el nombre del archivo";
+      options.output = std::string(value);
+    } else if (arg == "--force") {
+      options.force = true;
+    } else if (arg.starts_with("-") && arg.size() > 1) {
+      return "opcion desconocida '" + std::string(arg) + "'";
+    } else if (have_case) {
+      return "un solo caso, no tambien '" + std::string(arg) + "'";
+    } else {
+      options.case_name = std::string(arg);
+      have_case = true;
+    }
+  }
+  if (!have_case && !options.help) return "falta el nombre del caso";
+  return {};
+}
+
+std::vector<std::string> ExportColumns(const ResultSet& results) {
+  std::vector<std::string> names{"t [s]"};
+  for (const std::string& machine : results.of(ResultQuantity::kAngle).machine_names) {
+    for (const QuantityColumn& column : kColumns) {
+      names.push_back(std::string(column.name) + " " + machine + " [" + column.unit + "]");
+    }
+  }
+  return names;
+}
+
+void WriteExport(const std::string& case_name, const ResultSet& results,
+                 const std::vector<double>& times, ExportFormat format,
+                 const std::function<void(std::string_view)>& write) {
+  const std::vector<std::string> names = ExportColumns(results);
+  const ResultSeries& angles = results.of(ResultQuantity::kAngle);
+  const std::size_t machines = angles.machine_count();
+  const std::size_t rows = times.size();
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string out;
+  out.reserve(kPiece + 4096);
+  auto flush_if_full = [&] {
+    if (out.size() < kPiece) return;
+    write(out);
+    out.clear();
+  };
+  if (format == ExportFormat::kCsv) {
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      if (c > 0) out += ',';
+      AppendCsvName(out, names[c]);
+    }
+    out += '\n';
+    for (std::size_t i = 0; i < rows; ++i) {
+      AppendShortest(out, times[i]);
+      for (std::size_t m = 0; m < machines; ++m) {
+        for (const QuantityColumn& column : kColumns) {
+          out += ',';
+          const double v = results.of(column.quantity).values[m][i];
+          if (std::isfinite(v)) AppendShortest(out, v);
+        }
+      }
+      out += '\n';
+      flush_if_full();
+    }
+    write(out);
+    return;
+  }
+  out += "{\"caso\":";
+  AppendJsonString(out, case_name);
+  out += ",\"archivo_de_datos\":";
+  AppendJsonString(out, angles.case_file);
+  out += ",\"maquinas\":[";
+  for (std::size_t m = 0; m < machines; ++m) {
+    if (m > 0) out += ',';
+    AppendJsonString(out, angles.machine_names[m]);
+  }
+  out += "],\"columnas\":[";
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    if (c > 0) out += ',';
+    AppendJsonString(out, names[c]);
+  }
+  out += "],\n\"datos\":{\n";
+  AppendJsonString(out, names[0]);
+  out += ":[";
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i > 0) out += ',';
+    AppendJsonNumber(out, times[i]);
+    flush_if_full();
+  }
+  out += ']';
+  std::size_t c = 1;
+  for (std::size_t m = 0; m < machines; ++m) {
+    for (const QuantityColumn& column : kColumns) {
+      out += ",\n";
+      AppendJsonString(out, names[c++]);
+      out += ":[";
+      const std::vector<double>& values = results.of(column.quantity).values[m];
+      for (std::size_t i = 0; i < rows; ++i) {
+        if (i > 0) out += ',';
+        AppendJsonNumber(out, values[i]);
+        flush_if_full();
+      }
+      out += ']';
+    }
+  }
+  out += "\n}}\n";
+  write(out);
+}
+
+std::string RenderExport(const std::string& case_name, const ResultSet& results,
+                         const std::vector<double>& times, ExportFormat format) {
+  std::string text;
+  WriteExport(case_name, results, times, format, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+ExitStatus RunExport(int argc, char** argv) {
+  ExportOptions options;
+  std::string error = ParseExportArguments(argc, argv, options);
+  if (!error.empty()) return UsageError(error);
+  if (options.help) {
+    std::fputs(kExportUsage, stdout);
+    return kExitNormal;
+  }
+  if (TrimmedLength(options.case_name) > kMaxCaseNameLength) {
+    std::fprintf(stderr, "kirvo export: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  const std::string stem = options.case_name.substr(0, TrimmedLength(options.case_name));
+  try {
+    FinishedRun run;
+    const int status = LoadFinishedRun("export", stem, options.force, run);
+    if (status != kExitNormal) return static_cast<ExitStatus>(status);
+    const ResultSeries& angles = run.results.of(ResultQuantity::kAngle);
+    for (const ResultSeries& series : run.results.series) {
+      if (series.dropped_samples > 0 || series.times.size() != angles.times.size()) {
+        std::fprintf(stderr,
+                     "kirvo export: %s no tiene una muestra por fila de %s (%zu muestras, %ld con "
+                     "el tiempo en asteriscos)\n",
+                     series.file_name.c_str(), angles.file_name.c_str(), series.times.size(),
+                     series.dropped_samples);
+        return kExitIoFailure;
+      }
+    }
+    std::vector<double> times = run.row_times;
+    if (!run.have_events) {
+      if (!options.force) {
+        std::fprintf(stderr,
+                     "kirvo export: falta %s.EST: el tiempo exacto de cada muestra sale de sus "
+                     "periodos (con --force, el tiempo impreso en %s)\n",
+                     stem.c_str(), angles.file_name.c_str());
+        return kExitIoFailure;
+      }
+      times = angles.times;
+    } else if (times.size() != angles.times.size()) {
+      times = angles.times;  // forced past a schedule that does not match the files
+    }
+    // To a file: written beside its place first, so that a failure leaves
+    // the old file whole.
+    const bool to_file = options.output != "-";
+    const std::string partial = options.output + ".parcial";
+    std::FILE* out = to_file ? std::fopen(partial.c_str(), "wb") : stdout;
+    if (out == nullptr) {
+      throw IoFailure(LineLocation(options.output, 0), 0, "Cannot write file",
+                      std::strerror(errno));
+    }
+    bool ok = true;
+    WriteExport(stem, run.results, times, options.format, [&](std::string_view piece) {
+      ok = ok && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+    });
+    ok = (to_file ? std::fclose(out) == 0 : std::fflush(out) == 0) && ok;
+    std::error_code rename_error;
+    if (ok && to_file) std::filesystem::rename(partial, options.output, rename_error);
+    if (!ok || rename_error) {
+      if (to_file) std::filesystem::remove(partial, rename_error);
+      throw IoFailure(LineLocation(to_file ? options.output : "(salida estandar)", 0), 0,
+                      "Cannot write file");
+    }
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    return kExitIoFailure;
+  }
+  return kExitNormal;
+}
+
+}  // namespace kirvo
