@@ -13,37 +13,51 @@ const char* const kPageScript = R"js(
   function fixed(decimals) {
     return function (u, v) { return v == null ? "-" : v.toFixed(decimals); };
   }
+  // Event marks: a dashed line through the plot and, in the band above it,
+  // the label in the lowest of the rows where it overlaps no other label
+  // (the row it overlaps least when all are taken).
+  var kRows = 3, kRowHeight = 13;
   function drawEvents(u) {
     var ctx = u.ctx, ratio = window.devicePixelRatio || 1;
     var top = u.bbox.top, bottom = u.bbox.top + u.bbox.height;
     var min = u.scales.x.min, max = u.scales.x.max;
+    var slack = 1e-9 * (max - min);  // the closing event falls on the last sample
     ctx.save();
     ctx.font = (11 * ratio) + "px DejaVu Sans, Arial, sans-serif";
-    ctx.textBaseline = "top";
-    var rowEnds = [];  // right end of the last label of each row
+    ctx.textBaseline = "bottom";
+    ctx.textAlign = "left";  // the axes leave it set to their own
+    var rows = [];
+    for (var k = 0; k < kRows; k++) rows.push([]);
     page.events.forEach(function (e) {
-      if (e.x < min || e.x > max) return;
-      var x = Math.round(u.valToPos(e.x, "x", true));
+      if (e.x < min - slack || e.x > max + slack) return;
+      var x = Math.round(u.valToPos(Math.min(Math.max(e.x, min), max), "x", true));
+      var width = ctx.measureText(e.label).width;
+      var left = Math.max(u.bbox.left - 40 * ratio,
+                          Math.min(x - width / 2, u.bbox.left + u.bbox.width - width));
+      var right = left + width + 6 * ratio;
+      var chosen = 0, least = Infinity;
+      for (var r = 0; r < kRows; r++) {
+        var overlap = 0;
+        rows[r].forEach(function (span) {
+          overlap += Math.max(0, Math.min(right, span[1]) - Math.max(left, span[0]));
+        });
+        if (overlap < least) { least = overlap; chosen = r; }
+        if (overlap === 0) break;
+      }
+      rows[chosen].push([left, right]);
+      var baseline = top - (2 + kRowHeight * chosen) * ratio;
       ctx.strokeStyle = "#777777";
       ctx.lineWidth = ratio;
       ctx.setLineDash([5 * ratio, 3 * ratio]);
       ctx.beginPath();
-      ctx.moveTo(x, top);
+      ctx.moveTo(x, baseline);
       ctx.lineTo(x, bottom);
       ctx.stroke();
       ctx.setLineDash([]);
-      var width = ctx.measureText(e.label).width;
-      var left = Math.min(x + 3 * ratio, u.bbox.left + u.bbox.width - width - 2 * ratio);
-      // The lowest row whose last label ends before this one starts.
-      var row = 0;
-      while (row < rowEnds.length && rowEnds[row] > left - 4 * ratio) row++;
-      if (row >= 6) row = rowEnds.indexOf(Math.min.apply(null, rowEnds));
-      rowEnds[row] = left + width;
-      var y = top + (2 + 13 * row) * ratio;
-      ctx.fillStyle = "rgba(255,255,255,0.85)";
-      ctx.fillRect(left - ratio, y - ratio, width + 2 * ratio, 13 * ratio);
+      ctx.fillStyle = "#ffffff";
+      ctx.fillRect(left - ratio, baseline - kRowHeight * ratio, width + 2 * ratio, kRowHeight * ratio);
       ctx.fillStyle = "#333333";
-      ctx.fillText(e.label, left, y);
+      ctx.fillText(e.label, left, baseline);
     });
     ctx.restore();
   }
@@ -70,8 +84,16 @@ const char* const kPageScript = R"js(
       axes: [{label: "tiempo [s]"}, {label: c.unit, size: 70}],
       cursor: {drag: {x: true, y: false}},
       legend: {live: true},
+      padding: [page.events.length > 0 ? kRows * kRowHeight + 8 : 12, 16, 0, 0],
       hooks: {draw: [drawEvents]}
     };
+    // The axis runs on to the closing event, which falls after the last
+    // sample when the run writes only every so many steps.
+    var end = page.events.length > 0 ? page.events[page.events.length - 1].x : -Infinity;
+    if (c.t.length > 0 && end > c.t[c.t.length - 1]) {
+      c.t.push(end);
+      c.y.forEach(function (y) { y.push(null); });
+    }
     charts.push(new uPlot(opts, [c.t].concat(c.y), el));
   });
   window.addEventListener("resize", function () {
