@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that one part of the work needs, and only the
+# ones that are missing.  Used by the Makefile (make run, make test, make
+# bench, make sanitize) and by .ci/run, so the lists below are the only
+# place that says what the project depends on.
+#
+#   tools/install-deps.sh run|test|bench|ci
+#   tools/install-deps.sh --list run|test|bench|ci    (print the packages)
+#
+#   run      what building and running kirvo needs
+#   test     run + what the test suite needs; the optional test tools
+#            are tried too (their tests skip without them)
+#   bench    run + Google Benchmark
+#   ci       everything .ci/run uses: test + bench + the fuzzers' clang,
+#            with gfortran required so the differential tests really run
+#
+# As root it runs `apt-get update` once and installs what is missing, without
+# asking and without recommended extras.  As another user it prints the
+# exact `sudo apt-get install ...` line to type and stops (status 1) when a
+# required package is missing; missing optional ones are only mentioned.
+set -euo pipefail
+
+# --- the lists -------------------------------------------------------------
+program=(cmake g++ make libeigen3-dev)
+tests=(libgtest-dev python3)          # python3 runs the load-flow and reference tools' tests
+bench=(libbenchmark-dev)
+fuzz=(clang libclang-rt-14-dev)       # libFuzzer and the sanitizers' runtime for clang
+differential=(gfortran)               # recordio's gfortran differential tests skip without it
+render=(chromium)                     # plot's headless rendering tests skip without it
+
+usage() {
+  echo "usage: $0 [--list] run|test|bench|ci" >&2
+  exit 2
+}
+
+list_only=false
+if [ "${1:-}" = --list ]; then
+  list_only=true
+  shift
+fi
+[ $# -eq 1 ] || usage
+
+required=()
+optional=()
+case "$1" in
+  run) required=("${program[@]}") ;;
+  test) required=("${program[@]}" "${tests[@]}"); optional=("${differential[@]}" "${render[@]}") ;;
+  bench) required=("${program[@]}" "${bench[@]}") ;;
+  ci) required=("${program[@]}" "${tests[@]}" "${bench[@]}" "${fuzz[@]}" "${differential[@]}")
+      optional=("${render[@]}") ;;
+  *) usage ;;
+esac
+
+if $list_only; then
+  echo "${required[*]}"
+  [ ${#optional[@]} -eq 0 ] || echo "optional: ${optional[*]}"
+  exit 0
+fi
+
+installed() {
+  [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null)" = "ii " ]
+}
+
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+  echo "== not a Debian system: make sure these (or their equivalents) are installed:" \
+       "${required[*]} (optional: ${optional[*]:-none})" >&2
+  exit 0
+fi
+
+missing=()
+for package in "${required[@]}"; do installed "$package" || missing+=("$package"); done
+missing_optional=()
+for package in "${optional[@]}"; do installed "$package" || missing_optional+=("$package"); done
+[ ${#missing[@]} -gt 0 ] || [ ${#missing_optional[@]} -gt 0 ] || exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "== missing Debian packages: ${missing[*]}" >&2
+    [ ${#missing_optional[@]} -eq 0 ] || \
+      echo "   (and, optional, ${missing_optional[*]}: their tests are skipped without them)" >&2
+    echo "== install them as root, then run the same command again:" >&2
+    line=("${missing[@]}" "${missing_optional[@]}")
+    echo "sudo apt-get install ${line[*]}" >&2
+    exit 1
+  fi
+  echo "== optional packages not installed, their tests will be skipped: ${missing_optional[*]}" >&2
+  echo "   to have them: sudo apt-get install ${missing_optional[*]}" >&2
+  exit 0
+fi
+
+# An optional package this system's package lists do not offer at all (not
+# every Debian-like system has chromium) is not worth an update each time.
+available() {
+  local candidate
+  candidate="$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p')"
+  [ -n "$candidate" ] && [ "$candidate" != "(none)" ]
+}
+if [ ${#missing[@]} -eq 0 ] && compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+  offered=()
+  for package in "${missing_optional[@]}"; do
+    if available "$package"; then offered+=("$package")
+    else echo "== $package is not offered here: its tests will be skipped" >&2; fi
+  done
+  missing_optional=("${offered[@]}")
+  [ ${#missing_optional[@]} -gt 0 ] || exit 0
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt_install() {
+  apt-get install -y -qq --no-install-recommends "$@" </dev/null
+}
+echo "== updating the package lists"
+apt-get update -qq </dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing ${missing[*]}"
+  apt_install "${missing[@]}"
+fi
+for package in "${missing_optional[@]}"; do
+  echo "== installing $package (optional)"
+  apt_install "$package" || echo "== $package could not be installed: its tests will be skipped" >&2
+done
