@@ -82,7 +82,9 @@ const char* const kPageScript = R"js(
       scales: {x: {time: false}},
       series: series,
       axes: [{label: "tiempo [s]"}, {label: c.unit, size: 70}],
-      cursor: {drag: {x: true, y: false}},
+      // One cursor for the six charts: hovering, zooming and hiding a
+      // machine in one does the same in the others.
+      cursor: {drag: {x: true, y: false}, sync: {key: "curvas", setSeries: true}},
       legend: {live: true},
       padding: [page.events.length > 0 ? kRows * kRowHeight + 8 : 12, 16, 0, 0],
       hooks: {draw: [drawEvents]}

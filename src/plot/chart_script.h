@@ -14,7 +14,8 @@
 // and puts each chart in the element "u-" + key.  Hovering shows the time
 // and every value under the cursor in the legend, dragging across the plot
 // zooms the time axis (a double click undoes it), a click on a legend entry
-// hides or shows that machine.  The charts are left in window.kirvoCharts.
+// hides or shows that machine; the six charts share one cursor, so each of
+// these acts on all of them.  The charts are left in window.kirvoCharts.
 #ifndef KIRVO_PLOT_CHART_SCRIPT_H_
 #define KIRVO_PLOT_CHART_SCRIPT_H_
 

@@ -175,7 +175,7 @@ std::string RenderPage(const PlotInput& input, const PlotCharts& charts) {
   }
   out += "<p class=\"ayuda\">Pase el cursor sobre un grafico para leer el tiempo y los valores; "
          "arrastre a lo largo del tiempo para ampliarlo (doble clic: vista completa); un clic en "
-         "una maquina de la leyenda la oculta o la muestra.</p>\n";
+         "una maquina de la leyenda la oculta o la muestra. Los seis graficos se mueven juntos.</p>\n";
   for (const Chart& chart : charts.charts) {
     out += "<figure id=\"figura-" + chart.key + "\">\n";
     out += "<div class=\"interactivo\" id=\"u-" + chart.key + "\"></div>\n";

@@ -61,9 +61,12 @@ window.addEventListener("load", function () {
       out.zoomed = u.scales.x.min > before[0] + 0.1 * (before[1] - before[0]) &&
                    u.scales.x.max < before[1] - 0.4 * (before[1] - before[0]);
       out.range = [u.scales.x.min, u.scales.x.max];
+      var other = window.kirvoCharts[5];
+      out.others = other.scales.x.min === u.scales.x.min && other.scales.x.max === u.scales.x.max;
       var entry = document.querySelectorAll("#u-d .u-legend .u-series")[2].querySelector("th");
       entry.dispatchEvent(new MouseEvent("click", {bubbles: true, button: 0}));
       out.shown = u.series.map(function (s) { return s.show; });
+      out.otherHidden = window.kirvoCharts[5].series.map(function (s) { return s.show; });
       entry.dispatchEvent(new MouseEvent("click", {bubbles: true, button: 0}));
       out.again = u.series.map(function (s) { return s.show; });
       out.charts = window.kirvoCharts.map(function (c) { return c.data[0].length; });
@@ -159,8 +162,11 @@ TEST_F(Render, TheChartsAnswerHoverDragAndLegendClicks) {
   // Drag from a quarter to a half of the width: the time axis shows that part only.
   EXPECT_NE(r.find("\"zoomed\":true"), std::string::npos);
   // A click on the second machine's legend entry hides it, a second shows it.
-  EXPECT_NE(r.find("\"shown\":[true,true,false,true],\"again\":[true,true,true,true]"),
-            std::string::npos);
+  EXPECT_NE(r.find("\"shown\":[true,true,false,true],"), std::string::npos);
+  EXPECT_NE(r.find("\"again\":[true,true,true,true]"), std::string::npos);
+  // The six charts share one cursor: the zoom and the hidden machine follow.
+  EXPECT_NE(r.find("\"others\":true"), std::string::npos);
+  EXPECT_NE(r.find("\"otherHidden\":[true,true,false,true]"), std::string::npos);
 }
 
 // MAXIMO's 270 009 samples per curve, thinned: the page opens, its six
@@ -188,8 +194,9 @@ TEST_F(Render, TheThinnedPageOfALongRunOpensAndAnswersTheMouse) {
   SCOPED_TRACE(r);
   EXPECT_EQ(r.find("\"hover\":null"), std::string::npos);
   EXPECT_NE(r.find("\"zoomed\":true"), std::string::npos);
-  EXPECT_NE(r.find("\"shown\":[true,true,false,true,true,true,true,true,true,true,true],"
-                   "\"again\":[true,true,true,true,true,true,true,true,true,true,true]"),
+  EXPECT_NE(r.find("\"shown\":[true,true,false,true,true,true,true,true,true,true,true],"),
+            std::string::npos);
+  EXPECT_NE(r.find("\"again\":[true,true,true,true,true,true,true,true,true,true,true]"),
             std::string::npos);
   std::vector<std::string> sizes = Between(r, "\"charts\":[", "]");
   ASSERT_EQ(sizes.size(), 1u);
