@@ -8,7 +8,7 @@ EXAMPLE ?= NUEVEBAR
 DEPS = bash tools/install-deps.sh
 MAKEFLAGS += --no-print-directory
 
-.PHONY: build run test sanitize bench clean
+.PHONY: build run test sanitize tsan bench clean
 
 # Only the program: a build folder configured here leaves the tests out, one
 # that make test configured keeps them, and either way only kirvo is built.
@@ -42,10 +42,17 @@ sanitize:
 	cmake --build $(BUILD)-san -j$(JOBS)
 	cd $(BUILD)-san && ctest --output-on-failure -j$(JOBS)
 
+tsan:
+	@$(DEPS) test
+	@echo "== building and running the study tests (several studies on several threads) with ThreadSanitizer in $(BUILD)-tsan/"
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Release -DKIRVO_TSAN=ON
+	cmake --build $(BUILD)-tsan -j$(JOBS) --target study_tests
+	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/study_tests
+
 bench:
 	@$(DEPS) bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKIRVO_BENCH=ON -DKIRVO_TESTS=OFF
 	cmake --build $(BUILD)-bench -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-san $(BUILD)-bench run
+	rm -rf $(BUILD) $(BUILD)-san $(BUILD)-tsan $(BUILD)-bench run

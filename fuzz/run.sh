@@ -13,22 +13,17 @@ targets=("$@")
 out="$root/fuzz/out"
 mkdir -p "$out/bin"
 
-flags=(-std=c++20 -O1 -g -ffp-contract=off -fno-tree-vectorize -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=all -I"$root/src")
-# The format target needs only the record formatter; the study target the
-# whole study core.
-sources() {
-  local dirs=(recordio)
-  [ "$1" = study_fuzzer ] && dirs=(recordio casedata network simulation events)
-  for dir in "${dirs[@]}"; do printf '%s\n' "$root"/src/$dir/*.cpp; done
-  [ "$1" = study_fuzzer ] && printf '%s\n' "$root/src/driver/run_study.cpp" "$root/src/driver/dialogue.cpp"
-  return 0
-}
+# The targets are CMake targets (fuzz/CMakeLists.txt) of a clang build of
+# the libraries, instrumented throughout.
+build="$out/build"
+echo "== configuring the fuzz build in $build"
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DKIRVO_FUZZ=ON -DKIRVO_TESTS=OFF >/dev/null
 
 for target in "${targets[@]}"; do
   echo "== building $target"
-  mapfile -t core < <(sources "$target")
-  clang++ "${flags[@]}" "$root/fuzz/$target.cpp" "${core[@]}" -o "$out/bin/$target"
+  cmake --build "$build" -j"${JOBS:-4}" --target "$target" >/dev/null
+  cp "$build/fuzz/$target" "$out/bin/$target"
   corpus="$out/$target"
   mkdir -p "$corpus"
   seeds="$out/seeds-$target"

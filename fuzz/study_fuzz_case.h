@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
-#include "driver/run_study.h"
 #include "recordio/io_failure.h"
 #include "recordio/unit.h"
+#include "study/run_study.h"
+#include "study/study_units.h"
 
 namespace kirvo::fuzz {
 
@@ -34,13 +34,13 @@ class StepCap : public kirvo::StepObserver {
 
 // Returns how the run ended: "normal", "io", "stopped" or "cap".
 inline std::string StudyFuzzCase(std::string_view bytes) {
-  static kirvo::CaseData data;
-  kirvo::ResetCaseData(data);
-  data.file_names.case_file.Assign("FUZZ.EST");
+  kirvo::FileNames names;
+  names.case_file.Assign("FUZZ.EST");
+  kirvo::Study study(names);
   StepCap cap;
   kirvo::TrialUnits trial("case file 'FUZZ.EST'", std::string(bytes), &cap);
   try {
-    kirvo::RunStudy(data, trial.units);
+    kirvo::RunStudy(study, trial.units);
   } catch (const kirvo::IoFailure&) {
     return "io";
   } catch (const kirvo::StudyStopped&) {

@@ -173,8 +173,8 @@ def solve(case, tolerance=1e-10, max_iterations=30, log=None):
         raise ValueError("a case needs exactly one slack bus")
     pl = [bus.get("PL", 0.0) for bus in buses]
     ql = [bus.get("QL", 0.0) for bus in buses]
-    p_spec = [bus.get("PG", 0.0) - pl[i] for i, bus in enumerate(buses)]
-    q_spec = [bus.get("QG", 0.0) - ql[i] for i, bus in enumerate(buses)]
+    p_scheduled = [bus.get("PG", 0.0) - pl[i] for i, bus in enumerate(buses)]
+    q_scheduled = [bus.get("QG", 0.0) - ql[i] for i, bus in enumerate(buses)]
     vm = [bus["V"] if kinds[i] in ("slack", "PV") else 1.0
           for i, bus in enumerate(buses)]
     va = [bus.get("TH", 0.0) * DEG if kinds[i] == "slack" else 0.0
@@ -185,8 +185,8 @@ def solve(case, tolerance=1e-10, max_iterations=30, log=None):
     iterations = 0
     while True:
         s = injections(y, vm, va)
-        mismatch = ([p_spec[i] - s[i].real for i in angle_buses] +
-                    [q_spec[i] - s[i].imag for i in magnitude_buses])
+        mismatch = ([p_scheduled[i] - s[i].real for i in angle_buses] +
+                    [q_scheduled[i] - s[i].imag for i in magnitude_buses])
         worst = max((abs(m) for m in mismatch), default=0.0)
         if log is not None:
             log("  iteracion %2d   desbalance maximo %.3e pu" % (iterations, worst))

@@ -6,7 +6,7 @@ of VARIANTS, each a file name, a tests/data folder and an event list):
   1. solve the load flow (tools/loadflow.py) to a mismatch below 1e-10 pu;
   2. write examples/<FILE> (tools/casewriter.py) and a copy in
      tests/data/<data>/;
-  3. run the independent reference (tools/reference.py) on the written file,
+  3. run the independent reference (tools/reference.py) on the file just written,
      which writes tests/data/<data>/reference.txt, buses.txt and ykron.txt
      (once per folder: the files of one folder share their network);
   4. for a variant that names them, the equal-area figures

@@ -166,7 +166,7 @@ class ReferenceTest(unittest.TestCase):
         sg = reference.generated_powers(ykr, pre["e"])
         d = cmath.phase(e1) - cmath.phase(e2)
         self.assertAlmostEqual(sg[0].real, abs(e1) * abs(e2) * math.sin(d) / 0.55, places=12)
-        self.assertAlmostEqual(sg[0].real, 0.9, places=5)  # the written PG
+        self.assertAlmostEqual(sg[0].real, 0.9, places=5)  # the PG of the case
 
     def test_loads_become_admittances_at_the_bus_voltage(self):
         case = two_bus()

@@ -1,5 +1,5 @@
 // CaseData: the one record of a study, alive from the start of a run to its
-// end.  Every table has a fixed capacity; nothing is allocated per case or
+// end, owned by the run's Study (study/run_study.h).  Every table has a fixed capacity; nothing is allocated per case or
 // per step, nothing grows.
 //
 // Node numbering, used by every table and every printout:
@@ -39,8 +39,7 @@ using Name = FixedText<8>;
 using EventWord = FixedText<15>;
 using FileName34 = FixedText<34>;
 using FileName36 = FixedText<36>;
-using FormatText = FixedText<50>;
-using LineBuffer = FixedText<80>;
+using LineBuffer = FixedText<80>;  // a title, free or heading line of the case file
 
 struct Matrix {
   std::array<ComplexD, kLeadingDimension * kLeadingDimension> elements{};
@@ -104,21 +103,6 @@ struct FileNames {
   std::array<FileName36, 5> results;  // _d, _w, _a, _E, _P, in opening order
 };
 
-// The run-time built format texts.
-struct MatrixFormats {
-  FormatText names_row;
-  FormatText numbers_row;
-  FormatText real_row;
-  FormatText imaginary_row;
-};
-
-struct ResultFormats {
-  FormatText file;  // the file header, later replaced by the file data text
-  FormatText report_names;
-  FormatText report_labels;
-  FormatText report_data;
-};
-
 struct CaseData {
   // System sizes and frequency.
   std::int32_t nb = 0;
@@ -129,7 +113,6 @@ struct CaseData {
   int nt() const { return ng + nb; }
 
   FileNames file_names;
-  LineBuffer line_buffer;
 
   // Per node.
   std::array<Name, kMaxNodes + 1> node_name;
@@ -154,15 +137,7 @@ struct CaseData {
 
   PeriodSchedule schedule;
   double t = 0.0;  // the simulation clock, seconds
-
-  MatrixFormats complete_formats;  // built with NT
-  MatrixFormats reduced_formats;   // built with NG
-  ResultFormats result_formats;
 };
-
-// Puts the record into its initial state: matrices and tables zero, names
-// and texts blank.
-inline void ResetCaseData(CaseData& data) { data = CaseData{}; }
 
 }  // namespace kirvo
 

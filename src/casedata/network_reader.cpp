@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "casedata/case_layout.h"
 #include "casedata/refusal_text.h"
 #include "recordio/record_format.h"
 
@@ -55,17 +56,19 @@ std::string SizesFault(const CaseData& data) {
 
 }  // namespace
 
-void ReadTitles(CaseData& data, const StudyUnits& units) {
+void ReadTitles(const StudyUnits& units) {
   WriteRecord(*units.report, "(/3X,'TITULOS:'/)");
+  LineBuffer title_line;
   for (int title = 1; title <= 2; ++title) {
-    ReadRecord(*units.case_file, "(A75)", {data.line_buffer});
-    WriteRecord(*units.report, "(7X,A75)", {data.line_buffer});
+    ReadRecord(*units.case_file, LayoutOf(CaseSection::kTitles).format, {title_line});
+    WriteRecord(*units.report, "(7X,A75)", {title_line});
   }
-  ReadFreeLine(data, units);
+  ReadFreeLine(units);
 }
 
 void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
-  ReadRecord(*units.case_file, "(4I8,F8.2)", {data.nb, data.nl, data.ntr, data.ng, data.f});
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kSizes).format,
+             {data.nb, data.nl, data.ntr, data.ng, data.f});
   if (data.f == 0.0) data.f = 50.0;
   const std::string fault = SizesFault(data);
   if (!fault.empty()) RefuseAt(units, RecordPlace(kSizesRecord, LineJustRead(units)), fault);
@@ -76,16 +79,17 @@ void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
               " 7X,'Cantidad de Generadores ',25('.'),i5,/"
               " 7X,'Frecuencia Sincronica del Sistema ',15('.'),f5.1/)",
               {data.nb, data.nl, data.ntr, data.ng, data.f});
-  ReadFreeLine(data, units);
+  ReadFreeLine(units);
 }
 
-void ReadFreeLine(CaseData& data, const StudyUnits& units) {
-  ReadRecord(*units.case_file, "(A75)", {data.line_buffer});
+void ReadFreeLine(const StudyUnits& units) {
+  LineBuffer line;
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kFreeBeforeSizes).format, {line});
 }
 
 BusRecord ReadBusRecord(const StudyUnits& units, int i) {
   BusRecord bus;
-  ReadRecord(*units.case_file, "(A8,6F8.2)",
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kBuses).format,
              {bus.name, bus.v, bus.th, bus.pg, bus.qg, bus.pl, bus.ql});
   if (bus.v == 0.0) RefuseRecord(units, kBusRecord, i, Assignment("V", bus.v));
   return bus;
@@ -93,7 +97,7 @@ BusRecord ReadBusRecord(const StudyUnits& units, int i) {
 
 LineRecord ReadLineRecord(const StudyUnits& units, int k) {
   LineRecord line;
-  ReadRecord(*units.case_file, "(2A8,4F8.4)",
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kLines).format,
              {line.from_name, line.to_name, line.r, line.x, line.g, line.b});
   if (static_cast<float>(line.r) == 0.0f && static_cast<float>(line.x) == 0.0f) {
     RefuseRecord(units, kLineRecord, k, Assignment("R", line.r) + " Y " + Assignment("X", line.x));
@@ -103,7 +107,7 @@ LineRecord ReadLineRecord(const StudyUnits& units, int k) {
 
 TransformerRecord ReadTransformerRecord(const StudyUnits& units, int k) {
   TransformerRecord transformer;
-  ReadRecord(*units.case_file, "(2A8,5F8.4)",
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kTransformers).format,
              {transformer.from_name, transformer.to_name, transformer.r, transformer.x,
               transformer.n1, transformer.n2, transformer.phi});
   if (static_cast<float>(transformer.x) == 0.0f) {
@@ -114,7 +118,7 @@ TransformerRecord ReadTransformerRecord(const StudyUnits& units, int k) {
 
 GeneratorRecord ReadGeneratorRecord(const StudyUnits& units, int k) {
   GeneratorRecord generator;
-  ReadRecord(*units.case_file, "(2A8,3F8.2)",
+  ReadRecord(*units.case_file, LayoutOf(CaseSection::kGenerators).format,
              {generator.name, generator.bus_name, generator.xd, generator.h, generator.d});
   if (static_cast<float>(generator.xd) == 0.0f) {
     RefuseRecord(units, kGeneratorRecord, k, Assignment("XD'", generator.xd));

@@ -1,6 +1,6 @@
 // The network sections of the case file (NAME.EST), from its first line
 // through the last generator record, read strictly forward, one line per
-// read, each with its fixed format:
+// read, each with the format of its section (casedata/case_layout.h):
 //
 //   line 1, 2   titles                   (A75)        echoed
 //   line 3      free line                (A75)
@@ -33,7 +33,7 @@
 #include <string_view>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 
@@ -82,14 +82,14 @@ struct GeneratorRecord {
 };
 
 // The TITULOS echo, lines 1 and 2 echoed, line 3 read.
-void ReadTitles(CaseData& data, const StudyUnits& units);
+void ReadTitles(const StudyUnits& units);
 
 // Line 4 into the sizes (frequency default, capacity check), the
 // system-information table, then line 5.
 void ReadSystemSizes(CaseData& data, const StudyUnits& units);
 
-// One free line into the line buffer.
-void ReadFreeLine(CaseData& data, const StudyUnits& units);
+// Reads one free line of the case file (its text is not used).
+void ReadFreeLine(const StudyUnits& units);
 
 // Record i, k of its section (1-based), checked as above.
 BusRecord ReadBusRecord(const StudyUnits& units, int i);

@@ -1,23 +1,26 @@
 #include "driver/cct_command.h"
 
-#include <charconv>
 #include <cstdio>
-#include <stdexcept>
+#include <span>
 #include <string>
-#include <string_view>
 
-#include "driver/clearing_time.h"
-#include "driver/dialogue.h"
+#include "cli/command_line.h"
 #include "driver/file_units.h"
 #include "recordio/io_failure.h"
+#include "study/case_files.h"
+#include "study/clearing_time.h"
+#include "study/exit_status.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 namespace {
 
-bool ParsePositive(std::string_view text, double& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && value > 0.0;
-}
+// The cct command's options.
+constexpr OptionSpec kCctOptions[] = {
+    {"--bus", true},
+    {"--tolerance", true},
+    {"--threshold", true},
+};
 
 void PrintTrial(const char* label, const ClearingTrial& t) {
   std::printf("   %-10s despeje en %8.4f s (falla simulada de %7.4f s), "
@@ -35,45 +38,54 @@ std::string ReadWholeFile(const std::string& path) {
   return text;
 }
 
-}  // namespace
+ExitStatus UsageError(const std::string& what) {
+  std::fprintf(stderr, "kirvo cct: %s (vea kirvo --help)\n", what.c_str());
+  return kExitUsage;
+}
 
-ExitStatus RunCct(int argc, char** argv) {
-  ClearingSearchOptions options;
-  std::string case_name;
-  bool has_name = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    bool has_value = i + 1 < argc;
-    if (arg == "--bus" && has_value) {
-      options.bus = argv[++i];
-    } else if (arg == "--tolerance" && has_value) {
-      if (!ParsePositive(argv[++i], options.tolerance)) {
-        std::fprintf(stderr, "kirvo cct: --tolerance needs a positive number of seconds\n");
-        return kExitUsage;
-      }
-    } else if (arg == "--threshold" && has_value) {
-      if (!ParsePositive(argv[++i], options.threshold_degrees)) {
-        std::fprintf(stderr, "kirvo cct: --threshold needs a positive number of degrees\n");
-        return kExitUsage;
-      }
-    } else if (!has_name && !arg.starts_with("--")) {
-      case_name = arg;
-      has_name = true;
-    } else {
-      std::fprintf(stderr, "kirvo cct: unexpected argument '%s' (see kirvo --help)\n", argv[i]);
-      return kExitUsage;
+// The options' values; "" when they are sound, else the usage error.
+std::string ReadCctOptions(const CommandLine& line, ClearingSearchOptions& options) {
+  if (const std::string* bus = line.Value("--bus")) options.bus = *bus;
+  if (const std::string* value = line.Value("--tolerance")) {
+    if (!ReadPositiveNumber(*value, options.tolerance)) {
+      return "--tolerance necesita un numero positivo de segundos, no '" + *value + "'";
     }
   }
-  if (!has_name) {
-    std::fprintf(stderr, "kirvo cct: the case name is missing (see kirvo --help)\n");
-    return kExitUsage;
+  if (const std::string* value = line.Value("--threshold")) {
+    if (!ReadPositiveNumber(*value, options.threshold_degrees)) {
+      return "--threshold necesita un numero positivo de grados, no '" + *value + "'";
+    }
   }
+  return {};
+}
+
+}  // namespace
+
+const char* const kCctUsage =
+    "uso: kirvo cct CASE [--bus NOMBRE] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
+    "  tiempo critico de despeje de la falla trifasica del caso (la primera F3, o la de la\n"
+    "  barra NOMBRE), por biseccion del tiempo de sus eventos de despeje; estable mientras\n"
+    "  la mayor separacion angular de los rotores queda por debajo de GRADOS\n"
+    "  (por omision: tolerancia 0.001 s, umbral 180 grados)\n";
+
+ExitStatus RunCct(int argc, char** argv) {
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kCctOptions, line);
+  ClearingSearchOptions options;
+  if (error.empty()) error = ReadCctOptions(line, options);
+  if (!error.empty()) return UsageError(error);
+  if (line.help) {
+    std::fputs(kCctUsage, stdout);
+    return kExitNormal;
+  }
+  const std::string& case_name = line.case_name;
   if (TrimmedLength(case_name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo cct: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
   FileNames names = FormFileNames(CaseName(case_name));
-  try {
+  auto search = [&] {
     std::string text = ReadWholeFile(OpenedName(names.case_file));
     ClearingSearchResult r =
         SearchCriticalClearingTime(text, std::string(names.case_file.view()), options);
@@ -96,13 +108,10 @@ ExitStatus RunCct(int argc, char** argv) {
       std::printf("   el sistema es estable para todo despeje que deje los eventos siguientes antes del fin de la simulacion\n");
     }
     return kExitNormal;
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  } catch (const std::invalid_argument& refused) {
-    std::fprintf(stderr, "kirvo cct: %s\n", refused.what());
-    return kExitRefused;
-  }
+  };
+  return RunToExitStatus(search, [](const StudyStopped& refused) {
+    std::fprintf(stderr, "kirvo cct: %s\n", refused.reason.c_str());
+  });
 }
 
 }  // namespace kirvo

@@ -3,9 +3,12 @@
 #ifndef KIRVO_DRIVER_CCT_COMMAND_H_
 #define KIRVO_DRIVER_CCT_COMMAND_H_
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
+
+// The usage text of the cct command.
+extern const char* const kCctUsage;
 
 // argv[1] is "cct".
 ExitStatus RunCct(int argc, char** argv);

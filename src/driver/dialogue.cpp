@@ -31,11 +31,6 @@ constexpr std::string_view kFileList =
     "3X,'Potencias Acelerantes versus tiempo ............. ',A36/ "
     "3X,'Potencias Electricas generadas versus tiempo .... ',A36//)";
 
-constexpr std::string_view kEndMessage = "(/' *** FIN DEL CASO TRATADO EN EL ARCHIVO ','\"',A34,'\".')";
-
-constexpr std::string_view kSuffixes[7] = {".EST", ".SAL", "_d.ADF", "_w.ADF",
-                                           "_a.ADF", "_E.ADF", "_P.ADF"};
-
 }  // namespace
 
 void WriteBanner(RecordUnit& unit) { WriteRecord(unit, kBanner); }
@@ -58,20 +53,6 @@ bool AskCaseName(RecordUnit& console, CaseName& name) {
   return CheckCaseName(console, answer.view(), name);
 }
 
-FileNames FormFileNames(const CaseName& name) {
-  std::string_view stem = name.trimmed();
-  auto with = [&](std::string_view suffix) {
-    std::string s(stem);
-    s.append(suffix);
-    return s;
-  };
-  FileNames names;
-  names.case_file.Assign(with(kSuffixes[0]));
-  names.report.Assign(with(kSuffixes[1]));
-  for (int i = 0; i < 5; ++i) names.results[i].Assign(with(kSuffixes[2 + i]));
-  return names;
-}
-
 void WriteReportPreamble(const StudyUnits& units, const FileNames& names) {
   WriteBanner(*units.report);
   WriteRecord(*units.report, kCaseFileLine, {names.case_file});
@@ -80,10 +61,6 @@ void WriteReportPreamble(const StudyUnits& units, const FileNames& names) {
   for (RecordUnit* unit : {units.console, units.report}) {
     WriteRecord(*unit, kFileList, {names.report, r[0], r[1], r[2], r[4], r[3]});
   }
-}
-
-void WriteEndMessage(const StudyUnits& units, const FileNames& names) {
-  WriteRecord(*units.report, kEndMessage, {names.case_file});
 }
 
 }  // namespace kirvo

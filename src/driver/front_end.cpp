@@ -7,9 +7,10 @@
 #include "casedata/case_data.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
-#include "driver/run_study.h"
-#include "driver/swing_watch.h"
 #include "recordio/io_failure.h"
+#include "study/exit_status.h"
+#include "study/run_study.h"
+#include "study/swing_watch.h"
 
 namespace kirvo {
 namespace {
@@ -65,40 +66,49 @@ struct FileSet {
   }
 };
 
-CaseData& TheCase() {
-  static CaseData data;  // one per run, never copied
-  return data;
-}
+// How one run ended, with the study it ran.
+struct RunOutcome {
+  ExitStatus status;
+  Study study;
+};
 
-// One run from the case name to the exit status.
-ExitStatus RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
+// One run from the case name to the exit status, mapped by RunToExitStatus;
+// the outputs are flushed before the diagnostic of a failure is printed (so
+// that every file keeps what was written), and a failed flush turns any end
+// into an input/output failure.
+RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
-  CaseData& data = TheCase();
-  ResetCaseData(data);
+  RunOutcome outcome{kExitNormal, Study(FormFileNames(name))};
+  const FileNames& names = outcome.study.data->file_names;
   FileSet files;
-  ExitStatus status = kExitNormal;
-  try {
-    data.file_names = FormFileNames(name);
-    files.Open(data.file_names);
-    const StudyUnits units = files.Units(console, interactive, observer);
-    WriteReportPreamble(units, data.file_names);
-    PauseForKey(units);
-    RunStudy(data, units);
-  } catch (const IoFailure& failure) {
-    files.FlushAll();
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  } catch (const StudyStopped&) {
-    status = kExitRefused;
+  outcome.status = RunToExitStatus(
+      [&] {
+        try {
+          files.Open(names);
+          const StudyUnits units = files.Units(console, interactive, observer);
+          WriteReportPreamble(units, names);
+          PauseForKey(units);
+          RunStudy(outcome.study, units);
+        } catch (const IoFailure&) {
+          files.FlushAll();
+          throw;
+        }
+        return kExitNormal;
+      },
+      RefusalAlreadyShown);
+  if (outcome.status == kExitIoFailure) return outcome;
+  if (!files.FlushAll()) {
+    outcome.status = kExitIoFailure;
+    return outcome;
   }
-  if (!files.FlushAll()) return kExitIoFailure;
-  try {
-    console.Flush();
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  }
-  return status;
+  const ExitStatus flushed = RunToExitStatus(
+      [&] {
+        console.Flush();
+        return kExitNormal;
+      },
+      RefusalAlreadyShown);
+  if (flushed != kExitNormal) outcome.status = flushed;
+  return outcome;
 }
 
 // The batch run's closing summary on standard output.
@@ -123,31 +133,27 @@ void PrintSummary(const CaseData& data, const SeparationWatch& watch) {
 ExitStatus RunInteractive() {
   ConsoleUnit console;
   CaseName name;
-  try {
-    if (!AskCaseName(console, name)) return kExitRefused;
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  }
-  return RunOnUnits(console, name, /*interactive=*/true);
+  const ExitStatus asked = RunToExitStatus(
+      [&] { return AskCaseName(console, name) ? kExitNormal : kExitRefused; },
+      RefusalAlreadyShown);
+  if (asked != kExitNormal) return asked;
+  return RunOnUnits(console, name, /*interactive=*/true).status;
 }
 
 ExitStatus RunBatch(std::string_view case_name) {
   ConsoleUnit console;
   CaseName name;
-  try {
-    if (!CheckCaseName(console, case_name, name)) return kExitRefused;
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  }
+  const ExitStatus checked = RunToExitStatus(
+      [&] { return CheckCaseName(console, case_name, name) ? kExitNormal : kExitRefused; },
+      RefusalAlreadyShown);
+  if (checked != kExitNormal) return checked;
   SeparationWatch watch;
   ProgressLine progress;
   BothObservers observers(watch, progress);
-  ExitStatus status = RunOnUnits(console, name, /*interactive=*/false, &observers);
+  RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
-  if (status == kExitNormal) PrintSummary(TheCase(), watch);
-  return status;
+  if (outcome.status == kExitNormal) PrintSummary(*outcome.study.data, watch);
+  return outcome.status;
 }
 
 }  // namespace kirvo

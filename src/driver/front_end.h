@@ -1,7 +1,7 @@
 // The front ends of the program, each a complete run from its start to its
 // exit status.
 //
-// RunInteractive is the written dialogue, byte for byte: banner, prompt,
+// RunInteractive is the program's console dialogue: banner, prompt,
 // name check, file set, preamble, pause, study.  RunBatch runs the same
 // study on a name given on the command line: no banner or prompt on the
 // console and no pauses, every file and every other line the same.
@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "casedata/case_layout.h"
 #include "casedata/refusal_text.h"
 #include "events/event_words.h"
 #include "events/network_lookup.h"
@@ -12,7 +13,7 @@ namespace kirvo {
 
 namespace {
 
-constexpr std::string_view kEventRecordFormat = "(2F8.4,2I8,A15,2A8,2F8.4)";
+constexpr std::string_view kEventRecordFormat = LayoutOf(CaseSection::kEvents).format;
 
 constexpr std::string_view kUnrecognisedEventFormat =
     "(/3X'ERROR:  EL EVENTO [',A15,'] SOLICITADO NO PUEDE SER'/"
@@ -32,7 +33,7 @@ constexpr std::string_view kStepWarningFormat =
   WriteRecord(*units.console, kUnrecognisedEventFormat, {word});
   WriteRecord(*units.report, kUnrecognisedEventFormat, {word});
   PauseForKey(units);
-  AbortRun("unrecognised event word [" + std::string(word.view()) + "]");
+  AbortRun("palabra de evento no reconocida [" + std::string(word.view()) + "]");
 }
 
 // The period that record i closes is period i - 1.
@@ -87,7 +88,8 @@ std::int32_t StepCount(double axit) {
 void ReadEventSection(CaseData& data, const StudyUnits& units) {
   RecordUnit& case_file = *units.case_file;
   PeriodSchedule& schedule = data.schedule;
-  ReadRecord(case_file, "(A75)", {data.line_buffer});
+  LineBuffer heading;
+  ReadRecord(case_file, LayoutOf(CaseSection::kEventHeading).format, {heading});
 
   schedule.nestados = 0;
   for (int i = 1; i <= kMaxEventRecords; ++i) {

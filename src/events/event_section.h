@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

@@ -19,4 +19,10 @@ PeriodKind KindOfEvent(const EventWord& word) {
   return PeriodKind::kReclosing;
 }
 
+FirstStepAveraging AveragingOf(PeriodKind kind) {
+  return kind == PeriodKind::kNormal || kind == PeriodKind::kFault
+             ? FirstStepAveraging::kPredictorAndEndOfStep
+             : FirstStepAveraging::kEndOfStepOnly;
+}
+
 }  // namespace kirvo

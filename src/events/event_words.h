@@ -19,6 +19,9 @@
 
 namespace kirvo {
 
+// The five kinds of network period.
+enum class PeriodKind { kNormal, kFault, kExtinction, kOpening, kReclosing };
+
 // True when the word is one of the twelve.
 bool IsEventWord(const EventWord& word);
 
@@ -27,6 +30,10 @@ bool IsClosingWord(const EventWord& word);
 
 // The kind of period a recognised, non-closing word starts.
 PeriodKind KindOfEvent(const EventWord& word);
+
+// How step 1 of a period of this kind averages the accelerating power: in
+// the predictor solution too in CN and F3 periods.
+FirstStepAveraging AveragingOf(PeriodKind kind);
 
 }  // namespace kirvo
 

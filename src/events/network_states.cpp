@@ -84,14 +84,15 @@ void RestampLink(CaseData& data, int l, int sign) {
   }
 }
 
-void PeriodTail(CaseData& data, const StudyUnits& units, int k, const ResultRowFormats& formats) {
+void PeriodTail(CaseData& data, const StudyUnits& units, int k, const ResultFormats& texts,
+                const ResultRowFormats& formats) {
   if (!(data.schedule.axit[k] >= 1.0)) return;
   const PeriodKind kind = KindOfEvent(data.schedule.evento[k]);
   ReduceWorkMatrix(data, units);
   PrintReducedMatrix(*units.report, data);
   if (kind == PeriodKind::kNormal) ApplyShaftPowerEvent(data, *units.report, k);
-  WriteDumpHeading(*units.report, data);
-  IntegratePeriod(data, units, k, kind, formats);
+  WriteDumpHeading(*units.report, data, texts);
+  IntegratePeriod(data, units, k, AveragingOf(kind), formats);
 }
 
 void EnterNormalConfiguration(CaseData& data, const StudyUnits& units, int k) {
@@ -129,7 +130,7 @@ void ExtinguishFault(CaseData& data, const StudyUnits& units, int k) {
   if (fault.re == 0.0 && fault.im == 0.0) {
     WriteRecord(*units.console, kNoFaultMessage);
     WriteRecord(*units.report, kNoFaultMessage);
-    AbortRun("no fault to extinguish at " + std::string(s.barra1[k].trimmed()));
+    AbortRun("no hay falla que extinguir en " + std::string(s.barra1[k].trimmed()));
   }
   Subtract(data.ystate(j, j), fault);
   data.yfalla[j] = {};
@@ -145,8 +146,8 @@ void OpenLink(CaseData& data, const StudyUnits& units, int k) {
     WriteRecord(*units.report, kNoLinkToOpenMessage);
     WriteRecord(*units.console, kNoLinkToOpenMessage);
     PauseForKey(units);
-    AbortRun("no closed link to open between " + std::string(s.barra1[k].trimmed()) + " and " +
-             std::string(s.barra2[k].trimmed()));
+    AbortRun("no hay enlace cerrado que abrir entre " + std::string(s.barra1[k].trimmed()) +
+             " y " + std::string(s.barra2[k].trimmed()));
   }
   RestampLink(data, l, -1);
   data.links[l].open = true;
@@ -162,8 +163,8 @@ void RecloseLink(CaseData& data, const StudyUnits& units, int k) {
   if (l == 0) {
     WriteRecord(*units.console, kNoLinkToCloseMessage);
     WriteRecord(*units.report, kNoLinkToCloseMessage);
-    AbortRun("no open link to reclose between " + std::string(s.barra1[k].trimmed()) + " and " +
-             std::string(s.barra2[k].trimmed()));
+    AbortRun("no hay enlace abierto que recerrar entre " + std::string(s.barra1[k].trimmed()) +
+             " y " + std::string(s.barra2[k].trimmed()));
   }
   RestampLink(data, l, +1);
   data.links[l].open = false;
@@ -172,7 +173,9 @@ void RecloseLink(CaseData& data, const StudyUnits& units, int k) {
 }
 
 void RunPeriods(CaseData& data, const StudyUnits& units) {
-  const ResultRowFormats formats = CompileResultRowFormats(data.result_formats);
+  ResultFormats texts;
+  BuildResultFormats(texts, data.ng);
+  const ResultRowFormats formats = CompileResultRowFormats(texts);
   for (int k = 1; k <= data.schedule.nestados; ++k) {
     StartSampleSchedule(data.schedule, k);
     switch (KindOfEvent(data.schedule.evento[k])) {
@@ -182,7 +185,7 @@ void RunPeriods(CaseData& data, const StudyUnits& units) {
       case PeriodKind::kOpening: OpenLink(data, units, k); break;
       case PeriodKind::kReclosing: RecloseLink(data, units, k); break;
     }
-    PeriodTail(data, units, k, formats);
+    PeriodTail(data, units, k, texts, formats);
   }
 }
 

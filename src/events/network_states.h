@@ -35,8 +35,8 @@
 #define KIRVO_EVENTS_NETWORK_STATES_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
 #include "simulation/result_files.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 
@@ -55,7 +55,10 @@ void RecloseLink(CaseData& data, const StudyUnits& units, int k);
 // The common end of every period on the loaded Ywork: unless AXIT(k) < 1,
 // Kron reduction, reduced matrix, the shaft-power change of a CN period,
 // the table heading and the integration.
-void PeriodTail(CaseData& data, const StudyUnits& units, int k, const ResultRowFormats& formats);
+// texts are the run's result-row texts, formats the row formats compiled
+// from them.
+void PeriodTail(CaseData& data, const StudyUnits& units, int k, const ResultFormats& texts,
+                const ResultRowFormats& formats);
 
 // The whole stamp of link entry l taken out of (sign -1) or put back into
 // (sign +1) Ystate.

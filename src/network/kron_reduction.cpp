@@ -61,8 +61,10 @@ void PrintReducedMatrix(RecordUnit& report, const CaseData& data) {
   WriteRecord(report,
               "(//7X,64('-')/,7X, 'M A T R I Z    A D M I T A N C I A   N O D A L   R E D U C I D A'"
               "/12X,'A   L O S   N U D O S   C O N   G E N E R A D O R E S'/ 7X,64('-')/)");
-  PrintMatrixNodeRows(report, data.reduced_formats, data, data.ng);
-  PrintMatrixElementRows(report, data.reduced_formats, data.ywork, data.ng);
+  MatrixFormats formats;
+  BuildMatrixFormats(data.ng, formats);
+  PrintMatrixNodeRows(report, formats, data, data.ng);
+  PrintMatrixElementRows(report, formats, data.ywork, data.ng);
 }
 
 }  // namespace kirvo

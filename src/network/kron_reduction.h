@@ -17,8 +17,8 @@
 #define KIRVO_NETWORK_KRON_REDUCTION_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
 #include "recordio/unit.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 
@@ -31,8 +31,7 @@ int KronReduce(Matrix& y, int n, int m);
 // message naming the node, its name and the pivot's value.
 void ReduceWorkMatrix(CaseData& data, const StudyUnits& units);
 
-// The "R E D U C I D A" heading and the NG x NG block of data.ywork, with
-// data.reduced_formats.
+// The "R E D U C I D A" heading and the NG x NG block of data.ywork.
 void PrintReducedMatrix(RecordUnit& report, const CaseData& data);
 
 }  // namespace kirvo

@@ -58,11 +58,15 @@ void PrintCompleteMatrixHeading(RecordUnit& report, const CaseData& data) {
   WriteRecord(report,
               "(/8X,63('-')/8X, 'M A T R I Z   A D M I T A N C I A   N O D A L   C O M P L E T A'"
               " /,8X,63('-')/)");
-  PrintMatrixNodeRows(report, data.complete_formats, data, data.nt());
+  MatrixFormats formats;
+  BuildMatrixFormats(data.nt(), formats);
+  PrintMatrixNodeRows(report, formats, data, data.nt());
 }
 
 void PrintCompleteMatrixRows(RecordUnit& report, const CaseData& data, const Matrix& y) {
-  PrintMatrixElementRows(report, data.complete_formats, y, data.nt());
+  MatrixFormats formats;
+  BuildMatrixFormats(data.nt(), formats);
+  PrintMatrixElementRows(report, formats, y, data.nt());
 }
 
 void PrintCompleteMatrix(RecordUnit& report, const CaseData& data, const Matrix& y) {

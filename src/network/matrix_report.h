@@ -10,24 +10,34 @@
 //   real row       (I3,cc(1X,F8.4))    imaginary row   (3X,cc(1X,F8.4)/)
 // with c written as I2 (a one-digit count leaves a blank before it).  The
 // complete matrices use the set built with NT, the reduced ones (Kron) the
-// set built with NG.
+// set built with NG; each printout builds its set.
 #ifndef KIRVO_NETWORK_MATRIX_REPORT_H_
 #define KIRVO_NETWORK_MATRIX_REPORT_H_
 
 #include "casedata/case_data.h"
+#include "recordio/fixed_text.h"
 #include "recordio/unit.h"
 
 namespace kirvo {
+
+using FormatText = FixedText<50>;
+
+struct MatrixFormats {
+  FormatText names_row;
+  FormatText numbers_row;
+  FormatText real_row;
+  FormatText imaginary_row;
+};
 
 // The four row formats for `count` columns (1 .. 20).
 void BuildMatrixFormats(int count, MatrixFormats& formats);
 
 // The "C O M P L E T A" heading, the names row and the numbers row (with
-// the empty line after it) of nodes 1 .. NT, with data.complete_formats.
+// the empty line after it) of nodes 1 .. NT.
 void PrintCompleteMatrixHeading(RecordUnit& report, const CaseData& data);
 
 // The real/imaginary row pairs of y for nodes 1 .. NT, each pair followed
-// by an empty line, with data.complete_formats.
+// by an empty line.
 void PrintCompleteMatrixRows(RecordUnit& report, const CaseData& data, const Matrix& y);
 
 // Heading and rows of the complete matrix y.

@@ -20,7 +20,7 @@ int FindRecordBus(const CaseData& data, const StudyUnits& units, std::string_vie
 
 void ReadNetworkSections(CaseData& data, const StudyUnits& units) {
   RecordUnit& report = *units.report;
-  ReadTitles(data, units);
+  ReadTitles(units);
   ReadSystemSizes(data, units);
 
   WriteBusTableHeading(report);
@@ -30,7 +30,7 @@ void ReadNetworkSections(CaseData& data, const StudyUnits& units) {
   }
   WriteBusTableClosing(report);
 
-  ReadFreeLine(data, units);
+  ReadFreeLine(units);
   for (int k = 1; k <= data.nl; ++k) {
     const LineRecord line = ReadLineRecord(units, k);
     const int f = FindRecordBus(data, units, kLineRecord, k, line.from_name);
@@ -38,7 +38,7 @@ void ReadNetworkSections(CaseData& data, const StudyUnits& units) {
     StampLine(data, k, f, t, line.r, line.x, line.g, line.b);
   }
 
-  ReadFreeLine(data, units);
+  ReadFreeLine(units);
   for (int k = 1; k <= data.ntr; ++k) {
     const TransformerRecord transformer = ReadTransformerRecord(units, k);
     const int f = FindRecordBus(data, units, kTransformerRecord, k, transformer.from_name);
@@ -48,7 +48,7 @@ void ReadNetworkSections(CaseData& data, const StudyUnits& units) {
   }
 
   WriteGeneratorTableHeading(report);
-  ReadFreeLine(data, units);
+  ReadFreeLine(units);
   for (int k = 1; k <= data.ng; ++k) {
     const GeneratorRecord generator = ReadGeneratorRecord(units, k);
     const int b = FindRecordBus(data, units, kGeneratorRecord, k, generator.bus_name);

@@ -15,13 +15,11 @@ void PrefaultReport(CaseData& data, const StudyUnits& units) {
               " 'NOTA 1: En todo lo que sigue,  los valores contenidos  en  cada' /,16X,"
               " 'celda  de  las  Matrices Admitancias  expuestas deberan'/,16X,"
               " 'interpretarse como  PARTE REAL / PARTE IMAGINARIA.')");
-  BuildMatrixFormats(data.nt(), data.complete_formats);
   PrintCompleteMatrix(report, data, data.ybus);
 
   data.ywork = data.ybus;
   data.ystate = data.ybus;
   ReduceWorkMatrix(data, units);
-  BuildMatrixFormats(data.ng, data.reduced_formats);
   PrintReducedMatrix(report, data);
 
   WriteGeneratedPowerHeading(report, data);

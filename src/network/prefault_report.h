@@ -3,14 +3,11 @@
 // Ybus, the copies Ywork := Ystate := Ybus, the Kron reduction of Ywork to
 // the generator nodes and its printout, and the generated powers with
 // NOTA 2, which set the machines' shaft powers.
-//
-// The two MatrixFormats sets are built here, the complete one with NT and
-// the reduced one with NG, and are reused for every later network state.
 #ifndef KIRVO_NETWORK_PREFAULT_REPORT_H_
 #define KIRVO_NETWORK_PREFAULT_REPORT_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

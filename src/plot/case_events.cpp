@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "casedata/case_data.h"
+#include "casedata/case_layout.h"
 #include "casedata/event_word_table.h"
 #include "plot/text_file.h"
 #include "recordio/field_read.h"
@@ -64,7 +65,7 @@ class FieldCursor {
 
   void Check(FieldStatus status, std::string_view field) const {
     if (status == FieldStatus::kOk) return;
-    throw IoFailure(LineLocation(file_name_, line_number_), 0, FieldFailureReason(status),
+    throw IoFailure::AtLine(FileLabel(file_name_), line_number_, FieldFailureReason(status),
                     "'" + std::string(field) + "'");
   }
 
@@ -81,14 +82,14 @@ class CaseLines {
   CaseLines(std::string_view text, const std::string& file_name)
       : unit_(file_name, std::string(text)), file_name_(file_name) {}
 
-  std::string_view Next(const char* what) {
+  std::string_view Next(std::string_view what) {
     if (!unit_.GetRecord(line_)) {
-      throw IoFailure(LineLocation(file_name_, unit_.records_read() + 1), 0, "End of file",
-                      std::string("expected ") + what);
+      throw IoFailure::AtLine(FileLabel(file_name_), unit_.records_read() + 1, "End of file",
+                      "expected " + std::string(what));
     }
     return line_;
   }
-  void Skip(std::int32_t count, const char* what) {
+  void Skip(std::int32_t count, std::string_view what) {
     for (std::int32_t i = 0; i < count; ++i) Next(what);
   }
   FieldCursor Fields(std::string_view line) const {
@@ -127,35 +128,37 @@ CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) 
   CaseEvents events;
   CaseLines lines(text, file_name);
   for (std::string& title : events.titles) {
-    std::string_view line = lines.Next("a title line");
+    std::string_view line = lines.Next(LayoutOf(CaseSection::kTitles).record);
     title = TrimmedText(line.substr(0, std::min<std::size_t>(75, line.size())));
   }
-  lines.Skip(1, "the free line before the system sizes");
-  std::string_view sizes = lines.Next("the system sizes");
+  lines.Skip(RecordCount(CaseSection::kFreeBeforeSizes, {}),
+             LayoutOf(CaseSection::kFreeBeforeSizes).record);
+  std::string_view sizes = lines.Next(LayoutOf(CaseSection::kSizes).record);
   FieldCursor fields = lines.Fields(sizes);
-  std::int32_t counts[4];
-  for (std::int32_t& count : counts) count = fields.Integer(8);
-  const auto [nb, nl, ntr, ng] = counts;
-  lines.Skip(1, "the free line before the bus records");
-  lines.Skip(nb, "a bus record");
-  lines.Skip(1, "the free line before the line records");
-  lines.Skip(nl, "a line record");
-  lines.Skip(1, "the free line before the transformer records");
-  lines.Skip(ntr, "a transformer record");
-  lines.Skip(1, "the free line before the generator records");
-  for (std::int32_t g = 0; g < ng; ++g) {
-    std::string_view record = lines.Next("a generator record");
-    FieldCursor f = lines.Fields(record);
-    CaseGenerator generator;
-    generator.name = TrimmedText(f.Text(8));
-    f.Text(8);  // the bus
-    f.Real(8, 2);  // XD'
-    generator.h = f.Real(8, 2);
-    events.generators.push_back(std::move(generator));
+  CaseCounts counts;
+  for (std::int32_t* count : {&counts.nb, &counts.nl, &counts.ntr, &counts.ng}) {
+    *count = fields.Integer(8);
   }
-  lines.Skip(1, "the event section heading");
-  for (int i = 0; i < kMaxEventRecords; ++i) {
-    std::string_view record = lines.Next("an event record");
+  // Every section after the sizes up to the events, skipped by its length,
+  // but for the generators: their names and H are kept.
+  for (const SectionLayout& layout : kCaseSections) {
+    if (layout.section <= CaseSection::kSizes || layout.section == CaseSection::kEvents) continue;
+    if (layout.section != CaseSection::kGenerators) {
+      lines.Skip(RecordCount(layout.section, counts), layout.record);
+      continue;
+    }
+    for (std::int32_t g = 0; g < RecordCount(layout.section, counts); ++g) {
+      FieldCursor f = lines.Fields(lines.Next(layout.record));
+      CaseGenerator generator;
+      generator.name = TrimmedText(f.Text(8));
+      f.Text(8);     // the bus
+      f.Real(8, 2);  // XD'
+      generator.h = f.Real(8, 2);
+      events.generators.push_back(std::move(generator));
+    }
+  }
+  for (int i = 0; i < RecordCount(CaseSection::kEvents, counts); ++i) {
+    std::string_view record = lines.Next(LayoutOf(CaseSection::kEvents).record);
     FieldCursor f = lines.Fields(record);
     EventMark mark;
     mark.time = f.Real(8, 4);

@@ -17,7 +17,7 @@
 // period k starts when the steps of the periods before it have been taken:
 // MAXIT(j) = trunc(AXIT(j)) + 1 steps of PASO(j) each, one more than the
 // written duration holds.  An event is placed where its period starts on
-// that clock; its label keeps the time as written.
+// that clock; its label keeps the time the case file gives.
 //
 // Of the generator records (2A8,3F8.2) the name and H are kept: the centre
 // of inertia weighs the angles by H, and the names tell whether result
@@ -33,8 +33,8 @@ namespace kirvo {
 
 struct EventMark {
   std::string code{};// the two-letter code of the event word: "CN", "F3", "EF", "AE", "RE", "FS"
-  double time = 0.0;  // TINICIO as written, seconds
-  double step = 0.0;  // PASO as written, seconds
+  double time = 0.0;  // TINICIO as the case file gives it, seconds
+  double step = 0.0;  // PASO as the case file gives it, seconds
   double clock = 0.0; // where its period starts on the simulation clock
   int nvuelco = 1;    // NVUELCO: steps between result-file rows (0 read as 1)
   std::string bus1{};// BARRA1, trailing blanks removed

@@ -6,13 +6,16 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
-#include "driver/dialogue.h"  // kMaxCaseNameLength, kNameTooLong only
+#include "cli/case_path.h"
+#include "cli/command_line.h"
 #include "plot/json_text.h"
 #include "plot/text_file.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
+#include "study/case_files.h"
 
 namespace kirvo {
 namespace {
@@ -67,51 +70,31 @@ const char* const kExportUsage =
     "  --force      exporta tambien una corrida sin terminar o un caso cambiado desde la corrida\n";
 
 std::string ParseExportArguments(int argc, char** argv, ExportOptions& options) {
-  bool have_case = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    auto value_of = [&](std::string_view option, std::string_view& value) {
-      if (arg == option) {
-        if (i + 1 >= argc) return false;
-        value = argv[++i];
-        return true;
-      }
-      value = arg.substr(option.size() + 1);
-      return true;
-    };
-    std::string_view value;
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--format" || arg.starts_with("--format=")) {
-      if (!value_of("--format", value)) return "--format necesita csv o json";
-      if (value == "csv") {
-        options.format = ExportFormat::kCsv;
-      } else if (value == "json") {
-        options.format = ExportFormat::kJson;
-      } else {
-        return "--format necesita csv o json, no '" + std::string(value) + "'";
-      }
-    } else if (arg == "-o" || arg == "--output" || arg.starts_with("--output=")) {
-      if (arg == "-o") {
-        if (i + 1 >= argc) return "-o necesita el nombre del archivo";
-        value = argv[++i];
-      } else if (!value_of("--output", value)) {
-        return "--output necesita el nombre del archivo";
-      }
-      if (value.empty()) return "-o necesita el nombre del archivo";
-      options.output = std::string(value);
-    } else if (arg == "--force") {
-      options.force = true;
-    } else if (arg.starts_with("-") && arg.size() > 1) {
-      return "opcion desconocida '" + std::string(arg) + "'";
-    } else if (have_case) {
-      return "un solo caso, no tambien '" + std::string(arg) + "'";
+  static constexpr OptionSpec kExportOptions[] = {
+      {"--format", true},
+      {"-o", true},
+      {"--force", false},
+  };
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kExportOptions, line);
+  if (!error.empty()) return error;
+  options.case_name = line.case_name;
+  options.help = line.help;
+  options.force = line.Has("--force");
+  if (const std::string* value = line.Value("--format")) {
+    if (*value == "csv") {
+      options.format = ExportFormat::kCsv;
+    } else if (*value == "json") {
+      options.format = ExportFormat::kJson;
     } else {
-      options.case_name = std::string(arg);
-      have_case = true;
+      return "--format necesita csv o json, no '" + *value + "'";
     }
   }
-  if (!have_case && !options.help) return "falta el nombre del caso";
+  if (const std::string* value = line.Value("-o")) {
+    if (value->empty()) return "falta el valor de -o";
+    options.output = *value;
+  }
   return {};
 }
 
@@ -218,11 +201,23 @@ ExitStatus RunExport(int argc, char** argv) {
     std::fputs(kExportUsage, stdout);
     return kExitNormal;
   }
-  if (TrimmedLength(options.case_name) > kMaxCaseNameLength) {
+  const CaseLocation location = LocateCase(options.case_name);
+  if (TrimmedLength(location.name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo export: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
-  const std::string stem = options.case_name.substr(0, TrimmedLength(options.case_name));
+  // The output is named from where the command was given, not from the
+  // case's folder.
+  if (options.output != "-") {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(options.output, ignored);
+    if (!absolute.empty()) options.output = absolute.string();
+  }
+  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
+    std::fprintf(stderr, "kirvo export: %s\n", failed.c_str());
+    return kExitIoFailure;
+  }
+  const std::string stem = location.name.substr(0, TrimmedLength(location.name));
   try {
     FinishedRun run;
     const int status = LoadFinishedRun("export", stem, options.force, run);
@@ -257,8 +252,7 @@ ExitStatus RunExport(int argc, char** argv) {
     const std::string partial = options.output + ".parcial";
     std::FILE* out = to_file ? std::fopen(partial.c_str(), "wb") : stdout;
     if (out == nullptr) {
-      throw IoFailure(LineLocation(options.output, 0), 0, "Cannot write file",
-                      std::strerror(errno));
+      throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(errno));
     }
     bool ok = true;
     WriteExport(stem, run.results, times, options.format, [&](std::string_view piece) {
@@ -269,7 +263,7 @@ ExitStatus RunExport(int argc, char** argv) {
     if (ok && to_file) std::filesystem::rename(partial, options.output, rename_error);
     if (!ok || rename_error) {
       if (to_file) std::filesystem::remove(partial, rename_error);
-      throw IoFailure(LineLocation(to_file ? options.output : "(salida estandar)", 0), 0,
+      throw IoFailure(to_file ? FileLabel(options.output) : "standard output", 0,
                       "Cannot write file");
     }
   } catch (const IoFailure& failure) {

@@ -1,8 +1,10 @@
 // `kirvo export CASE [--format csv|json] [-o FILE] [--force]`: the results
 // of a finished run as one table, for scripts and spreadsheets.
 //
-// Reads the five result files and the case file of CASE (the rules of a
-// finished run of the case file as it is now apply: run_record.h) and
+// CASE as typed on the command line (cli/case_path.h: a folder part makes
+// the command work there, a ".EST" is dropped).  Reads the five result
+// files and the case file of CASE (the rules of a finished run of the case
+// file as it is now apply: run_record.h) and
 // writes one row per written sample:
 //   t [s]                the time of the sample at full precision, from the
 //                        case's period schedule (the files print three
@@ -39,7 +41,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 #include "plot/run_record.h"
 
 namespace kirvo {

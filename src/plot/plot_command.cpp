@@ -1,10 +1,11 @@
 #include "plot/plot_command.h"
 
-#include <charconv>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
-#include "driver/dialogue.h"  // kMaxCaseNameLength only: plot does not link the driver
+#include "cli/case_path.h"
+#include "cli/command_line.h"
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
 #include "plot/reference_angles.h"
@@ -13,19 +14,17 @@
 #include "plot/text_file.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
+#include "study/case_files.h"
 
 namespace kirvo {
 namespace {
 
-bool ParsePositiveDegrees(std::string_view text, double& value) {
-  double v = 0.0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (error != std::errc() || end != text.data() + text.size() || !(v > 0.0) || v > 1e9) {
-    return false;
-  }
-  value = v;
-  return true;
-}
+// The plot command's options.
+constexpr OptionSpec kPlotOptions[] = {
+    {"--reference", true},
+    {"--threshold", true},
+    {"--force", false},
+};
 
 ExitStatus UsageError(const std::string& what) {
   std::fprintf(stderr, "kirvo plot: %s\n%s", what.c_str(), kPlotUsage);
@@ -35,54 +34,33 @@ ExitStatus UsageError(const std::string& what) {
 }  // namespace
 
 const char* const kPlotUsage =
-    "usage: kirvo plot CASE [--reference N|NAME|coi] [--threshold DEGREES] [--force]\n"
-    "  reads CASE_d.ADF, CASE_w.ADF, CASE_a.ADF, CASE_E.ADF, CASE_P.ADF and, if present,\n"
-    "  CASE.EST (event times); writes CASE.html and CASE_d.svg, CASE_rel.svg, CASE_w.svg,\n"
-    "  CASE_a.svg, CASE_E.svg, CASE_P.svg in the working directory\n"
-    "  --reference R   what the relative angles are measured from: machine number R\n"
-    "                  (default 1), a machine's name, or coi (the centre of inertia)\n"
-    "  --threshold D   angle separation of the verdict, degrees (default 180)\n"
-    "  --force         draw results of an unfinished run or of a case file changed since\n";
+    "uso: kirvo plot CASO [--reference N|NOMBRE|coi] [--threshold GRADOS] [--force]\n"
+    "  curvas de oscilacion de una corrida terminada de CASO: lee CASO_d.ADF, CASO_w.ADF,\n"
+    "  CASO_a.ADF, CASO_E.ADF, CASO_P.ADF, CASO.SAL y, si esta, CASO.EST; escribe CASO.html\n"
+    "  (interactiva, con el veredicto) y CASO_d.svg, CASO_rel.svg, CASO_w.svg, CASO_a.svg,\n"
+    "  CASO_E.svg, CASO_P.svg (para imprimir) en la carpeta del caso\n"
+    "  --reference R   desde donde se miden los angulos relativos: la maquina numero R\n"
+    "                  (por omision 1), la maquina de nombre R, o coi (el centro de inercia)\n"
+    "  --threshold G   separacion angular del veredicto, en grados (por omision 180)\n"
+    "  --force         dibuja tambien una corrida sin terminar o de un caso cambiado despues\n";
 
 std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
-  bool have_case = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--reference" || arg.starts_with("--reference=")) {
-      std::string_view value;
-      if (arg == "--reference") {
-        if (i + 1 >= argc) return "--reference needs a machine number";
-        value = argv[++i];
-      } else {
-        value = arg.substr(std::string_view("--reference=").size());
-      }
-      if (value.empty()) return "--reference needs a machine number";
-      options.reference = std::string(value);
-    } else if (arg == "--threshold" || arg.starts_with("--threshold=")) {
-      std::string_view value;
-      if (arg == "--threshold") {
-        if (i + 1 >= argc) return "--threshold necesita un angulo en grados";
-        value = argv[++i];
-      } else {
-        value = arg.substr(std::string_view("--threshold=").size());
-      }
-      if (!ParsePositiveDegrees(value, options.threshold)) {
-        return "--threshold necesita un angulo positivo en grados, no '" + std::string(value) + "'";
-      }
-    } else if (arg == "--force") {
-      options.force = true;
-    } else if (arg.starts_with("-") && arg.size() > 1) {
-      return "unknown option '" + std::string(arg) + "'";
-    } else if (have_case) {
-      return "one case only, not also '" + std::string(arg) + "'";
-    } else {
-      options.case_name = std::string(arg);
-      have_case = true;
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kPlotOptions, line);
+  if (!error.empty()) return error;
+  options.case_name = line.case_name;
+  options.help = line.help;
+  options.force = line.Has("--force");
+  if (const std::string* value = line.Value("--reference")) {
+    if (value->empty()) return "falta el valor de --reference";
+    options.reference = *value;
+  }
+  if (const std::string* value = line.Value("--threshold")) {
+    if (!ReadPositiveNumber(*value, options.threshold)) {
+      return "--threshold necesita un angulo positivo en grados, no '" + *value + "'";
     }
   }
-  if (!have_case && !options.help) return "the case name is missing";
   return {};
 }
 
@@ -94,15 +72,20 @@ ExitStatus RunPlot(int argc, char** argv) {
     std::fputs(kPlotUsage, stdout);
     return kExitNormal;
   }
-  if (TrimmedLength(options.case_name) > kMaxCaseNameLength) {
+  const CaseLocation location = LocateCase(options.case_name);
+  if (TrimmedLength(location.name) > kMaxCaseNameLength) {
     // Refused like the dialogue and the batch run refuse it.
     std::fprintf(stderr, "kirvo plot: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
+  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
+    std::fprintf(stderr, "kirvo plot: %s\n", failed.c_str());
+    return kExitIoFailure;
+  }
   PlotInput input;
-  input.case_name = options.case_name.substr(0, TrimmedLength(options.case_name));
+  input.case_name = location.name.substr(0, TrimmedLength(location.name));
   input.threshold = options.threshold;
-  try {
+  auto plot = [&]() -> ExitStatus {
     FinishedRun run;
     const int status = LoadFinishedRun("plot", input.case_name, options.force, run);
     if (status != kExitNormal) return static_cast<ExitStatus>(status);
@@ -116,12 +99,12 @@ ExitStatus RunPlot(int argc, char** argv) {
         options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
     if (!error.empty()) return UsageError(error);
     WritePlotFiles(input);
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  }
-  for (const std::string& name : PlotFileNames(input.case_name)) std::printf("%s\n", name.c_str());
-  return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+    for (const std::string& name : PlotFileNames(input.case_name)) {
+      std::printf("%s\n", name.c_str());
+    }
+    return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+  };
+  return RunToExitStatus(plot, RefusalAlreadyShown);
 }
 
 }  // namespace kirvo

@@ -13,7 +13,6 @@
 namespace kirvo {
 namespace {
 
-constexpr std::string_view kTimeHeading = "  tiempo";
 constexpr std::size_t kNameColumn = 12;   // 0-based start of machine 1's name
 constexpr std::size_t kNameSpacing = 12;  // columns from one name to the next
 constexpr std::size_t kNameWidth = 8;
@@ -29,7 +28,7 @@ std::string Quoted(std::string_view text) {
 
 [[noreturn]] void FailAt(const std::string& file_name, long line, std::string reason,
                          std::string detail = {}) {
-  throw IoFailure(LineLocation(file_name, line), 0, std::move(reason), std::move(detail));
+  throw IoFailure::AtLine(FileLabel(file_name), line, std::move(reason), std::move(detail));
 }
 
 std::string_view TrimRight(std::string_view s) {
@@ -120,7 +119,7 @@ void ParseBanner(std::string_view line, ResultSeries& series) {
 void ParseNames(std::string_view raw, ResultSeries& series) {
   std::string_view line = TrimRight(raw);
   auto bad = [&](std::string reason) { FailAt(series.file_name, 2, std::move(reason), Quoted(raw)); };
-  if (!line.starts_with(kTimeHeading)) bad("Bad header line: expected '  tiempo' in columns 1-8");
+  if (!line.starts_with(kResultTimeHeading)) bad("Bad header line: expected '  tiempo' in columns 1-8");
   if (line.size() <= kNameColumn) bad("Header line names no machine");
   for (std::size_t start = kNameColumn; start < line.size(); start += kNameSpacing) {
     std::string_view gap = line.substr(start - 4, 4);
@@ -185,17 +184,6 @@ void ParseSample(std::string_view line, long line_number, std::vector<std::strin
 }
 
 }  // namespace
-
-std::string_view ResultSuffix(ResultQuantity quantity) {
-  switch (quantity) {
-    case ResultQuantity::kAngle: return "_d.ADF";
-    case ResultQuantity::kSpeed: return "_w.ADF";
-    case ResultQuantity::kAcceleration: return "_a.ADF";
-    case ResultQuantity::kElectricalPower: return "_E.ADF";
-    case ResultQuantity::kAcceleratingPower: return "_P.ADF";
-  }
-  return "";
-}
 
 namespace {
 

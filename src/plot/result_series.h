@@ -25,22 +25,15 @@
 #include <string_view>
 #include <vector>
 
+#include "study/result_layout.h"
+
 namespace kirvo {
 
-// The quantities of the result files, in the order the run writes them.
-enum class ResultQuantity { kAngle, kSpeed, kAcceleration, kElectricalPower, kAcceleratingPower };
-
-inline constexpr std::size_t kResultQuantityCount = 5;
-inline constexpr std::array<ResultQuantity, kResultQuantityCount> kResultQuantities = {
-    ResultQuantity::kAngle, ResultQuantity::kSpeed, ResultQuantity::kAcceleration,
-    ResultQuantity::kElectricalPower, ResultQuantity::kAcceleratingPower};
-
-// "_d.ADF", "_w.ADF", "_a.ADF", "_E.ADF", "_P.ADF".
-std::string_view ResultSuffix(ResultQuantity quantity);
-
-// The first 50 columns of every result file's first line.
-inline constexpr std::string_view kResultFileBanner =
-    "// Archivo generado por el KIRVOPAX, a partir del ";
+// The quantities of the result files are the run's ResultFile, in the
+// order the run writes them (study/result_layout.h).
+using ResultQuantity = ResultFile;
+inline constexpr std::size_t kResultQuantityCount = kResultFileCount;
+inline constexpr const std::array<ResultFile, kResultFileCount>& kResultQuantities = kResultFiles;
 
 struct ResultSeries {
   std::string file_name{};                 // as opened, for messages and notes

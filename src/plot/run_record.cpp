@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/exit_status.h"
+#include "study/exit_status.h"
 #include "plot/text_file.h"
 
 namespace kirvo {

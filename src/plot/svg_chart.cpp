@@ -215,37 +215,54 @@ AxisScale ValueScale(const ResultSeries& series) {
   return NiceScale(lo, hi);
 }
 
-std::string RenderChart(const Chart& chart, bool standalone) {
-  const ResultSeries& series = *chart.series;
-  const AxisScale time = TimeScale(series, chart.events);
-  const AxisScale value = ValueScale(series);
+namespace {
 
-  // The events that fall on the time axis, and their label rows.
-  std::vector<const EventMark*> marks;
-  std::vector<double> mark_x;
-  std::vector<std::string> mark_labels;
+// Where everything of one chart goes: the scales, the plot area, the
+// event marks on the time axis with their placed labels.
+struct ChartLayout {
+  AxisScale time;
+  AxisScale value;
   PlotArea area{kPlotLeft, kChartWidth - kLegendWidth, 0.0, kChartHeight - kPlotBottomMargin};
-  auto to_x = [&](double t) {
+  std::vector<const EventMark*> marks;
+  std::vector<std::string> mark_labels;
+  std::vector<PlacedLabel> placed;
+  int rows = 0;  // rows of event labels above the plot
+
+  double X(double t) const {
     return area.left + (t - time.low) / (time.high - time.low) * (area.right - area.left);
-  };
+  }
+  double Y(double v) const {
+    return area.bottom - (v - value.low) / (value.high - value.low) * (area.bottom - area.top);
+  }
+  double RowBaseline(int row) const {
+    return kEventBandTop + (rows - row) * kEventRowHeight - 3.0;
+  }
+};
+
+ChartLayout LayOut(const Chart& chart) {
+  ChartLayout layout;
+  layout.time = TimeScale(*chart.series, chart.events);
+  layout.value = ValueScale(*chart.series);
+  // The events that fall on the time axis, and their label rows.
+  std::vector<double> mark_x;
   if (chart.events != nullptr) {
     for (const EventMark& mark : *chart.events) {
-      if (mark.clock < time.low || mark.clock > time.high) continue;
-      marks.push_back(&mark);
-      mark_x.push_back(to_x(mark.clock));
-      mark_labels.push_back(EventLabel(mark));
+      if (mark.clock < layout.time.low || mark.clock > layout.time.high) continue;
+      layout.marks.push_back(&mark);
+      mark_x.push_back(layout.X(mark.clock));
+      layout.mark_labels.push_back(EventLabel(mark));
     }
   }
-  std::vector<PlacedLabel> placed = PlaceEventLabels(mark_x, mark_labels);
-  int rows = 0;
-  for (const PlacedLabel& p : placed) rows = std::max(rows, p.row + 1);
-  area.top = kEventBandTop + rows * kEventRowHeight + 6.0;
-  auto to_y = [&](double v) {
-    return area.bottom - (v - value.low) / (value.high - value.low) * (area.bottom - area.top);
-  };
-  auto row_baseline = [&](int row) { return kEventBandTop + (rows - row) * kEventRowHeight - 3.0; };
+  layout.placed = PlaceEventLabels(mark_x, layout.mark_labels);
+  for (const PlacedLabel& p : layout.placed) layout.rows = std::max(layout.rows, p.row + 1);
+  layout.area.top = kEventBandTop + layout.rows * kEventRowHeight + 6.0;
+  return layout;
+}
 
-  std::string out;
+// The opening of the SVG element, its title and background.
+void AppendHeading(std::string& out, const Chart& chart, const ChartLayout& layout,
+                   bool standalone) {
+  const PlotArea& area = layout.area;
   if (standalone) out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   Appendf(out,
           "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"grafico\" id=\"grafico-%s\" "
@@ -260,23 +277,28 @@ std::string RenderChart(const Chart& chart, bool standalone) {
   Appendf(out, "<rect width=\"%d\" height=\"%d\" fill=\"#ffffff\"/>\n", kChartWidth, kChartHeight);
   AppendText(out, (area.left + area.right) / 2.0, kTitleBaseline, "middle", 16.0, chart.title,
              " font-weight=\"bold\" class=\"titulo\"");
+}
 
-  // Grid, ticks and their labels.
+// Grid, ticks and their labels, the frame, the zero line, the axis labels.
+void AppendGrid(std::string& out, const Chart& chart, const ChartLayout& layout) {
+  const PlotArea& area = layout.area;
+  const AxisScale& time = layout.time;
+  const AxisScale& value = layout.value;
   out += "<g class=\"rejilla\" stroke=\"#e2e2e2\" stroke-width=\"1\">\n";
   for (double t : time.ticks) {
-    Appendf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", to_x(t), area.top,
-            to_x(t), area.bottom);
+    Appendf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", layout.X(t),
+            area.top, layout.X(t), area.bottom);
   }
   for (double v : value.ticks) {
-    Appendf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", area.left, to_y(v),
-            area.right, to_y(v));
+    Appendf(out, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", area.left,
+            layout.Y(v), area.right, layout.Y(v));
   }
   out += "</g>\n<g class=\"marcas\" fill=\"#333333\">\n";
   for (double t : time.ticks) {
-    AppendText(out, to_x(t), area.bottom + 16.0, "middle", 11.0, TickLabel(time, t));
+    AppendText(out, layout.X(t), area.bottom + 16.0, "middle", 11.0, TickLabel(time, t));
   }
   for (double v : value.ticks) {
-    AppendText(out, area.left - 6.0, to_y(v) + 4.0, "end", 11.0, TickLabel(value, v));
+    AppendText(out, area.left - 6.0, layout.Y(v) + 4.0, "end", 11.0, TickLabel(value, v));
   }
   out += "</g>\n";
   Appendf(out, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" "
@@ -285,7 +307,7 @@ std::string RenderChart(const Chart& chart, bool standalone) {
   if (value.low < 0.0 && value.high > 0.0) {
     Appendf(out, "<line x1=\"%.1f\" y1=\"%.2f\" x2=\"%.1f\" y2=\"%.2f\" stroke=\"#9a9a9a\" "
                  "stroke-width=\"1\"/>\n",
-            area.left, to_y(0.0), area.right, to_y(0.0));
+            area.left, layout.Y(0.0), area.right, layout.Y(0.0));
   }
 
   // Axis labels with their units.
@@ -295,26 +317,31 @@ std::string RenderChart(const Chart& chart, bool standalone) {
                "font-size=\"13\" class=\"eje-y\">",
           (area.top + area.bottom) / 2.0);
   out += XmlEscape(chart.y_label) + "</text>\n";
+}
 
-  // Event marks: a dashed line from the label's row down through the plot,
-  // under the curves; the labels come after the curves (below).
+// Event marks: a dashed line from the label's row down through the plot,
+// under the curves.
+void AppendEventLines(std::string& out, const ChartLayout& layout) {
   out += "<g class=\"lineas-evento\" stroke=\"#777777\" stroke-width=\"1\" "
          "stroke-dasharray=\"5 3\">\n";
-  for (const PlacedLabel& p : placed) {
+  for (const PlacedLabel& p : layout.placed) {
     Appendf(out, "<line x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\"/>\n", p.line_x,
-            row_baseline(p.row) + 3.0, p.line_x, area.bottom);
+            layout.RowBaseline(p.row) + 3.0, p.line_x, layout.area.bottom);
   }
   out += "</g>\n";
+}
 
-  // One line per machine; a gap lifts the pen.
+// One line per machine; a gap lifts the pen.
+void AppendCurves(std::string& out, const Chart& chart, const ChartLayout& layout) {
+  const ResultSeries& series = *chart.series;
   Appendf(out, "<g class=\"curvas\" clip-path=\"url(#area-%s)\" fill=\"none\" "
                "stroke-width=\"1.6\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n",
           chart.key.c_str());
   // A long run is thinned to the extremes of each pixel column.
-  const std::vector<std::size_t> kept =
-      ColumnExtremes(series.times, series.values, time.low, time.high,
-                     static_cast<int>(area.right - area.left));
-  const bool mark_samples = SamplesAreFew(series.times.size(), area.right - area.left);
+  const double width = layout.area.right - layout.area.left;
+  const std::vector<std::size_t> kept = ColumnExtremes(
+      series.times, series.values, layout.time.low, layout.time.high, static_cast<int>(width));
+  const bool mark_samples = SamplesAreFew(series.times.size(), width);
   for (std::size_t m = 0; m < series.machine_count(); ++m) {
     const char* colour = kPalette[m % kPaletteSize];
     const char* dash = m >= kPaletteSize ? " stroke-dasharray=\"6 3\"" : "";
@@ -330,7 +357,7 @@ std::string RenderChart(const Chart& chart, bool standalone) {
         continue;
       }
       Appendf(out, "%s%.2f %.2f", in_run == 0 ? (out.back() == '"' ? "M" : " M") : " L",
-              to_x(series.times[i]), to_y(curve[i]));
+              layout.X(series.times[i]), layout.Y(curve[i]));
       ++in_run;
     }
     out += "\"><title>" + XmlEscape(series.machine_names[m]) + "</title></path>\n";
@@ -338,34 +365,36 @@ std::string RenderChart(const Chart& chart, bool standalone) {
       Appendf(out, "<g class=\"muestras\" fill=\"%s\" stroke=\"none\">", colour);
       for (std::size_t i = 0; i < curve.size(); ++i) {
         if (std::isnan(curve[i])) continue;
-        Appendf(out, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.6\"/>", to_x(series.times[i]),
-                to_y(curve[i]));
+        Appendf(out, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.6\"/>", layout.X(series.times[i]),
+                layout.Y(curve[i]));
       }
       out += "</g>\n";
     }
   }
   out += "</g>\n";
+}
+
+// The event labels, over the curves, each with its buses as its title.
+void AppendEventLabels(std::string& out, const ChartLayout& layout) {
   out += "<g class=\"eventos\">\n";
-  for (std::size_t i = 0; i < placed.size(); ++i) {
-    std::string where = marks[i]->bus1;
-    if (!marks[i]->bus2.empty()) where += " - " + marks[i]->bus2;
+  for (std::size_t i = 0; i < layout.placed.size(); ++i) {
+    std::string where = layout.marks[i]->bus1;
+    if (!layout.marks[i]->bus2.empty()) where += " - " + layout.marks[i]->bus2;
     Appendf(out, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"%.1f\" "
                  "fill=\"#333333\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" "
                  "class=\"evento\">",
-            placed[i].text_x, row_baseline(placed[i].row), kEventFontSize);
-    out += XmlEscape(mark_labels[i]);
+            layout.placed[i].text_x, layout.RowBaseline(layout.placed[i].row), kEventFontSize);
+    out += XmlEscape(layout.mark_labels[i]);
     if (!where.empty()) out += "<title>" + XmlEscape(where) + "</title>";
     out += "</text>\n";
   }
   out += "</g>\n";
-  if (series.times.empty()) {
-    AppendText(out, (area.left + area.right) / 2.0, (area.top + area.bottom) / 2.0, "middle",
-               14.0, "Sin muestras", " fill=\"#a00000\" class=\"nota\"");
-  }
+}
 
-  // Legend, then the count of the gaps.
-  double lx = area.right + 18.0;
-  double ly = area.top + 14.0;
+// The legend, then the count of the gaps.
+void AppendLegend(std::string& out, const ResultSeries& series, const ChartLayout& layout) {
+  double lx = layout.area.right + 18.0;
+  double ly = layout.area.top + 14.0;
   out += "<g class=\"leyenda\">\n";
   for (std::size_t m = 0; m < series.machine_count(); ++m) {
     const char* colour = kPalette[m % kPaletteSize];
@@ -389,6 +418,24 @@ std::string RenderChart(const Chart& chart, bool standalone) {
     AppendText(out, lx, ly, "start", 10.5, note, " fill=\"#a00000\" class=\"nota\"");
     ly += 14.0;
   }
+}
+
+}  // namespace
+
+std::string RenderChart(const Chart& chart, bool standalone) {
+  const ChartLayout layout = LayOut(chart);
+  const PlotArea& area = layout.area;
+  std::string out;
+  AppendHeading(out, chart, layout, standalone);
+  AppendGrid(out, chart, layout);
+  AppendEventLines(out, layout);
+  AppendCurves(out, chart, layout);
+  AppendEventLabels(out, layout);
+  if (chart.series->times.empty()) {
+    AppendText(out, (area.left + area.right) / 2.0, (area.top + area.bottom) / 2.0, "middle",
+               14.0, "Sin muestras", " fill=\"#a00000\" class=\"nota\"");
+  }
+  AppendLegend(out, *chart.series, layout);
   out += "</svg>\n";
   return out;
 }

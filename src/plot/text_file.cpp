@@ -8,11 +8,7 @@
 
 namespace kirvo {
 
-std::string LineLocation(const std::string& file_name, long line) {
-  std::string where = "file '" + file_name + "'";
-  if (line > 0) where += ", line " + std::to_string(line);
-  return where;
-}
+std::string FileLabel(const std::string& file_name) { return "file '" + file_name + "'"; }
 
 bool FileExists(const std::string& file_name) {
   std::FILE* f = std::fopen(file_name.c_str(), "rb");
@@ -24,7 +20,7 @@ bool FileExists(const std::string& file_name) {
 std::string ReadWholeFile(const std::string& file_name) {
   std::FILE* f = std::fopen(file_name.c_str(), "rb");
   if (f == nullptr) {
-    throw IoFailure(LineLocation(file_name, 0), 0, "Cannot open file", std::strerror(errno));
+    throw IoFailure::AtLine(FileLabel(file_name), 0, "Cannot open file", std::strerror(errno));
   }
   std::string text;
   char buffer[1 << 16];
@@ -33,14 +29,16 @@ std::string ReadWholeFile(const std::string& file_name) {
   bool failed = std::ferror(f) != 0;
   int error = errno;
   std::fclose(f);
-  if (failed) throw IoFailure(LineLocation(file_name, 0), 0, "Cannot read file", std::strerror(error));
+  if (failed) {
+    throw IoFailure::AtLine(FileLabel(file_name), 0, "Cannot read file", std::strerror(error));
+  }
   return text;
 }
 
 void WriteWholeFile(const std::string& file_name, std::string_view text) {
   std::FILE* f = std::fopen(file_name.c_str(), "wb");
   if (f == nullptr) {
-    throw IoFailure(LineLocation(file_name, 0), 0, "Cannot write file", std::strerror(errno));
+    throw IoFailure::AtLine(FileLabel(file_name), 0, "Cannot write file", std::strerror(errno));
   }
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int error = errno;
@@ -48,7 +46,9 @@ void WriteWholeFile(const std::string& file_name, std::string_view text) {
     ok = false;
     error = errno;
   }
-  if (!ok) throw IoFailure(LineLocation(file_name, 0), 0, "Cannot write file", std::strerror(error));
+  if (!ok) {
+    throw IoFailure::AtLine(FileLabel(file_name), 0, "Cannot write file", std::strerror(error));
+  }
 }
 
 }  // namespace kirvo

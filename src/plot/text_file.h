@@ -12,8 +12,8 @@
 
 namespace kirvo {
 
-// "file 'NAME'", or "file 'NAME', line N" when line > 0.
-std::string LineLocation(const std::string& file_name, long line);
+// "file 'NAME'": how the failures of a text file name it.
+std::string FileLabel(const std::string& file_name);
 
 // True when file_name can be opened for reading.
 bool FileExists(const std::string& file_name);

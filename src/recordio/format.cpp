@@ -293,11 +293,12 @@ struct TextHash {
 
 }  // namespace
 
-// The cache holds each text's parse for the life of the program: elements
-// of an unordered_map never move, so the references handed out stay valid.
-// The study runs on one thread; the cache is not locked.
+// Each thread keeps its own cache, holding each text's parse for the life of
+// the thread: elements of an unordered_map never move, so the references
+// handed out stay valid, and studies running on two threads at once never
+// touch the same map (a shared one would need a lock on every write).
 const Format& CompileFormat(std::string_view text) {
-  static std::unordered_map<std::string, Format, TextHash, std::equal_to<>> cache;
+  thread_local std::unordered_map<std::string, Format, TextHash, std::equal_to<>> cache;
   auto found = cache.find(text);
   if (found != cache.end()) return found->second;
   Format parsed(text);  // throws before anything is stored

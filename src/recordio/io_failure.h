@@ -1,8 +1,16 @@
-// The one error of the record layer: an input/output statement that cannot
-// complete (bad numeric field, end of file, a file that cannot be opened or
-// written, a malformed format text).  It is thrown where it happens and
-// caught once, by the front end, which prints Diagnostic() on standard error
-// and ends the run with the input/output failure status.
+// The one input/output failure of the program: an input/output statement
+// that cannot complete (bad numeric field, end of file, a file that cannot
+// be opened, read or written, a malformed format text, a malformed line of
+// a result file).  It is thrown where it happens and caught once, by the
+// front end, which prints Diagnostic() on standard error and ends the run
+// with the input/output failure status.
+//
+// It carries where the failure is (the file or unit, and the record or the
+// line being read or written, none when the failure is the file's own), the
+// columns of the field when one field is at fault, the reason and the
+// offending value.  Every front end prints it in the same two lines:
+//   kirvo: unit 1, file 'X.EST', record 12       (or: file 'X_d.ADF', line 10)
+//   kirvo: Bad value during integer read: '1A' in I8 field, columns 9-16
 #ifndef KIRVO_RECORDIO_IO_FAILURE_H_
 #define KIRVO_RECORDIO_IO_FAILURE_H_
 
@@ -14,36 +22,78 @@ namespace kirvo {
 
 class IoFailure : public std::runtime_error {
  public:
+  // How the place within the file is counted: records of a unit (the
+  // study's files), or lines of a text file (the plot's inputs).
+  enum class Counted { kRecord, kLine };
+
+  // The columns of the field at fault: first .. last, 1-based, and its edit
+  // descriptor ("I8").
+  struct Field {
+    std::string descriptor;
+    long first = 0;
+    long last = 0;
+  };
+
   // unit: the unit's description, e.g. "unit 1, file 'CASO1.EST'";
   // record: the number of the record being read or written (0 when none);
   // reason: the runtime's reason, e.g. "End of file",
   //         "Bad value during integer read";
-  // detail: the offending value or format, quoted, or empty.
-  IoFailure(std::string unit, long record, std::string reason, std::string detail = {})
+  // value: the offending value or format, quoted, or empty.
+  IoFailure(std::string unit, long record, std::string reason, std::string value = {})
       : std::runtime_error(reason),
-        unit_(std::move(unit)), record_(record), reason_(std::move(reason)),
-        detail_(std::move(detail)) {}
+        unit_(std::move(unit)), number_(record), reason_(std::move(reason)),
+        value_(std::move(value)) {}
+
+  // A failure at line `line` (0: the file itself) of a text file.
+  static IoFailure AtLine(std::string file, long line, std::string reason,
+                          std::string value = {}) {
+    IoFailure failure(std::move(file), line, std::move(reason), std::move(value));
+    failure.counted_ = Counted::kLine;
+    return failure;
+  }
+
+  // The same failure, naming the field whose value is at fault.
+  IoFailure InField(Field field) && {
+    field_ = std::move(field);
+    return std::move(*this);
+  }
 
   const std::string& unit() const { return unit_; }
-  long record() const { return record_; }
+  Counted counted() const { return counted_; }
+  // The record (Counted::kRecord) or line (Counted::kLine); 0 when none.
+  long record() const { return number_; }
+  long line() const { return counted_ == Counted::kLine ? number_ : 0; }
   const std::string& reason() const { return reason_; }
-  const std::string& detail() const { return detail_; }
+  const std::string& value() const { return value_; }
+  const Field& field() const { return field_; }
+  // The value with the field that holds it, as the diagnostic shows them.
+  std::string detail() const {
+    if (field_.descriptor.empty()) return value_;
+    return value_ + " in " + field_.descriptor + " field, columns " +
+           std::to_string(field_.first) + "-" + std::to_string(field_.last);
+  }
 
   // Two lines, each ending in '\n': where ("kirvo: unit 1, file 'X.EST',
   // record 12") and why ("kirvo: Bad value during integer read: '1A'").
   std::string Diagnostic() const {
     std::string where = "kirvo: " + unit_;
-    if (record_ > 0) where += ", record " + std::to_string(record_);
+    if (number_ > 0) {
+      where += counted_ == Counted::kRecord ? ", record " : ", line ";
+      where += std::to_string(number_);
+    }
     std::string why = "kirvo: " + reason_;
-    if (!detail_.empty()) why += ": " + detail_;
+    const std::string shown = detail();
+    if (!shown.empty()) why += ": " + shown;
     return where + "\n" + why + "\n";
   }
 
  private:
   std::string unit_;
-  long record_;
+  Counted counted_ = Counted::kRecord;
+  long number_;
   std::string reason_;
-  std::string detail_;
+  std::string value_;
+  Field field_;
 };
 
 // Writes the failure's diagnostic on standard error.

@@ -304,9 +304,9 @@ class RecordReader {
     }
     if (status != FieldStatus::kOk) {
       throw IoFailure(unit_.Describe(), unit_.records_read(), FieldFailureReason(status),
-                      "'" + std::string(field) + "' in " + DescriptorText(e) +
-                          " field, columns " + std::to_string(start + 1) + "-" +
-                          std::to_string(start + static_cast<std::size_t>(e.width)));
+                      "'" + std::string(field) + "'")
+          .InField({DescriptorText(e), static_cast<long>(start + 1),
+                    static_cast<long>(start + static_cast<std::size_t>(e.width))});
     }
   }
 

@@ -22,8 +22,8 @@ namespace kirvo {
 
 class Format;  // a parsed format text (recordio/format.h)
 
-// Returns the parsed form of text, parsing it on first use.  The reference
-// stays valid for the life of the program.  Throws IoFailure (unit "format")
+// Returns the parsed form of text, parsing it on its first use in the
+// calling thread.  The reference stays valid for the life of that thread.  Throws IoFailure (unit "format")
 // when the text is malformed.
 const Format& CompileFormat(std::string_view text);
 

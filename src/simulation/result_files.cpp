@@ -11,9 +11,11 @@ constexpr std::string_view kLabelText = "DELTA   OMEGA   ALFA    PACEL   PELEC";
 
 constexpr std::size_t kMaxRowItems = 1 + 5 * kMaxGenerators;
 
-constexpr ResultFile kFileOrder[5] = {ResultFile::kAngle, ResultFile::kSpeed,
-                                      ResultFile::kAcceleration, ResultFile::kElectricalPower,
-                                      ResultFile::kAcceleratingPower};
+// Line 1 of every result file: the banner, then the case file's name.
+constexpr std::string_view kBannerFormat =
+    "('// Archivo generado por el KIRVOPAX, a partir del ',A34)";
+static_assert(kBannerFormat.substr(2, kResultFileBanner.size()) == kResultFileBanner);
+static_assert(kBannerFormat[2 + kResultFileBanner.size()] == '\'');
 
 }  // namespace
 
@@ -28,34 +30,33 @@ void BuildResultFormats(ResultFormats& formats, int ng) {
   WriteInternal(formats.file.span(), "(9H(2X,F6.3,I1,10H(2X,F9.3)))", {ng});
 }
 
-void WriteResultHeaders(CaseData& data, const StudyUnits& units) {
-  for (ResultFile file : kFileOrder) {
-    WriteRecord(units.result(file), "('// Archivo generado por el KIRVOPAX, a partir del ',A34)",
-                {data.file_names.case_file});
+void WriteResultHeaders(const CaseData& data, const StudyUnits& units) {
+  for (ResultFile file : kResultFiles) {
+    WriteRecord(units.result(file), kBannerFormat, {data.file_names.case_file});
   }
-  BuildResultFileHeaderFormat(data.result_formats, data.ng);
+  ResultFormats formats;
+  BuildResultFileHeaderFormat(formats, data.ng);
   ItemRow<kMaxGenerators> names;
   for (int i = 1; i <= data.ng; ++i) names.Add(data.node_name[i]);
-  for (ResultFile file : kFileOrder) {
-    WriteRecord(units.result(file), data.result_formats.file.view(), names.items());
+  for (ResultFile file : kResultFiles) {
+    WriteRecord(units.result(file), formats.file.view(), names.items());
   }
-  BuildResultFormats(data.result_formats, data.ng);
 }
 
 ResultRowFormats CompileResultRowFormats(const ResultFormats& formats) {
   return {&CompileFormat(formats.report_data.view()), &CompileFormat(formats.file.view())};
 }
 
-void WriteDumpHeading(RecordUnit& report, const CaseData& data) {
+void WriteDumpHeading(RecordUnit& report, const CaseData& data, const ResultFormats& formats) {
   WriteRecord(report, "(/'  VOLCANDO RESULTADOS DEL CALCULO EN EL TIEMPO ...'/)");
   ItemRow<5 * kMaxGenerators> names;
   for (int i = 1; i <= data.ng; ++i) {
     for (int copy = 0; copy < 5; ++copy) names.Add(data.node_name[i]);
   }
-  WriteRecord(report, data.result_formats.report_names.view(), names.items());
+  WriteRecord(report, formats.report_names.view(), names.items());
   ItemRow<kMaxGenerators> labels;
   for (int i = 1; i <= data.ng; ++i) labels.Add(kLabelText);
-  WriteRecord(report, data.result_formats.report_labels.view(), labels.items());
+  WriteRecord(report, formats.report_labels.view(), labels.items());
 }
 
 void WriteReportSample(RecordUnit& report, const Format& report_data, const CaseData& data) {
@@ -73,7 +74,7 @@ void WriteReportSample(RecordUnit& report, const Format& report_data, const Case
 }
 
 void WriteResultSamples(const StudyUnits& units, const Format& file_data, const CaseData& data) {
-  for (ResultFile file : kFileOrder) {
+  for (ResultFile file : kResultFiles) {
     ItemRow<1 + kMaxGenerators> row;
     row.Add(data.t);
     // One loop per quantity: the row is built without a test per item.

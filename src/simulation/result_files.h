@@ -21,20 +21,28 @@
 #define KIRVO_SIMULATION_RESULT_FILES_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
 #include "recordio/record_format.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 
+// The run-time built texts of the result rows.
+struct ResultFormats {
+  FixedText<50> file;  // the file header, later replaced by the file data text
+  FixedText<50> report_names;
+  FixedText<50> report_labels;
+  FixedText<50> report_data;
+};
+
 // The two row formats of the integration, compiled once per run from the
-// texts that BuildResultFormats left in CaseData.
+// texts that BuildResultFormats left in a ResultFormats.
 struct ResultRowFormats {
   const Format* report_data = nullptr;
   const Format* file_data = nullptr;
 };
 
-// Writes lines 1 and 2 of each result file and builds the result formats.
-void WriteResultHeaders(CaseData& data, const StudyUnits& units);
+// Writes lines 1 and 2 of each result file.
+void WriteResultHeaders(const CaseData& data, const StudyUnits& units);
 
 // Builds the file-header text (step 1).
 void BuildResultFileHeaderFormat(ResultFormats& formats, int ng);
@@ -45,8 +53,8 @@ void BuildResultFormats(ResultFormats& formats, int ng);
 ResultRowFormats CompileResultRowFormats(const ResultFormats& formats);
 
 // The period's table heading in the report: the dump line, the names line,
-// the labels line.
-void WriteDumpHeading(RecordUnit& report, const CaseData& data);
+// the labels line, with the texts BuildResultFormats built.
+void WriteDumpHeading(RecordUnit& report, const CaseData& data, const ResultFormats& formats);
 
 // One row of the report table at time data.t.
 void WriteReportSample(RecordUnit& report, const Format& report_data, const CaseData& data);

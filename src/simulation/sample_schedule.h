@@ -13,8 +13,8 @@
 #define KIRVO_SIMULATION_SAMPLE_SCHEDULE_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
 #include "simulation/result_files.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 

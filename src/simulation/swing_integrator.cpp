@@ -6,16 +6,16 @@
 
 namespace kirvo {
 
-bool AveragesFirstStep(PeriodKind kind, SolutionPhase phase) {
+bool AveragesFirstStep(FirstStepAveraging averaging, SolutionPhase phase) {
   if (phase == SolutionPhase::kEndOfStep) return true;
-  return kind == PeriodKind::kNormal || kind == PeriodKind::kFault;
+  return averaging == FirstStepAveraging::kPredictorAndEndOfStep;
 }
 
 void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
-                        bool first_step, PeriodKind kind) {
+                        bool first_step, FirstStepAveraging averaging) {
   const int ng = data.ng;
   const Matrix& ykron = data.ywork;
-  const bool average = first_step && AveragesFirstStep(kind, phase);
+  const bool average = first_step && AveragesFirstStep(averaging, phase);
 
   // All phasors first: every current below sees the same set of angles.
   for (int j = 1; j <= ng; ++j) {
@@ -48,8 +48,8 @@ void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPha
   }
 }
 
-void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind kind,
-                     const ResultRowFormats& formats) {
+void IntegratePeriod(CaseData& data, const StudyUnits& units, int k,
+                     FirstStepAveraging averaging, const ResultRowFormats& formats) {
   const int ng = data.ng;
   const double h = data.schedule.paso[k];
   const double hh = 0.5 * h;
@@ -66,7 +66,7 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind 
       m.predicted_omega = m.omega + h * m.alfa;
     }
     SolveMachinePowers(data, &MachineState::predicted_delta, SolutionPhase::kPredictor,
-                       first_step, kind);
+                       first_step, averaging);
     for (int i = 1; i <= ng; ++i) {
       MachineState& m = data.machine[i];
       m.predicted_alfa = (m.pacel - data.damping[i] * m.predicted_omega) / data.inertia[i];
@@ -77,7 +77,8 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind 
       m.delta = m.delta + (m.predicted_omega + m.omega) * hh;
       m.omega = m.omega + (m.alfa + m.predicted_alfa) * hh;
     }
-    SolveMachinePowers(data, &MachineState::delta, SolutionPhase::kEndOfStep, first_step, kind);
+    SolveMachinePowers(data, &MachineState::delta, SolutionPhase::kEndOfStep, first_step,
+                       averaging);
     for (int i = 1; i <= ng; ++i) {
       MachineState& m = data.machine[i];
       m.alfa = (m.pacel - data.damping[i] * m.omega) / data.inertia[i];

@@ -29,7 +29,7 @@
 // At step 1 of a period the accelerating power is averaged with the one kept
 // from the last step of the previous period (0 before the first period),
 // p := (p + previous PACEL) / 2: in the end-of-step solution always, in the
-// predictor solution only in CN and F3 periods.  The predictor of step 1
+// predictor solution only in CN and F3 periods (FirstStepAveraging).  The predictor of step 1
 // therefore uses the acceleration left by the previous network.
 //
 // Nothing here allocates: the state lives in CaseData, the rows are written
@@ -38,33 +38,34 @@
 #define KIRVO_SIMULATION_SWING_INTEGRATOR_H_
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
 #include "simulation/result_files.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 
-// The five kinds of network period; they differ in the integrator only by
-// the averaging of step 1's predictor solution.
-enum class PeriodKind { kNormal, kFault, kExtinction, kOpening, kReclosing };
+// Which solutions of step 1 average PACEL with the one kept from the
+// previous period: the end-of-step solution always, the predictor solution
+// only in some kinds of period (the event layer says which).
+enum class FirstStepAveraging { kEndOfStepOnly, kPredictorAndEndOfStep };
 
 enum class SolutionPhase { kPredictor, kEndOfStep };
 
-// Whether step 1 of a period of this kind averages PACEL in this phase.
-bool AveragesFirstStep(PeriodKind kind, SolutionPhase phase);
+// Whether step 1 of a period with this averaging averages PACEL in this phase.
+bool AveragesFirstStep(FirstStepAveraging averaging, SolutionPhase phase);
 
 // Rebuilds every machine's phasor at the angles held in member `angle`
 // (&MachineState::predicted_delta or &MachineState::delta), then sets PELEC
 // and PACEL of every machine; in the end-of-step phase also the previous
 // PACEL.
 void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
-                        bool first_step, PeriodKind kind);
+                        bool first_step, FirstStepAveraging averaging);
 
 // Runs MAXIT(k) steps of PASO(k) on the current Ykron, with the period's
 // report rows and result-file rows (sample schedule of period k, which the
 // caller has started), and the step observer, if any, after every step.
 // No step when MAXIT(k) < 1.
-void IntegratePeriod(CaseData& data, const StudyUnits& units, int k, PeriodKind kind,
-                     const ResultRowFormats& formats);
+void IntegratePeriod(CaseData& data, const StudyUnits& units, int k,
+                     FirstStepAveraging averaging, const ResultRowFormats& formats);
 
 }  // namespace kirvo
 

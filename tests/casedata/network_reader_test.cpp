@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "casedata/case_records.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {
@@ -16,8 +16,7 @@ using testing::Record;
 TEST(ReadTitles, EchoesBothTitlesAndSkipsTheFreeLine) {
   MemoryStudy study;
   study.case_file.SetInput("ESTUDIO DE ESTABILIDAD\n  Segundo titulo  \nlinea libre\nresto\n");
-  CaseData data;
-  ReadTitles(data, study.units);
+  ReadTitles(study.units);
   const std::string blanks_after_first(75 - 22, ' ');
   const std::string blanks_after_second(75 - 18, ' ');
   EXPECT_EQ(study.report.output(),
@@ -88,7 +87,7 @@ TEST(ReadSystemSizes, RefusesCountsOutsideTheCapacitiesBeforeTheTable) {
     study.case_file.SetInput("T1\nT2\nlibre\n" + std::string(c.record) + "\nlibre\n");
     study.report.PutRecord("ANTES");
     CaseData data;
-    ReadTitles(data, study.units);
+    ReadTitles(study.units);
     const std::string before = study.report.output();
     try {
       ReadSystemSizes(data, study.units);
@@ -232,10 +231,7 @@ TEST(ReadRecords, RefuseTheValuesThatWouldDivideByZero) {
   for (const RecordCheck& c : cases) {
     MemoryStudy study;
     study.case_file.SetInput("registro anterior\n" + c.record + "\n");
-    {
-      CaseData data;
-      ReadFreeLine(data, study.units);
-    }
+    ReadFreeLine(study.units);
     if (c.refusal == nullptr) {
       EXPECT_NO_THROW(Read(c, study.units)) << c.record;
       EXPECT_EQ(study.console.output(), "") << c.record;

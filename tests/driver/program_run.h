@@ -8,56 +8,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <set>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "testing/files.h"
+#include "testing/records.h"
 
 namespace kirvo::testing {
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-// A temporary working folder, removed at the end of the test.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("kirvo-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-      std::string name = entry.path().filename().string();
-      if (name.rfind(".kirvo-", 0) != 0) names.insert(name);
-    }
-    return names;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The bundled example cases.
 inline std::filesystem::path ExamplesFolder() {
@@ -91,22 +47,6 @@ inline ProgramResult RunKirvo(const ScratchFolder& folder, const char* stdin_tex
   result.out = ReadFile(folder / ".kirvo-out");
   result.err = ReadFile(folder / ".kirvo-err");
   return result;
-}
-
-// Lines of a text whose records end with CR LF.
-inline std::vector<std::string> Records(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
 }
 
 }  // namespace kirvo::testing

@@ -9,7 +9,7 @@
 
 #include "events/event_words.h"
 #include "recordio/io_failure.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

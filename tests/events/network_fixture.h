@@ -53,8 +53,6 @@ inline void BuildTestNetwork(CaseData& data, NetworkParts parts = {}) {
 
   data.ystate = data.ybus;
   data.ywork = data.ybus;
-  BuildMatrixFormats(data.nt(), data.complete_formats);
-  BuildMatrixFormats(data.ng, data.reduced_formats);
 
   for (int i = 1; i <= 2; ++i) {
     data.egen_magnitude[i] = 1.05;
@@ -63,8 +61,6 @@ inline void BuildTestNetwork(CaseData& data, NetworkParts parts = {}) {
     data.damping[i] = 0.1;
     data.pmec[i] = 0.5;
   }
-  BuildResultFileHeaderFormat(data.result_formats, data.ng);
-  BuildResultFormats(data.result_formats, data.ng);
 }
 
 // Period k of the schedule, with AXIT and MAXIT given directly.

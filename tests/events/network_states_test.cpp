@@ -9,7 +9,7 @@
 
 #include "events/network_fixture.h"
 #include "network/kron_reduction.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

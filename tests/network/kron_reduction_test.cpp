@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "network/network_fixture.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

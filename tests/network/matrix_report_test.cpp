@@ -6,7 +6,7 @@
 
 #include "network/kron_reduction.h"
 #include "network/network_fixture.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {
@@ -39,7 +39,6 @@ TEST(BuildMatrixFormats, WritesTheCountIntoTheFourRowFormats) {
 TEST(PrintCompleteMatrix, PrintsRealPartsOverImaginaryPartsRowByRow) {
   auto data = MakeCase(1, {"BARRA 1"});
   data->node_name[1] = Name("GEN_1");
-  BuildMatrixFormats(2, data->complete_formats);
   Matrix y;
   y(1, 1) = {0.0, -4.0};
   y(1, 2) = {-0.00004, 4.0};       // a small negative keeps its sign
@@ -68,7 +67,6 @@ TEST(PrintReducedMatrix, PrintsTheGeneratorBlockOfTheWorkMatrix) {
   auto data = MakeCase(2, {"A", "B"});
   data->node_name[1] = Name("G1");
   data->node_name[2] = Name("G2");
-  BuildMatrixFormats(2, data->reduced_formats);
   data->ywork(1, 1) = {0.5, -1.5};
   data->ywork(1, 2) = {0.25, 1.0};
   data->ywork(2, 1) = {0.125, 2.0};

@@ -8,7 +8,7 @@
 #include "casedata/case_records.h"
 #include "network/network_fixture.h"
 #include "network/prefault_report.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

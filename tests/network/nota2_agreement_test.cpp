@@ -12,7 +12,7 @@
 
 #include "network/network_sections.h"
 #include "network/prefault_report.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {

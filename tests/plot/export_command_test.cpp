@@ -26,11 +26,11 @@ Outcome Export(std::vector<std::string> args) {
   argv.push_back(program.data());
   argv.push_back(command.data());
   for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   int status = RunExport(static_cast<int>(argv.size()), argv.data());
-  Outcome outcome{status, testing::internal::GetCapturedStdout(),
-                  testing::internal::GetCapturedStderr()};
+  Outcome outcome{status, ::testing::internal::GetCapturedStdout(),
+                  ::testing::internal::GetCapturedStderr()};
   return outcome;
 }
 
@@ -52,7 +52,7 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
   return rows;
 }
 
-class ExportCommand : public testing::Test {
+class ExportCommand : public ::testing::Test {
  protected:
   ExportCommand() : cwd_(dir_.path()) { plot_test::CopyFixture(dir_.path()); }
   std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
@@ -183,8 +183,8 @@ TEST_F(ExportCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "falta el nombre del caso"},
       {{"TRES", "--format", "xml"}, "--format necesita csv o json, no 'xml'"},
-      {{"TRES", "--format"}, "--format necesita csv o json"},
-      {{"TRES", "-o"}, "-o necesita el nombre del archivo"},
+      {{"TRES", "--format"}, "falta el valor de --format"},
+      {{"TRES", "-o"}, "falta el valor de -o"},
       {{"TRES", "--bogus"}, "opcion desconocida '--bogus'"},
       {{"TRES", "OTRO"}, "un solo caso, no tambien 'OTRO'"},
   };

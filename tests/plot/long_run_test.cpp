@@ -41,9 +41,9 @@ TEST(LongRun, MaximosPageIsSmallAndKeepsEveryPeak) {
   plot_test::WorkingDirectory cwd(dir.path());
   std::string program = "kirvo", command = "plot", name = "MAXIMO";
   char* argv[] = {program.data(), command.data(), name.data()};
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   ASSERT_EQ(RunPlot(3, argv), kExitNormal);
-  testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStdout();
 
   const std::string html = ReadFile(dir.path() / "MAXIMO.html");
   EXPECT_LT(html.size(), 2u * 1000 * 1000);

@@ -28,16 +28,16 @@ Outcome Plot(std::vector<std::string> args) {
   argv.push_back(program.data());
   argv.push_back(command.data());
   for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   int status = RunPlot(static_cast<int>(argv.size()), argv.data());
-  Outcome outcome{status, testing::internal::GetCapturedStdout(),
-                  testing::internal::GetCapturedStderr()};
+  Outcome outcome{status, ::testing::internal::GetCapturedStdout(),
+                  ::testing::internal::GetCapturedStderr()};
   return outcome;
 }
 
 // Each test works in a fresh folder holding a copy of the fixture run.
-class PlotCommand : public testing::Test {
+class PlotCommand : public ::testing::Test {
  protected:
   PlotCommand() : cwd_(dir_.path()) { plot_test::CopyFixture(dir_.path()); }
   std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
@@ -147,10 +147,10 @@ TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
     std::string first_line;
   };
   const Case cases[] = {
-      {{}, "kirvo plot: the case name is missing"},
-      {{"TRES", "OTRO"}, "kirvo plot: one case only, not also 'OTRO'"},
-      {{"TRES", "--scale"}, "kirvo plot: unknown option '--scale'"},
-      {{"TRES", "--reference"}, "kirvo plot: --reference needs a machine number"},
+      {{}, "kirvo plot: falta el nombre del caso"},
+      {{"TRES", "OTRO"}, "kirvo plot: un solo caso, no tambien 'OTRO'"},
+      {{"TRES", "--scale"}, "kirvo plot: opcion desconocida '--scale'"},
+      {{"TRES", "--reference"}, "kirvo plot: falta el valor de --reference"},
       {{"TRES", "--reference", "0"}, "kirvo plot: --reference 0: la corrida tiene 3 maquinas"},
       {{"TRES", "--reference", "2x"},
        "kirvo plot: --reference '2x': no es un numero de maquina, ni 'coi', ni una de las "
@@ -158,6 +158,7 @@ TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
       {{"TRES", "--reference", "4"}, "kirvo plot: --reference 4: la corrida tiene 3 maquinas"},
       {{"TRES", "--threshold", "-5"},
        "kirvo plot: --threshold necesita un angulo positivo en grados, no '-5'"},
+      {{"TRES", "--force=si"}, "kirvo plot: --force no lleva valor"},
   };
   for (const Case& c : cases) {
     Outcome o = Plot(c.args);

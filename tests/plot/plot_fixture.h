@@ -10,11 +10,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "testing/files.h"
 
 namespace kirvo::plot_test {
 
@@ -22,38 +22,10 @@ inline std::filesystem::path FixtureDir() {
   return std::filesystem::path(KIRVO_SOURCE_DIR) / "tests" / "plot" / "data" / "TRES";
 }
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void WriteFile(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-// A fresh folder under /tmp, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/kirvo-plot-XXXXXX";
-    char* made = ::mkdtemp(pattern);
-    if (made != nullptr) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testing::ReadFile;
+using testing::WriteFile;
+// A fresh scratch folder, removed with everything in it at the end.
+using TempDir = testing::ScratchFolder;
 
 // Copies the fixture's files into dir.
 inline void CopyFixture(const std::filesystem::path& dir) {

@@ -79,7 +79,7 @@ window.addEventListener("load", function () {
 });
 )js";
 
-class Render : public testing::Test {
+class Render : public ::testing::Test {
  protected:
   void SetUp() override {
     chromium_ = ChromiumOnPath();
@@ -88,9 +88,9 @@ class Render : public testing::Test {
     plot_test::WorkingDirectory cwd(dir_.path());
     std::string program = "kirvo", command = "plot", name = "TRES";
     char* argv[] = {program.data(), command.data(), name.data()};
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     int status = RunPlot(3, argv);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, kExitNormal);
   }
 
@@ -179,9 +179,9 @@ TEST_F(Render, TheThinnedPageOfALongRunOpensAndAnswersTheMouse) {
     plot_test::WorkingDirectory cwd(dir_.path());
     std::string program = "kirvo", command = "plot", name = "MAXIMO";
     char* argv[] = {program.data(), command.data(), name.data()};
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     ASSERT_EQ(RunPlot(3, argv), kExitNormal);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
   }
   std::string page = plot_test::ReadFile(dir_.path() / "MAXIMO.html");
   page.replace(page.rfind("</body>"), 7, std::string("<script>") + kInteractionProbe +

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "testing/files.h"
 #include "../fuzz/format_fuzz_case.h"
 
 namespace {
@@ -19,8 +18,7 @@ TEST(FormatFuzzFindings, EveryKeptFindingRunsCleanly) {
   int runs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() == ".md") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = kirvo::testing::ReadFile(entry.path());
     SCOPED_TRACE(entry.path().filename().string());
     EXPECT_NO_THROW(kirvo::fuzz::FormatFuzzCase(bytes));
     ++runs;

@@ -10,7 +10,7 @@
 // access.  Fortran writes with ROUND='COMPATIBLE' (half away from zero) and
 // reads with BLANK='NULL'.
 //
-// Excluded where the written rules of our formatter and gfortran differ on
+// Excluded where the rules of our formatter and gfortran differ on
 // purpose: non-finite values, zero in list-directed output (we write
 // exponent form), trailing X (never generated), and gfortran's extensions
 // in numeric input (Q exponents, exponents without digits).

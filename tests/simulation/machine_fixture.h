@@ -10,8 +10,8 @@
 #include "casedata/case_data.h"
 #include "simulation/result_files.h"
 #include "simulation/sample_schedule.h"
-#include "simulation/study_fixture.h"
 #include "simulation/swing_integrator.h"
+#include "testing/memory_study.h"
 
 namespace kirvo::testing {
 
@@ -35,8 +35,6 @@ inline void SetMachines(CaseData& data, const std::vector<MachineSetup>& machine
     data.damping[i] = machines[n].damping;
     data.pmec[i] = machines[n].pmec;
   }
-  BuildResultFileHeaderFormat(data.result_formats, data.ng);
-  BuildResultFormats(data.result_formats, data.ng);
 }
 
 // Period k with its step, step count and the two output intervals.
@@ -50,10 +48,12 @@ inline void SetPeriod(CaseData& data, int k, double paso, std::int32_t maxit,
 
 // Period k of the study as RunPeriods runs it once the network is reduced:
 // the row formats compiled, the sample schedule started, the steps taken.
-inline void Integrate(MemoryStudy& study, PeriodKind kind, int k = 1) {
-  const ResultRowFormats formats = CompileResultRowFormats(study.d().result_formats);
+inline void Integrate(MemoryStudy& study, FirstStepAveraging averaging, int k = 1) {
+  ResultFormats texts;
+  BuildResultFormats(texts, study.d().ng);
+  const ResultRowFormats formats = CompileResultRowFormats(texts);
   StartSampleSchedule(study.d().schedule, k);
-  IntegratePeriod(study.d(), study.units, k, kind, formats);
+  IntegratePeriod(study.d(), study.units, k, averaging, formats);
 }
 
 }  // namespace kirvo::testing

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {
@@ -84,23 +84,25 @@ TEST(BuildResultFormats, WritesTheCountIntoEachText) {
 
 // Three machines whose values exercise rounding, the minus sign of a
 // negative zero and a field too narrow for its value.
-void SetThreeMachineSample(CaseData& data) {
+// Returns the result-row texts built for three machines.
+ResultFormats SetThreeMachineSample(CaseData& data) {
   NameMachines(data, {"GEN1", "GEN2", "G3LONGNM"});
-  BuildResultFileHeaderFormat(data.result_formats, 3);
-  BuildResultFormats(data.result_formats, 3);
+  ResultFormats texts;
+  BuildResultFormats(texts, 3);
   data.t = 0.25;
   data.machine[1] = {.delta = kPi / 4, .omega = -0.00001, .alfa = 123.25, .pacel = 12345.678};
   data.machine[1].pelec = 1.5f;
   data.machine[2] = {.delta = -kPi / 2, .omega = 2.5, .alfa = -0.0004, .pacel = -1.0625};
   data.machine[2].pelec = -0.25f;
   data.machine[3] = {.pacel = 0.125};
+  return texts;
 }
 
 TEST(WriteResultSamples, OneLinePerFileWithItsQuantityPerMachine) {
   MemoryStudy study;
   CaseData& data = study.d();
-  SetThreeMachineSample(data);
-  const ResultRowFormats formats = CompileResultRowFormats(data.result_formats);
+  const ResultFormats texts = SetThreeMachineSample(data);
+  const ResultRowFormats formats = CompileResultRowFormats(texts);
 
   WriteResultSamples(study.units, *formats.file_data, data);
 
@@ -125,15 +127,15 @@ TEST(WriteResultSamples, TenMachinesGiveTenValueColumns) {
   MemoryStudy study;
   CaseData& data = study.d();
   data.ng = 10;
-  BuildResultFileHeaderFormat(data.result_formats, 10);
-  BuildResultFormats(data.result_formats, 10);
+  ResultFormats texts;
+  BuildResultFormats(texts, 10);
   data.t = 1.5;
   std::string line = "   1.500";
   for (int i = 1; i <= 10; ++i) {
     data.machine[i].omega = i;  // speed deviation i rad/s
     line += "  " + std::string(i < 10 ? "    " : "   ") + std::to_string(i) + ".000";
   }
-  const ResultRowFormats formats = CompileResultRowFormats(data.result_formats);
+  const ResultRowFormats formats = CompileResultRowFormats(texts);
 
   WriteResultSamples(study.units, *formats.file_data, data);
 
@@ -143,8 +145,8 @@ TEST(WriteResultSamples, TenMachinesGiveTenValueColumns) {
 TEST(WriteReportSample, FiveValuesPerMachineInEightColumnFields) {
   MemoryStudy study;
   CaseData& data = study.d();
-  SetThreeMachineSample(data);
-  const ResultRowFormats formats = CompileResultRowFormats(data.result_formats);
+  const ResultFormats texts = SetThreeMachineSample(data);
+  const ResultRowFormats formats = CompileResultRowFormats(texts);
 
   WriteReportSample(study.report, *formats.report_data, data);
 
@@ -159,10 +161,10 @@ TEST(WriteDumpHeading, NamesFiveTimesAndLabelsOncePerMachine) {
   MemoryStudy study;
   CaseData& data = study.d();
   NameMachines(data, {"GEN1", "GEN2"});
-  BuildResultFileHeaderFormat(data.result_formats, 2);
-  BuildResultFormats(data.result_formats, 2);
+  ResultFormats texts;
+  BuildResultFormats(texts, 2);
 
-  WriteDumpHeading(study.report, data);
+  WriteDumpHeading(study.report, data, texts);
 
   const std::string label = "   DELTA   OMEGA   ALFA    PACEL   PELEC";
   EXPECT_EQ(Records(study.report.output()),

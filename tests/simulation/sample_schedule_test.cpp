@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "simulation/machine_fixture.h"
-#include "simulation/study_fixture.h"
 #include "simulation/swing_integrator.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {
@@ -52,7 +52,7 @@ TEST(SampleSchedule, WritesStepOneAndThenEveryNthStepOfThePeriod) {
       SetPeriod(data, 1, 0.01, 12, report ? c.interval : 9999, report ? 1 : c.interval);
       data.t = -0.01;
 
-      Integrate(study, PeriodKind::kNormal, 1);
+      Integrate(study, FirstStepAveraging::kPredictorAndEndOfStep, 1);
 
       const MemoryUnit& selected = report ? study.report : study.result(ResultFile::kAngle);
       EXPECT_EQ(TimeLabels(selected), c.labels)
@@ -68,7 +68,7 @@ TEST(SampleSchedule, EveryResultFileGetsTheSameRows) {
   SetPeriod(data, 1, 0.01, 12, 9999, 4);
   data.t = -0.01;
 
-  Integrate(study, PeriodKind::kNormal, 1);
+  Integrate(study, FirstStepAveraging::kPredictorAndEndOfStep, 1);
 
   for (const MemoryUnit& file : study.results) {
     EXPECT_EQ(TimeLabels(file), (std::vector<std::string>{" 0.000", " 0.040", " 0.080"}))
@@ -84,8 +84,8 @@ TEST(SampleSchedule, ClockRunsOnThroughPeriodsWithTheirOwnSteps) {
   SetPeriod(data, 2, 0.02, 4, 2, 1);
   data.t = -0.01;  // -PASO(1): the first step is labelled 0.000
 
-  Integrate(study, PeriodKind::kNormal, 1);
-  Integrate(study, PeriodKind::kNormal, 2);
+  Integrate(study, FirstStepAveraging::kPredictorAndEndOfStep, 1);
+  Integrate(study, FirstStepAveraging::kPredictorAndEndOfStep, 2);
 
   EXPECT_EQ(TimeLabels(study.result(ResultFile::kSpeed)),
             (std::vector<std::string>{" 0.000", " 0.050", " 0.100", " 0.120", " 0.140", " 0.160",

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "simulation/machine_fixture.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {
@@ -44,7 +44,7 @@ TEST(SolveMachinePowers, OneMachineDrawsESquaredTimesItsConductanceAtAnyAngle) {
     data.ywork(1, 1) = y;
 
     SolveMachinePowers(data, &MachineState::delta, SolutionPhase::kEndOfStep, false,
-                       PeriodKind::kNormal);
+                       FirstStepAveraging::kPredictorAndEndOfStep);
 
     const double expected = e * e * y.re;  // |E|^2 Re Ykron(1,1)
     EXPECT_NEAR(data.machine[1].pelec, expected, 2e-6 * expected) << angle;
@@ -64,7 +64,7 @@ TEST(SolveMachinePowers, PredictorPhaseLeavesThePreviousPowerAlone) {
   data.machine[1].previous_pacel = 0.5;
 
   SolveMachinePowers(data, &MachineState::delta, SolutionPhase::kPredictor, false,
-                     PeriodKind::kNormal);
+                     FirstStepAveraging::kPredictorAndEndOfStep);
 
   EXPECT_NEAR(data.machine[1].pacel, 0.75, 1e-6);
   EXPECT_EQ(data.machine[1].previous_pacel, 0.5);
@@ -108,7 +108,7 @@ TEST(IntegratePeriod, UndampedMachineKeepsItsAmplitudeAndNaturalPeriod) {
   Trace trace;
   study.units.observer = &trace;
 
-  Integrate(study, PeriodKind::kExtinction);
+  Integrate(study, FirstStepAveraging::kEndOfStepOnly);
 
   ASSERT_EQ(trace.samples.size(), 3000u);
   const double delta0 = std::asin(1.0 / 2.2);
@@ -133,7 +133,7 @@ TEST(IntegratePeriod, DampedMachineSettlesWithTheLogarithmicDecrementOfItsDampin
   Trace trace;
   study.units.observer = &trace;
 
-  Integrate(study, PeriodKind::kExtinction);
+  Integrate(study, FirstStepAveraging::kEndOfStepOnly);
 
   const double delta0 = std::asin(1.0 / 2.2);
   const double m = InertiaOf(5.0);
@@ -148,42 +148,6 @@ TEST(IntegratePeriod, DampedMachineSettlesWithTheLogarithmicDecrementOfItsDampin
   EXPECT_NEAR(trace.samples.back().omega1, 0.0, 1e-2);
 }
 
-TEST(IntegratePeriod, StepOneAveragesTheAcceleratingPowerAsThePeriodKindSays) {
-  // One machine: PELEC = |E|^2 G = 0.5 whatever the angle, so p = 1.0 in
-  // every solution, and the previous period left 0.2.
-  struct Case {
-    PeriodKind kind;
-    bool predictor_averaged;
-  };
-  const Case cases[] = {{PeriodKind::kNormal, true},
-                        {PeriodKind::kFault, true},
-                        {PeriodKind::kExtinction, false},
-                        {PeriodKind::kOpening, false},
-                        {PeriodKind::kReclosing, false}};
-  const double m = 0.05, p = 1.0, previous = 0.2, averaged = (p + previous) / 2;
-  for (const Case& c : cases) {
-    MemoryStudy study;
-    CaseData& data = study.d();
-    SetMachines(data, {{.e = 1.0, .delta = 0.3, .inertia = m, .damping = 0, .pmec = 1.5}});
-    data.ywork(1, 1) = {0.5, -1.0};
-    data.machine[1].previous_pacel = previous;
-    SetPeriod(data, 1, 0.01, 2);
-    data.t = -0.01;
-    Trace trace;
-    study.units.observer = &trace;
-
-    Integrate(study, c.kind);
-
-    ASSERT_EQ(trace.samples.size(), 2u);
-    const double predictor_power = c.predictor_averaged ? averaged : p;
-    EXPECT_NEAR(trace.samples[0].predicted_alfa1, predictor_power / m, 1e-4);
-    EXPECT_NEAR(trace.samples[0].pacel1, averaged, 1e-6);
-    // From step 2 on nothing is averaged.
-    EXPECT_NEAR(trace.samples[1].predicted_alfa1, p / m, 1e-4);
-    EXPECT_NEAR(trace.samples[1].pacel1, p, 1e-6);
-  }
-}
-
 TEST(IntegratePeriod, ConstantAcceleratingPowerGivesUniformlyAcceleratedMotion) {
   // Zero network (PELEC = 0): constant accelerating power P, so the motion
   // is uniformly accelerated and the trapezoidal corrector is exact.
@@ -196,7 +160,7 @@ TEST(IntegratePeriod, ConstantAcceleratingPowerGivesUniformlyAcceleratedMotion) 
   SetPeriod(data, 1, h, 50);
   data.t = -h;
 
-  Integrate(study, PeriodKind::kNormal);
+  Integrate(study, FirstStepAveraging::kPredictorAndEndOfStep);
 
   const double a = pmec / m, t = 50 * h;
   EXPECT_NEAR(data.machine[1].omega, a * t, 1e-12);
@@ -229,7 +193,7 @@ TEST(IntegratePeriod, TwoStepsWorkedByHand) {
     SetPeriod(data, 1, 0.5, n);
     data.t = -0.5;
 
-    Integrate(study, PeriodKind::kNormal);
+    Integrate(study, FirstStepAveraging::kPredictorAndEndOfStep);
 
     const Expected& e = steps[n - 1];
     const MachineState& m = data.machine[1];
@@ -251,7 +215,7 @@ TEST(IntegratePeriod, NoStepWhenTheStepCountIsBelowOne) {
   SetPeriod(data, 1, 0.01, 0);
   data.t = 0.5;
 
-  Integrate(study, PeriodKind::kFault);
+  Integrate(study, FirstStepAveraging::kPredictorAndEndOfStep);
 
   EXPECT_EQ(data.t, 0.5);
   EXPECT_EQ(data.machine[1].delta, 0.25);

@@ -13,8 +13,8 @@
 // whole simulated time.  Bisection between clearing at the fault's start
 // (stable) and the latest clearing that keeps every moved event before the
 // end (unstable), to the tolerance.
-#ifndef KIRVO_DRIVER_CLEARING_TIME_H_
-#define KIRVO_DRIVER_CLEARING_TIME_H_
+#ifndef KIRVO_STUDY_CLEARING_TIME_H_
+#define KIRVO_STUDY_CLEARING_TIME_H_
 
 #include <string>
 #include <vector>
@@ -50,12 +50,13 @@ struct ClearingSearchResult {
 };
 
 // The case text (the whole case file) and the options; throws IoFailure
-// when the case cannot be read and std::invalid_argument (with a message in
-// Spanish) when it has no fault with clearing events or a trial is refused.
+// when the case cannot be read and StudyStopped (kRefused, its reason the
+// whole message) when it has no fault with clearing events or a trial is
+// refused or aborted.
 ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
                                                 const std::string& case_file_name,
                                                 const ClearingSearchOptions& options);
 
 }  // namespace kirvo
 
-#endif  // KIRVO_DRIVER_CLEARING_TIME_H_
+#endif  // KIRVO_STUDY_CLEARING_TIME_H_

@@ -1,15 +1,16 @@
-#include "driver/clearing_time.h"
+#include "study/clearing_time.h"
 
 #include <cmath>
-#include <stdexcept>
+#include <memory>
 #include <string_view>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
-#include "driver/run_study.h"
-#include "driver/swing_watch.h"
+#include "casedata/case_layout.h"
 #include "events/event_words.h"
 #include "recordio/record_format.h"
+#include "study/run_study.h"
+#include "study/study_units.h"
+#include "study/swing_watch.h"
 
 namespace kirvo {
 namespace {
@@ -35,36 +36,36 @@ class TrialRunner {
 
   // Runs the study on text as it stands; returns the watch of the run.
   SeparationWatch Run(const std::string& text) {
-    static CaseData data;
-    ResetCaseData(data);
-    data.file_names = names_;
+    Study study(names_);
     SeparationWatch watch;
     TrialUnits trial("case file '" + std::string(names_.case_file.trimmed()) + "'", text, &watch);
     try {
-      RunStudy(data, trial.units);
+      RunStudy(study, trial.units);
     } catch (const StudyStopped& stopped) {
-      throw std::invalid_argument("el caso no puede simularse: " + stopped.reason);
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         "el caso no puede simularse: " + stopped.reason};
     }
-    last_ = &data;
+    last_ = std::move(study.data);
     return watch;
   }
 
   const CaseData& last() const { return *last_; }
 
   // The text with the start times of the given event records replaced:
-  // (0-based line, new time) pairs.
-  std::string WithEventTimes(const std::vector<std::pair<int, double>>& times) const {
+  // (line, new time) pairs, lines numbered from 1; each time is written in
+  // the columns of the event record's start time, with its edit.
+  std::string WithEventTimes(const std::vector<std::pair<long, double>>& times) const {
     std::string text = text_;
-    FixedText<8> field;
+    FixedText<kEventTimeColumns> field;
     for (auto [line, time] : times) {
-      WriteInternal(field.span(), "(F8.4)", {time});
-      std::size_t start = lines_[line];
+      WriteInternal(field.span(), kEventTimeFormat, {time});
+      std::size_t start = lines_[static_cast<std::size_t>(line - 1)];
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
       if (end > start && text[end - 1] == '\r') --end;
       std::string record = text.substr(start, end - start);
-      if (record.size() < 8) record.resize(8, ' ');
-      record.replace(0, 8, field.view());
+      if (record.size() < kEventTimeColumns) record.resize(kEventTimeColumns, ' ');
+      record.replace(0, kEventTimeColumns, field.view());
       text.replace(start, end - start, record);
     }
     return text;
@@ -74,7 +75,7 @@ class TrialRunner {
   const std::string& text_;
   std::vector<std::size_t> lines_;
   FileNames names_;
-  const CaseData* last_ = nullptr;
+  std::unique_ptr<CaseData> last_;  // the case of the last trial that ran to its end
 };
 
 }  // namespace
@@ -83,7 +84,7 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
                                                 const std::string& case_file_name,
                                                 const ClearingSearchOptions& options) {
   TrialRunner runner(case_text, case_file_name);
-  runner.Run(case_text);  // the case as written: its schedule locates the events
+  runner.Run(case_text);  // the case as it stands: its schedule locates the events
   const CaseData& data = runner.last();
   const PeriodSchedule& s = data.schedule;
 
@@ -96,24 +97,22 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
     }
   }
   if (fault == 0) {
-    throw std::invalid_argument(options.bus.empty()
-                                    ? "el caso no tiene ninguna falla trifasica (F3)"
-                                    : "el caso no tiene una falla trifasica en la barra " +
-                                          options.bus);
+    throw StudyStopped{StudyStopped::Kind::kRefused,
+                       options.bus.empty()
+                           ? "el caso no tiene ninguna falla trifasica (F3)"
+                           : "el caso no tiene una falla trifasica en la barra " + options.bus};
   }
   if (fault + 1 > s.nestados) {
-    throw std::invalid_argument("la falla del periodo " + std::to_string(fault) +
-                                " no tiene eventos de despeje despues de ella");
+    throw StudyStopped{StudyStopped::Kind::kRefused,
+                       "la falla del periodo " + std::to_string(fault) +
+                           " no tiene eventos de despeje despues de ella"};
   }
-  // The event records start after the heading line that follows the last
-  // generator record.
-  int first_event_line = 5 + data.nb + 1 + data.nl + 1 + data.ntr + 1 + data.ng + 1;
   // Every event after the fault moves with the clearing, so that a later
   // opening or reclosing keeps its delay from it; the end time stays.
-  const double written_clearing = s.tinicio[fault + 1];
-  std::vector<std::pair<int, double>> moved;
+  const double case_clearing = s.tinicio[fault + 1];
+  std::vector<std::pair<long, double>> moved;
   for (int k = fault + 1; k <= s.nestados; ++k) {
-    moved.emplace_back(first_event_line + k - 1, s.tinicio[k]);
+    moved.emplace_back(LineOf(CaseSection::kEvents, k, CountsOf(data)), s.tinicio[k]);
   }
   const double end_time = s.tinicio[s.nestados + 1];
 
@@ -123,13 +122,13 @@ ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
   // From clearing as the fault starts to the latest clearing that keeps
   // every moved event before the end of the simulation.
   double low = s.tinicio[fault];
-  double high = written_clearing + (end_time - s.tinicio[s.nestados]);
+  double high = case_clearing + (end_time - s.tinicio[s.nestados]);
   high = std::floor(high * 10000.0 - 1.0) / 10000.0;
 
   auto trial = [&](double time) {
     time = ToCaseTime(time);
-    std::vector<std::pair<int, double>> times = moved;
-    for (auto& entry : times) entry.second += time - written_clearing;
+    std::vector<std::pair<long, double>> times = moved;
+    for (auto& entry : times) entry.second += time - case_clearing;
     SeparationWatch watch = runner.Run(runner.WithEventTimes(times));
     ClearingTrial t;
     t.clearing_time = time;

@@ -1,4 +1,4 @@
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 #include "recordio/record_format.h"
 

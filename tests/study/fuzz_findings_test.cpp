@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "testing/files.h"
 #include "../fuzz/study_fuzz_case.h"
 
 namespace {
@@ -17,8 +16,7 @@ TEST(StudyFuzzFindings, EveryKeptFindingEndsInOneOfTheStudysOwnWays) {
       std::filesystem::path(KIRVO_SOURCE_DIR) / "tests" / "data" / "fuzz" / "study";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no study findings kept";
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = kirvo::testing::ReadFile(entry.path());
     SCOPED_TRACE(entry.path().filename().string());
     std::string end;
     EXPECT_NO_THROW(end = kirvo::fuzz::StudyFuzzCase(bytes));
@@ -30,8 +28,7 @@ TEST(StudyFuzzFindings, EveryKeptFindingEndsInOneOfTheStudysOwnWays) {
 TEST(StudyFuzzFindings, TheExamplesRunToTheirNormalEndInMemory) {
   const std::filesystem::path examples = std::filesystem::path(KIRVO_SOURCE_DIR) / "examples";
   for (std::string name : {"UNAMAQ", "DOSMAQ", "NUEVEBAR"}) {
-    std::ifstream in(examples / (name + ".EST"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = kirvo::testing::ReadFile(examples / (name + ".EST"));
     EXPECT_EQ(kirvo::fuzz::StudyFuzzCase(bytes), "normal") << name;
   }
 }

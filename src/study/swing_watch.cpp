@@ -1,4 +1,4 @@
-#include "driver/swing_watch.h"
+#include "study/swing_watch.h"
 
 #include <unistd.h>
 

@@ -3,14 +3,15 @@
 //
 // StudyUnits holds non-owning pointers; the front end owns the units (files
 // for a normal run, memory or null units for tests and trial runs).
-#ifndef KIRVO_CASEDATA_STUDY_UNITS_H_
-#define KIRVO_CASEDATA_STUDY_UNITS_H_
+#ifndef KIRVO_STUDY_STUDY_UNITS_H_
+#define KIRVO_STUDY_STUDY_UNITS_H_
 
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "recordio/unit.h"
+#include "study/result_layout.h"
 
 namespace kirvo {
 
@@ -24,8 +25,6 @@ class StepObserver {
   virtual ~StepObserver() = default;
   virtual void AfterStep(const CaseData& data, int period, int step) = 0;
 };
-
-enum class ResultFile { kAngle = 0, kSpeed = 1, kAcceleration = 2, kElectricalPower = 3, kAcceleratingPower = 4 };
 
 struct StudyUnits {
   RecordUnit* console = nullptr;
@@ -64,14 +63,17 @@ struct TrialUnits {
   TrialUnits& operator=(const TrialUnits&) = delete;
 };
 
-// The run stops because the case is refused or one of the program's aborts
-// was taken (unrecognised event, CORRIDA ABORTADA).  Its messages have
-// already been written where they belong; the front end only maps it to the
-// status.
+// The one refusal of the program: the run stops because the case is
+// refused or one of the program's aborts was taken (unrecognised event,
+// CORRIDA ABORTADA), or a command refuses what it was asked (the
+// clearing-time search of a case without a fault).  The study's own
+// messages have already been written where they belong; the front end maps
+// it to the refusal status and, where it runs without the study's console,
+// shows the reason.
 struct StudyStopped {
   enum class Kind { kRefused, kAborted };
   Kind kind;
-  std::string reason;  // short English summary for batch summaries and tests
+  std::string reason;  // a short summary in Spanish
 };
 
 // The pause of the dialogue: an empty line and the prompt on the console,
@@ -87,4 +89,4 @@ void PauseForKey(const StudyUnits& units);
 
 }  // namespace kirvo
 
-#endif  // KIRVO_CASEDATA_STUDY_UNITS_H_
+#endif  // KIRVO_STUDY_STUDY_UNITS_H_

@@ -1,6 +1,6 @@
 // Whole runs of the example cases: the built kirvo in batch mode in a
 // scratch folder, its files compared with the golden copies under
-// tests/events/golden/<CASE>/ (see the README there), and the physics of
+// tests/driver/golden/<CASE>/ (see the README there), and the physics of
 // the runs checked against the independent references under tests/data/.
 //
 // KIRVO_UPDATE_GOLDEN=1 rewrites the golden copies from the current build
@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "network/network_sections.h"
 #include "driver/program_run.h"
 #include "events/event_section.h"
 #include "events/network_states.h"
+#include "network/network_sections.h"
 #include "network/prefault_report.h"
 #include "simulation/result_files.h"
-#include "simulation/study_fixture.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {
@@ -33,7 +33,7 @@ using testing::ScratchFolder;
 using testing::WriteFile;
 
 const fs::path kSource = KIRVO_SOURCE_DIR;
-const fs::path kGolden = kSource / "tests" / "events" / "golden";
+const fs::path kGolden = kSource / "tests" / "driver" / "golden";
 
 std::vector<std::string> OutputNames(const std::string& name) {
   return {name + ".SAL",   name + "_d.ADF", name + "_w.ADF", name + "_a.ADF",

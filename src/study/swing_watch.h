@@ -5,13 +5,13 @@
 // The separation at a step is max_i DELTA(i) - min_j DELTA(j) over the
 // machines, in degrees (DELTA * 180 / pi with the study's single-precision
 // pi); machines that lose synchronism make it grow without bound.
-#ifndef KIRVO_DRIVER_SWING_WATCH_H_
-#define KIRVO_DRIVER_SWING_WATCH_H_
+#ifndef KIRVO_STUDY_SWING_WATCH_H_
+#define KIRVO_STUDY_SWING_WATCH_H_
 
 #include <chrono>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 
@@ -69,4 +69,4 @@ class BothObservers : public StepObserver {
 
 }  // namespace kirvo
 
-#endif  // KIRVO_DRIVER_SWING_WATCH_H_
+#endif  // KIRVO_STUDY_SWING_WATCH_H_

@@ -1,9 +1,9 @@
-// A study in memory for the tests of the simulation and the network
-// changes: a CaseData on the heap (it holds three 20 x 20 matrices) and the
-// eight units as MemoryUnits, wired into StudyUnits, plus small helpers to
-// split a unit's output into its records.
-#ifndef KIRVO_TESTS_SIMULATION_STUDY_FIXTURE_H_
-#define KIRVO_TESTS_SIMULATION_STUDY_FIXTURE_H_
+// A study in memory for the tests of every layer that reads or writes
+// through the study's units: a CaseData on the heap (its matrices are large)
+// and the eight units as MemoryUnits, wired into StudyUnits; with the
+// record splitting of testing/records.h.
+#ifndef KIRVO_TESTS_TESTING_MEMORY_STUDY_H_
+#define KIRVO_TESTS_TESTING_MEMORY_STUDY_H_
 
 #include <memory>
 #include <string>
@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "casedata/case_data.h"
-#include "casedata/study_units.h"
 #include "recordio/unit.h"
+#include "study/study_units.h"
+#include "testing/records.h"
 
 namespace kirvo::testing {
 
@@ -41,22 +42,6 @@ struct MemoryStudy {
   MemoryUnit& result(ResultFile which) { return results[static_cast<int>(which)]; }
 };
 
-// The records of an output text, each without its CR LF.
-inline std::vector<std::string> Records(std::string_view output) {
-  std::vector<std::string> records;
-  std::size_t start = 0;
-  while (start < output.size()) {
-    std::size_t end = output.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      records.emplace_back(output.substr(start));
-      break;
-    }
-    records.emplace_back(output.substr(start, end - start));
-    start = end + 2;
-  }
-  return records;
-}
-
 // A text padded with blanks (or cut) to n characters.
 inline std::string Padded(std::string_view text, std::size_t n) {
   std::string s(text.substr(0, n < text.size() ? n : text.size()));
@@ -66,4 +51,4 @@ inline std::string Padded(std::string_view text, std::size_t n) {
 
 }  // namespace kirvo::testing
 
-#endif  // KIRVO_TESTS_SIMULATION_STUDY_FIXTURE_H_
+#endif  // KIRVO_TESTS_TESTING_MEMORY_STUDY_H_

@@ -1,0 +1,30 @@
+// A case as a person types it on the command line: "NUEVEBAR",
+// "NUEVEBAR.EST", "casos/NUEVEBAR" or "/home/ana/casos/NUEVEBAR.EST".
+//
+// The folder part (up to the last '/') is where the case runs: the command
+// works in that folder, so every file it reads and writes, the trace
+// included, is the case's neighbour.  What is left is the case name; a
+// trailing ".EST", the suffix the program adds itself, is dropped.  The
+// 30-character limit applies to that name alone.
+#ifndef KIRVO_CLI_CASE_PATH_H_
+#define KIRVO_CLI_CASE_PATH_H_
+
+#include <string>
+#include <string_view>
+
+namespace kirvo {
+
+struct CaseLocation {
+  std::string folder;  // "" for the working folder
+  std::string name;    // the case name, as the dialogue would take it
+};
+
+CaseLocation LocateCase(std::string_view typed);
+
+// Makes location.folder the working folder (nothing to do when it is "").
+// Returns "" on success, else the reason, in Spanish.
+std::string EnterCaseFolder(const CaseLocation& location);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_CLI_CASE_PATH_H_

@@ -1,0 +1,45 @@
+// The study core: the phases of one run after the dialogue, on a set of
+// units of the caller's choice (files, memory, nothing).
+//
+//   ReadNetworkSections  titles, sizes, buses, lines, transformers, generators
+//   PrefaultReport       complete matrix, Kron reduction, NOTA 2, PMEC
+//   WriteResultHeaders   the two header lines of each result file
+//   ReadEventSection, BuildSchedule
+//   RunPeriods           state change, reduction, integration per period
+//   end message
+//
+// Ends early by throwing: IoFailure (input/output) or StudyStopped (refused
+// case or one of the program's own aborts, messages already written).
+//
+// A Study is one run's own state: the case record, created fresh for the
+// run and owned by the value, which the front end keeps to read what it
+// wants once the run has ended (the batch summary, a trial's schedule).  The
+// record lives on the heap, for its matrices are large.  Two Studies share
+// nothing: two runs may go on at once on two threads.
+#ifndef KIRVO_STUDY_RUN_STUDY_H_
+#define KIRVO_STUDY_RUN_STUDY_H_
+
+#include <memory>
+
+#include "casedata/case_data.h"
+#include "study/study_units.h"
+
+namespace kirvo {
+
+struct Study {
+  // A fresh case record for the run of the case with these file names.
+  explicit Study(const FileNames& names) : data(std::make_unique<CaseData>()) {
+    data->file_names = names;
+  }
+  std::unique_ptr<CaseData> data;
+};
+
+// Runs every phase of the study on the units.
+void RunStudy(Study& study, const StudyUnits& units);
+
+// The end message in the report.
+void WriteEndMessage(const StudyUnits& units, const FileNames& names);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_STUDY_RUN_STUDY_H_

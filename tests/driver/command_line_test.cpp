@@ -1,0 +1,50 @@
+// The front ends read their command lines with one reader: the same forms
+// of an option, the same usage errors in Spanish, status 3.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+TEST(FrontEndCommandLines, OptionsTakeTheirValueEitherWay) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  ProgramResult spaced = RunKirvo(folder, nullptr, "cct UNAMAQ --threshold 120 --tolerance 0.01");
+  ProgramResult joined = RunKirvo(folder, nullptr, "cct UNAMAQ --threshold=120 --tolerance=0.01");
+  ASSERT_EQ(spaced.status, 0) << spaced.err;
+  EXPECT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(joined.out, spaced.out);
+  EXPECT_NE(joined.out.find("menor que 120.0 grados; tolerancia 0.0100 s"), std::string::npos)
+      << joined.out;
+}
+
+TEST(FrontEndCommandLines, UsageErrorsAreStatusThreeAndNameWhatIsWrong) {
+  struct Case {
+    const char* args;
+    std::string first_line;
+  };
+  const Case cases[] = {
+      {"A B", "kirvo: un solo caso, no tambien 'B'"},
+      {"--bogus", "kirvo: opcion desconocida '--bogus'"},
+      {"cct", "kirvo cct: falta el nombre del caso (vea kirvo --help)"},
+      {"cct UNAMAQ --tolerance", "kirvo cct: falta el valor de --tolerance (vea kirvo --help)"},
+      {"cct UNAMAQ --threshold=0",
+       "kirvo cct: --threshold necesita un numero positivo de grados, no '0' (vea kirvo --help)"},
+      {"cct UNAMAQ --limit 3", "kirvo cct: opcion desconocida '--limit' (vea kirvo --help)"},
+      {"plot TRES --reference", "kirvo plot: falta el valor de --reference"},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    ProgramResult run = RunKirvo(folder, nullptr, c.args);
+    EXPECT_EQ(run.status, 3) << c.args;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line) << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+  }
+  EXPECT_TRUE(folder.Files().empty());
+}
+
+}  // namespace
+}  // namespace kirvo::testing
