@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/file_units.h"
 #include "recordio/io_failure.h"
@@ -79,10 +80,15 @@ ExitStatus RunCct(int argc, char** argv) {
     std::fputs(kCctUsage, stdout);
     return kExitNormal;
   }
-  const std::string& case_name = line.case_name;
+  const CaseLocation location = LocateCase(line.case_name);
+  const std::string& case_name = location.name;
   if (TrimmedLength(case_name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo cct: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
+  }
+  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
+    std::fprintf(stderr, "kirvo cct: %s\n", failed.c_str());
+    return kExitIoFailure;
   }
   FileNames names = FormFileNames(CaseName(case_name));
   auto search = [&] {

@@ -1,16 +1,23 @@
 #include "driver/front_end.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "casedata/case_data.h"
+#include "cli/case_path.h"
+#include "driver/batch_summary.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
 #include "recordio/io_failure.h"
+#include "study/case_files.h"
 #include "study/exit_status.h"
+#include "study/result_layout.h"
 #include "study/run_study.h"
 #include "study/swing_watch.h"
+#include "study/verdict_watch.h"
 
 namespace kirvo {
 namespace {
@@ -112,19 +119,39 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
 }
 
 // The batch run's closing summary on standard output.
-void PrintSummary(const CaseData& data, const SeparationWatch& watch) {
-  std::printf(" RESUMEN: %d periodos, %ld pasos de integracion", data.schedule.nestados,
-              watch.steps());
-  if (watch.any_step() && data.ng > 1) {
-    std::printf("; separacion angular maxima %.3f grados entre %.*s y %.*s en t = %.3f s",
-                watch.largest_separation(),
-                static_cast<int>(data.node_name[watch.leading_machine()].trimmed().size()),
-                data.node_name[watch.leading_machine()].trimmed().data(),
-                static_cast<int>(data.node_name[watch.lagging_machine()].trimmed().size()),
-                data.node_name[watch.lagging_machine()].trimmed().data(),
-                watch.time_of_largest());
+void PrintSummary(const BatchOptions& options, const CaseLocation& location, const CaseData& data,
+                  const SeparationWatch& watch, const VerdictWatch& verdict) {
+  auto name_of = [&](int machine) { return std::string(data.node_name[machine].trimmed()); };
+  BatchSummary summary;
+  summary.case_name = location.name.substr(0, location.name.find_last_not_of(' ') + 1);
+  summary.folder = location.folder;
+  summary.periods = data.schedule.nestados;
+  summary.steps = watch.steps();
+  summary.machines = data.ng;
+  summary.has_separation = watch.any_step() && data.ng > 1;
+  if (summary.has_separation) {
+    summary.largest = watch.largest_separation();
+    summary.leading = name_of(watch.leading_machine());
+    summary.lagging = name_of(watch.lagging_machine());
+    summary.time_of_largest = watch.time_of_largest();
   }
-  std::printf("\n");
+  summary.threshold = verdict.threshold();
+  summary.stable = verdict.stable();
+  if (!summary.stable) {
+    summary.time_passed = verdict.time_passed();
+    summary.ahead = name_of(verdict.ahead_machine());
+    summary.behind = name_of(verdict.behind_machine());
+  }
+  const FileNames& names = data.file_names;
+  summary.files.push_back(OpenedName(names.report));
+  // In the order of the dialogue's list of files.
+  for (ResultFile file : {ResultFile::kAngle, ResultFile::kSpeed, ResultFile::kAcceleration,
+                          ResultFile::kAcceleratingPower, ResultFile::kElectricalPower}) {
+    summary.files.push_back(OpenedName(names.results[static_cast<int>(file)]));
+  }
+  summary.files.emplace_back(kDebugFileName);
+  const std::string text = options.json ? SummaryJson(summary) : SummaryText(summary);
+  std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
 }
 
@@ -140,20 +167,28 @@ ExitStatus RunInteractive() {
   return RunOnUnits(console, name, /*interactive=*/true).status;
 }
 
-ExitStatus RunBatch(std::string_view case_name) {
-  ConsoleUnit console;
+ExitStatus RunBatch(const BatchOptions& options) {
+  ConsoleUnit console(STDERR_FILENO);
+  const CaseLocation location = LocateCase(options.case_name);
   CaseName name;
   const ExitStatus checked = RunToExitStatus(
-      [&] { return CheckCaseName(console, case_name, name) ? kExitNormal : kExitRefused; },
+      [&] { return CheckCaseName(console, location.name, name) ? kExitNormal : kExitRefused; },
       RefusalAlreadyShown);
   if (checked != kExitNormal) return checked;
+  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
+    std::fprintf(stderr, "kirvo: %s\n", failed.c_str());
+    return kExitIoFailure;
+  }
   SeparationWatch watch;
+  VerdictWatch verdict(options.threshold);
   ProgressLine progress;
-  BothObservers observers(watch, progress);
+  BothObservers watches(watch, verdict);
+  BothObservers observers(watches, progress);
   RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
-  if (outcome.status == kExitNormal) PrintSummary(*outcome.study.data, watch);
-  return outcome.status;
+  if (outcome.status != kExitNormal) return outcome.status;
+  PrintSummary(options, location, *outcome.study.data, watch, verdict);
+  return options.strict && !verdict.stable() ? kExitUnstable : kExitNormal;
 }
 
 }  // namespace kirvo

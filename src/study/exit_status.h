@@ -15,6 +15,7 @@ enum ExitStatus : int {
   kExitIoFailure = 1,  // an input/output failure; diagnostic on standard error
   kExitRefused = 2,    // the run was refused or aborted with its message
   kExitUsage = 3,      // bad command line (batch front ends)
+  kExitUnstable = 4,   // with --strict: the study ended and lost synchronism
 };
 
 // Runs the body of a front end and maps how it ended to the exit status:

@@ -1,0 +1,176 @@
+// The command line as a new user tries it from the README: the batch
+// summary with its verdict (and as JSON), a case given with its suffix or
+// by a path, unknown options named, help for every command.  The built
+// program runs in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "driver/program_run.h"
+
+namespace kirvo {
+namespace {
+
+using testing::CopyExample;
+using testing::ProgramResult;
+using testing::ReadFile;
+using testing::RunKirvo;
+using testing::ScratchFolder;
+
+void CopyValidationCase(const ScratchFolder& folder, const std::string& sub,
+                        const std::string& name) {
+  std::filesystem::copy_file(
+      std::filesystem::path(KIRVO_SOURCE_DIR) / "tests" / "data" / sub / (name + ".EST"),
+      folder / (name + ".EST"));
+}
+
+// Standard output carries the summary alone; the dialogue's list of files
+// goes to standard error with the study's other console lines.
+TEST(BatchSummary, StandardOutputCarriesTheSummaryAlone) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult r = RunKirvo(folder, nullptr, "NUEVEBAR");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            " RESUMEN: 5 periodos, 304 pasos de integracion; separacion angular maxima 70.943 "
+            "grados entre MAQ_2 y MAQ_1 en t = 0.550 s\n"
+            " VEREDICTO: ESTABLE (la separacion angular queda por debajo de 180.0 grados)\n");
+  EXPECT_NE(r.err.find("ARCHIVOS A SER GENERADOS CON RESULTADOS DEL CALCULO:"), std::string::npos);
+}
+
+TEST(BatchSummary, TheVerdictFollowsTheThresholdAndStrictMakesALossStatusFour) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* verdict;
+  };
+  const Case cases[] = {
+      {"UNAMAQI", 0, " VEREDICTO: PIERDE SINCRONISMO (la separacion angular llega a 180.0 grados en t = "},
+      {"UNAMAQI --strict", 4, " VEREDICTO: PIERDE SINCRONISMO (la separacion angular llega a 180.0 grados"},
+      {"UNAMAQI --threshold=2000", 0, " VEREDICTO: ESTABLE (la separacion angular queda por debajo de 2000.0 grados)"},
+      {"UNAMAQ --strict", 0, " VEREDICTO: ESTABLE (la separacion angular queda por debajo de 180.0 grados)"},
+      {"UNAMAQ --threshold 50 --strict", 4, " VEREDICTO: PIERDE SINCRONISMO (la separacion angular llega a 50.0 grados en t = "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchFolder folder;
+    CopyValidationCase(folder, "unamaq", "UNAMAQ");
+    CopyValidationCase(folder, "unamaq", "UNAMAQI");
+    ProgramResult r = RunKirvo(folder, nullptr, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    std::size_t second = r.out.find('\n');
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(second + 1).rfind(c.verdict, 0), 0u) << r.out;
+    if (std::string(c.verdict).find("PIERDE") != std::string::npos) {
+      EXPECT_NE(r.out.find(" s entre GEN y RED)\n"), std::string::npos) << r.out;
+    }
+  }
+}
+
+TEST(BatchSummary, JsonIsOneObjectAndNothingElse) {
+  ScratchFolder folder;
+  CopyValidationCase(folder, "unamaq", "UNAMAQI");
+  ProgramResult r = RunKirvo(folder, nullptr, "UNAMAQI --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.front(), '{');
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), "}\n");
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+  for (const char* part :
+       {"\"caso\":\"UNAMAQI\"", "\"carpeta\":\".\"", "\"maquinas\":2",
+        "\"veredicto\":\"PIERDE SINCRONISMO\"", "\"estable\":false", "\"umbral_grados\":180",
+        "\"separacion_maxima_entre\":[\"GEN\",\"RED\"]", "\"umbral_alcanzado\":{\"t_s\":",
+        "\"entre\":[\"GEN\",\"RED\"]}",
+        "\"archivos\":[\"UNAMAQI.SAL\",\"UNAMAQI_d.ADF\",\"UNAMAQI_w.ADF\",\"UNAMAQI_a.ADF\","
+        "\"UNAMAQI_P.ADF\",\"UNAMAQI_E.ADF\",\"KIRVOPAX.DBG\"]}"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  }
+}
+
+// "kirvo NUEVEBAR.EST" runs NUEVEBAR; a path runs the case in its folder,
+// where every output goes, the trace included; the 30 characters count the
+// name only.
+TEST(CaseOnTheCommandLine, ASuffixOrAPathNamesTheCase) {
+  const char* forms[] = {"NUEVEBAR.EST", "casos/de/prueba/con/nombres/largos/NUEVEBAR",
+                         "casos/de/prueba/con/nombres/largos/NUEVEBAR.EST"};
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    ScratchFolder folder;
+    const std::filesystem::path where = std::string(form).find('/') == std::string::npos
+                                            ? folder.path()
+                                            : folder / "casos/de/prueba/con/nombres/largos";
+    std::filesystem::create_directories(where);
+    std::filesystem::copy_file(testing::ExamplesFolder() / "NUEVEBAR.EST", where / "NUEVEBAR.EST");
+    ProgramResult r = RunKirvo(folder, nullptr, form);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* file : {"NUEVEBAR.SAL", "NUEVEBAR_d.ADF", "NUEVEBAR_w.ADF", "NUEVEBAR_a.ADF",
+                             "NUEVEBAR_E.ADF", "NUEVEBAR_P.ADF", "KIRVOPAX.DBG"}) {
+      EXPECT_TRUE(std::filesystem::exists(where / file)) << file;
+      if (where != folder.path()) {
+        EXPECT_FALSE(std::filesystem::exists(folder / file)) << file;
+      }
+    }
+    // The report names the case file as the dialogue would have.
+    EXPECT_NE(ReadFile(where / "NUEVEBAR.SAL").find("NUEVEBAR.EST"), std::string::npos);
+    // And plot and export find the run the same way.
+    ProgramResult plot = RunKirvo(folder, nullptr, std::string("plot ") + form);
+    EXPECT_EQ(plot.status, 0) << plot.err;
+    EXPECT_TRUE(std::filesystem::exists(where / "NUEVEBAR.html"));
+    ProgramResult exported = RunKirvo(folder, nullptr, std::string("export ") + form);
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out.rfind("t [s],DELTA MAQ_1 [grados],", 0), 0u) << exported.out.substr(0, 80);
+  }
+}
+
+TEST(CaseOnTheCommandLine, AFolderThatIsNotThereIsAnInputOutputFailure) {
+  ScratchFolder folder;
+  ProgramResult r = RunKirvo(folder, nullptr, "no/existe/NUEVEBAR");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no/existe"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(CommandLineHelp, UnknownOptionsAreNamedAndHelpListsEveryCommandAndOption) {
+  ScratchFolder folder;
+  ProgramResult bogus = RunKirvo(folder, nullptr, "--bogus");
+  EXPECT_EQ(bogus.status, 3);
+  EXPECT_NE(bogus.err.substr(0, bogus.err.find('\n')).find("'--bogus'"), std::string::npos)
+      << bogus.err;
+
+  ProgramResult help = RunKirvo(folder, nullptr, "--help");
+  ProgramResult word = RunKirvo(folder, nullptr, "help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(word.status, 0);
+  EXPECT_EQ(word.out, help.out);
+  for (const char* item : {"kirvo CASO", "kirvo cct", "kirvo plot", "kirvo export", "kirvo help",
+                           "--threshold", "--strict", "--json", "--bus", "--tolerance",
+                           "--reference", "--force", "--format", "-o ", "--version", " 4 "}) {
+    EXPECT_NE(help.out.find(item), std::string::npos) << item;
+  }
+  for (const char* command : {"cct", "plot", "export"}) {
+    SCOPED_TRACE(command);
+    ProgramResult own = RunKirvo(folder, nullptr, std::string(command) + " --help");
+    ProgramResult asked = RunKirvo(folder, nullptr, std::string("help ") + command);
+    EXPECT_EQ(own.status, 0);
+    EXPECT_EQ(asked.status, 0);
+    EXPECT_EQ(asked.out, own.out);
+    EXPECT_NE(own.out.find(std::string("kirvo ") + command), std::string::npos) << own.out;
+    EXPECT_LT(own.out.size(), help.out.size());
+  }
+}
+
+TEST(CommandLineHelp, PlotOrExportBeforeAnyRunSaysWhatIsMissing) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  for (const char* command : {"plot", "export"}) {
+    ProgramResult r = RunKirvo(folder, nullptr, std::string(command) + " NUEVEBAR");
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.err, std::string("kirvo ") + command +
+                         ": falta NUEVEBAR_d.ADF: el caso NUEVEBAR no se ha corrido; corralo "
+                         "primero (kirvo NUEVEBAR)\n");
+  }
+}
+
+}  // namespace
+}  // namespace kirvo
