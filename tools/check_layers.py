@@ -18,7 +18,7 @@ LAYERS = [
     ["events"],
     ["study"],
     ["cli"],
-    ["plot"],
+    ["plot", "importer"],
     ["driver"],
 ]
 

@@ -1,6 +1,7 @@
 #include "driver/dialogue.h"
 
 #include "recordio/record_format.h"
+#include "study/case_name_check.h"
 
 namespace kirvo {
 namespace {
@@ -41,6 +42,12 @@ bool CheckCaseName(RecordUnit& console, std::string_view answer, CaseName& name)
     WriteListDirected(console, {kNameTooLong[1]});
     return false;
   }
+  const std::string_view typed = answer.substr(0, TrimmedLength(answer));
+  if (const std::size_t at = ControlBytePosition(typed); at != 0) {
+    const std::string refusal = ControlByteRefusal(typed, at);
+    WriteListDirected(console, {std::string_view(refusal)});
+    return false;
+  }
   name.Assign(answer.substr(0, std::min(answer.size(), kMaxCaseNameLength)));
   return true;
 }
@@ -57,10 +64,13 @@ void WriteReportPreamble(const StudyUnits& units, const FileNames& names) {
   WriteBanner(*units.report);
   WriteRecord(*units.report, kCaseFileLine, {names.case_file});
   // The list names the accelerating powers before the electrical powers.
+  // A batch run leaves it out of the console, whose lines are then its
+  // messages alone; its summary names the files.
   const auto& r = names.results;
-  for (RecordUnit* unit : {units.console, units.report}) {
-    WriteRecord(*unit, kFileList, {names.report, r[0], r[1], r[2], r[4], r[3]});
+  if (units.interactive) {
+    WriteRecord(*units.console, kFileList, {names.report, r[0], r[1], r[2], r[4], r[3]});
   }
+  WriteRecord(*units.report, kFileList, {names.report, r[0], r[1], r[2], r[4], r[3]});
 }
 
 }  // namespace kirvo

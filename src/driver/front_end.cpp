@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,13 +12,15 @@
 #include "driver/batch_summary.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
+#include "driver/run_lock.h"
+#include "driver/run_signals.h"
 #include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
 #include "study/exit_status.h"
 #include "study/result_layout.h"
 #include "study/run_study.h"
 #include "study/swing_watch.h"
-#include "study/verdict_watch.h"
 
 namespace kirvo {
 namespace {
@@ -33,10 +36,13 @@ struct FileSet {
 
   void Open(const FileNames& names) {
     case_file = std::make_unique<InputFileUnit>("case file", OpenedName(names.case_file));
-    debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName));
-    report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report));
+    const FileIdentity* read = &case_file->identity();
+    debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName), read);
+    LockRunFiles(debug->descriptor(), debug->Describe());
+    report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report), read);
     for (int i = 0; i < 5; ++i) {
-      results[i] = std::make_unique<OutputFileUnit>("result file", OpenedName(names.results[i]));
+      results[i] =
+          std::make_unique<OutputFileUnit>("result file", OpenedName(names.results[i]), read);
     }
   }
 
@@ -53,16 +59,19 @@ struct FileSet {
     return units;
   }
 
-  // Flushes every open output; reports the first failure and keeps going so
-  // that every other file keeps what was written.
-  bool FlushAll() {
+  // Flushes every open output; reports every file that fails (a failed
+  // file fails again at each flush) and keeps going so that every other
+  // file keeps what was written.  printed: a failure already reported.
+  bool FlushAll(const IoFailure* printed = nullptr) {
     bool ok = true;
     auto flush = [&](RecordUnit* unit) {
       if (unit == nullptr) return;
       try {
         unit->Flush();
       } catch (const IoFailure& failure) {
-        if (ok) PrintDiagnostic(failure);
+        if (printed == nullptr || failure.Diagnostic() != printed->Diagnostic()) {
+          PrintDiagnostic(failure);
+        }
         ok = false;
       }
     };
@@ -79,30 +88,47 @@ struct RunOutcome {
   Study study;
 };
 
+ExitStatus InterruptedStatus(int signal) {
+  return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+}
+
 // One run from the case name to the exit status, mapped by RunToExitStatus;
 // the outputs are flushed before the diagnostic of a failure is printed (so
-// that every file keeps what was written), and a failed flush turns any end
-// into an input/output failure.
+// that every file keeps what was written, and every file that failed is
+// named once), and a failed flush turns any end into an input/output
+// failure.  A run stopped by SIGINT or SIGTERM flushes every file, says so
+// and ends with 130 or 143.
 RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
   RunOutcome outcome{kExitNormal, Study(FormFileNames(name))};
   const FileNames& names = outcome.study.data->file_names;
   FileSet files;
-  outcome.status = RunToExitStatus(
-      [&] {
-        try {
-          files.Open(names);
-          const StudyUnits units = files.Units(console, interactive, observer);
-          WriteReportPreamble(units, names);
-          PauseForKey(units);
-          RunStudy(outcome.study, units);
-        } catch (const IoFailure&) {
-          files.FlushAll();
-          throw;
-        }
-        return kExitNormal;
-      },
-      RefusalAlreadyShown);
+  InterruptWatch interrupts;
+  std::unique_ptr<BothObservers> both;
+  if (observer != nullptr) both = std::make_unique<BothObservers>(*observer, interrupts);
+  StepObserver* const watched = both ? static_cast<StepObserver*>(both.get()) : &interrupts;
+  try {
+    outcome.status = RunToExitStatus(
+        [&] {
+          try {
+            files.Open(names);
+            const StudyUnits units = files.Units(console, interactive, watched);
+            WriteReportPreamble(units, names);
+            PauseForKey(units);
+            RunStudy(outcome.study, units);
+          } catch (const IoFailure& failure) {
+            files.FlushAll(&failure);
+            throw;
+          }
+          return kExitNormal;
+        },
+        RefusalAlreadyShown);
+  } catch (const RunInterrupted& stop) {
+    const bool flushed = files.FlushAll();
+    PrintInterruption(stop.signal, interrupts);
+    outcome.status = flushed ? InterruptedStatus(stop.signal) : kExitIoFailure;
+    return outcome;
+  }
   if (outcome.status == kExitIoFailure) return outcome;
   if (!files.FlushAll()) {
     outcome.status = kExitIoFailure;
@@ -118,16 +144,17 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
   return outcome;
 }
 
-// The batch run's closing summary on standard output.
-void PrintSummary(const BatchOptions& options, const CaseLocation& location, const CaseData& data,
-                  const SeparationWatch& watch, const VerdictWatch& verdict) {
+// The batch run's closing summary on standard output, as text or JSON;
+// false when it could not be written.
+bool PrintSummary(const BatchOptions& options, const CaseLocation& location, const CaseData& data,
+                  const SeparationWatch& watch) {
   auto name_of = [&](int machine) { return std::string(data.node_name[machine].trimmed()); };
   BatchSummary summary;
   summary.case_name = location.name.substr(0, location.name.find_last_not_of(' ') + 1);
   summary.folder = location.folder;
   summary.periods = data.schedule.nestados;
   summary.steps = watch.steps();
-  summary.machines = data.ng;
+  for (int i = 1; i <= data.ng; ++i) summary.machines.push_back(name_of(i));
   summary.has_separation = watch.any_step() && data.ng > 1;
   if (summary.has_separation) {
     summary.largest = watch.largest_separation();
@@ -135,12 +162,18 @@ void PrintSummary(const BatchOptions& options, const CaseLocation& location, con
     summary.lagging = name_of(watch.lagging_machine());
     summary.time_of_largest = watch.time_of_largest();
   }
-  summary.threshold = verdict.threshold();
-  summary.stable = verdict.stable();
-  if (!summary.stable) {
-    summary.time_passed = verdict.time_passed();
-    summary.ahead = name_of(verdict.ahead_machine());
-    summary.behind = name_of(verdict.behind_machine());
+  summary.non_finite = watch.non_finite();
+  if (summary.non_finite) {
+    summary.non_finite_machine = name_of(watch.non_finite_machine());
+    summary.non_finite_time = watch.non_finite_time();
+  }
+  summary.threshold = watch.threshold();
+  summary.stable = watch.stable();
+  summary.reached = watch.reached();
+  if (summary.reached) {
+    summary.time_reached = watch.time_reached();
+    summary.ahead = name_of(watch.reached_ahead());
+    summary.behind = name_of(watch.reached_behind());
   }
   const FileNames& names = data.file_names;
   summary.files.push_back(OpenedName(names.report));
@@ -152,22 +185,29 @@ void PrintSummary(const BatchOptions& options, const CaseLocation& location, con
   summary.files.emplace_back(kDebugFileName);
   const std::string text = options.json ? SummaryJson(summary) : SummaryText(summary);
   std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  return FinishStandardOutput();
 }
 
 }  // namespace
 
 ExitStatus RunInteractive() {
+  CatchInterrupts();
   ConsoleUnit console;
   CaseName name;
-  const ExitStatus asked = RunToExitStatus(
-      [&] { return AskCaseName(console, name) ? kExitNormal : kExitRefused; },
-      RefusalAlreadyShown);
-  if (asked != kExitNormal) return asked;
+  try {
+    const ExitStatus asked = RunToExitStatus(
+        [&] { return AskCaseName(console, name) ? kExitNormal : kExitRefused; },
+        RefusalAlreadyShown);
+    if (asked != kExitNormal) return asked;
+  } catch (const RunInterrupted& stop) {
+    PrintInterruption(stop.signal, InterruptWatch());
+    return InterruptedStatus(stop.signal);
+  }
   return RunOnUnits(console, name, /*interactive=*/true).status;
 }
 
 ExitStatus RunBatch(const BatchOptions& options) {
+  CatchInterrupts();
   ConsoleUnit console(STDERR_FILENO);
   const CaseLocation location = LocateCase(options.case_name);
   CaseName name;
@@ -179,16 +219,14 @@ ExitStatus RunBatch(const BatchOptions& options) {
     std::fprintf(stderr, "kirvo: %s\n", failed.c_str());
     return kExitIoFailure;
   }
-  SeparationWatch watch;
-  VerdictWatch verdict(options.threshold);
+  SeparationWatch watch(options.threshold);
   ProgressLine progress;
-  BothObservers watches(watch, verdict);
-  BothObservers observers(watches, progress);
+  BothObservers observers(watch, progress);
   RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
   if (outcome.status != kExitNormal) return outcome.status;
-  PrintSummary(options, location, *outcome.study.data, watch, verdict);
-  return options.strict && !verdict.stable() ? kExitUnstable : kExitNormal;
+  if (!PrintSummary(options, location, *outcome.study.data, watch)) return kExitIoFailure;
+  return options.strict && !watch.stable() ? kExitUnstable : kExitNormal;
 }
 
 }  // namespace kirvo

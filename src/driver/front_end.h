@@ -9,20 +9,21 @@
 // closing summary alone (batch_summary.h), as text or as JSON.  The case is
 // taken as typed (cli/case_path.h): a folder part runs it in that folder,
 // where every output goes, the trace included, and a ".EST" is dropped.
-// The verdict is the study's at every step (study/verdict_watch.h); with
-// strict, a study that loses synchronism ends with kExitUnstable.
+// The verdict is judged at every step (study/swing_watch.h); with strict,
+// a study that loses synchronism ends with kExitUnstable.
 #ifndef KIRVO_DRIVER_FRONT_END_H_
 #define KIRVO_DRIVER_FRONT_END_H_
 
 #include <string>
 
 #include "study/exit_status.h"
+#include "study/swing_watch.h"
 
 namespace kirvo {
 
 struct BatchOptions {
   std::string case_name;      // as typed
-  double threshold = 180.0;   // degrees of the verdict
+  double threshold = kDefaultThresholdDegrees;  // of the verdict
   bool strict = false;        // a loss of synchronism ends with kExitUnstable
   bool json = false;          // the summary as one JSON object
 };

@@ -16,6 +16,8 @@ enum ExitStatus : int {
   kExitRefused = 2,    // the run was refused or aborted with its message
   kExitUsage = 3,      // bad command line (batch front ends)
   kExitUnstable = 4,   // with --strict: the study ended and lost synchronism
+  kExitInterrupted = 130,  // SIGINT: the run stopped, its files flushed
+  kExitTerminated = 143,   // SIGTERM: the same
 };
 
 // Runs the body of a front end and maps how it ended to the exit status:

@@ -25,8 +25,10 @@ void CopyValidationCase(const ScratchFolder& folder, const std::string& sub,
       folder / (name + ".EST"));
 }
 
-// Standard output carries the summary alone; the dialogue's list of files
-// goes to standard error with the study's other console lines.
+// Standard output carries the summary alone; the console, on standard
+// error, carries only the study's messages (none in a normal end, the
+// refusal of a case that cannot be studied), never the dialogue's list of
+// files.
 TEST(BatchSummary, StandardOutputCarriesTheSummaryAlone) {
   ScratchFolder folder;
   CopyExample(folder, "NUEVEBAR");
@@ -36,7 +38,22 @@ TEST(BatchSummary, StandardOutputCarriesTheSummaryAlone) {
             " RESUMEN: 5 periodos, 304 pasos de integracion; separacion angular maxima 70.943 "
             "grados entre MAQ_2 y MAQ_1 en t = 0.550 s\n"
             " VEREDICTO: ESTABLE (la separacion angular queda por debajo de 180.0 grados)\n");
-  EXPECT_NE(r.err.find("ARCHIVOS A SER GENERADOS CON RESULTADOS DEL CALCULO:"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+
+  std::string text = ReadFile(folder / "NUEVEBAR.EST");
+  const std::size_t h = text.find("MAQ_1");  // the first generator's record
+  ASSERT_NE(h, std::string::npos);
+  text.replace(text.find('\n', h) - 16, 8, "   -6.40");  // its H
+  testing::WriteFile(folder / "NEGATIVO.EST", text);
+  for (const char* args : {"NEGATIVO", "NEGATIVO --json"}) {
+    SCOPED_TRACE(args);
+    ProgramResult refused = RunKirvo(folder, nullptr, args);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind(" *** CASO RECHAZADO: ", 0), 0u) << refused.err;
+    EXPECT_NE(refused.err.find("CONSTANTE DE INERCIA NEGATIVA (H = -6.4000)"), std::string::npos)
+        << refused.err;
+  }
 }
 
 TEST(BatchSummary, TheVerdictFollowsTheThresholdAndStrictMakesALossStatusFour) {
@@ -78,10 +95,11 @@ TEST(BatchSummary, JsonIsOneObjectAndNothingElse) {
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "}\n");
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
   for (const char* part :
-       {"\"caso\":\"UNAMAQI\"", "\"carpeta\":\".\"", "\"maquinas\":2",
+       {"\"caso\":\"UNAMAQI\"", "\"carpeta\":\".\"", "\"archivo_de_datos\":\"UNAMAQI.EST\"",
+        "\"periodos\":3", "\"pasos\":1503", "\"maquinas\":[\"GEN\",\"RED\"]",
         "\"veredicto\":\"PIERDE SINCRONISMO\"", "\"estable\":false", "\"umbral_grados\":180",
         "\"separacion_maxima_entre\":[\"GEN\",\"RED\"]", "\"umbral_alcanzado\":{\"t_s\":",
-        "\"entre\":[\"GEN\",\"RED\"]}",
+        "\"entre\":[\"GEN\",\"RED\"]}", "\"estado_no_finito\":null",
         "\"archivos\":[\"UNAMAQI.SAL\",\"UNAMAQI_d.ADF\",\"UNAMAQI_w.ADF\",\"UNAMAQI_a.ADF\","
         "\"UNAMAQI_P.ADF\",\"UNAMAQI_E.ADF\",\"KIRVOPAX.DBG\"]}"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;

@@ -36,14 +36,13 @@ TEST(BatchRun, WritesTheSameFilesAsTheInteractiveRunAndASummary) {
     for (const auto& file : interactive.Files()) {
       EXPECT_EQ(ReadFile(interactive / file), ReadFile(batch / file)) << name << " " << file;
     }
-    // The interactive console holds the banner, the prompt and the pause;
-    // the batch console, on standard error, only the file list; standard
-    // output the summary alone.
+    // The interactive console holds the banner, the prompt, the file list
+    // and the pause; a batch run that ends normally writes nothing on its
+    // console (standard error) and its summary alone on standard output.
     EXPECT_NE(a.out.find("PRESIONE CUALQUIER TECLA"), std::string::npos);
-    EXPECT_EQ(b.err.find("PRESIONE CUALQUIER TECLA"), std::string::npos);
-    EXPECT_EQ(b.err.find("K I R V O"), std::string::npos);
-    EXPECT_EQ(b.err.rfind("\r\n   ARCHIVOS A SER GENERADOS CON RESULTADOS DEL CALCULO:", 0), 0u);
-    EXPECT_NE(a.out.find(b.err.substr(2)), std::string::npos);
+    EXPECT_NE(a.out.find("ARCHIVOS A SER GENERADOS CON RESULTADOS DEL CALCULO:"),
+              std::string::npos);
+    EXPECT_EQ(b.err, "");
     // " RESUMEN: 5 periodos, 403 pasos de integracion; separacion angular
     // maxima 18.422 grados entre CHICA y GRANDE en t = 0.360 s", then the
     // verdict: all of standard output.
