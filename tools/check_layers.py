@@ -8,7 +8,8 @@ import sys
 
 # Bottom up.  The units of a study run (study/study_units.h) sit below every
 # subsystem that reads or writes through them; the rest of study/ sits above
-# the events; the command-line reader and the front ends on top.
+# the events; the small-signal analysis (modes/), which runs studies, above
+# it; the command-line reader and the front ends on top.
 LAYERS = [
     ["recordio"],
     ["study/study_units", "study/result_layout"],
@@ -17,6 +18,7 @@ LAYERS = [
     ["simulation"],
     ["events"],
     ["study"],
+    ["modes"],
     ["cli"],
     ["plot", "importer"],
     ["driver"],

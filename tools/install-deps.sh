@@ -22,7 +22,7 @@ set -euo pipefail
 
 # --- the lists -------------------------------------------------------------
 program=(cmake g++ make libeigen3-dev)
-tests=(libgtest-dev python3)          # python3 runs the load-flow and reference tools' tests
+tests=(libgtest-dev python3 python3-numpy)  # the load-flow, reference and modes tools' tests
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-14-dev)       # libFuzzer and the sanitizers' runtime for clang
 differential=(gfortran)               # recordio's gfortran differential tests skip without it

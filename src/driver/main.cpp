@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "driver/cct_command.h"
 #include "driver/front_end.h"
+#include "driver/modes_command.h"
 #include "driver/run_signals.h"
 #include "driver/screen_command.h"
 #include "importer/import_command.h"
@@ -31,6 +32,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"cct", kirvo::RunCct, &kirvo::kCctUsage},
     {"screen", kirvo::RunScreen, &kirvo::kScreenUsage},
+    {"modes", kirvo::RunModes, &kirvo::kModesUsage},
     {"plot", kirvo::RunPlot, &kirvo::kPlotUsage},
     {"export", kirvo::RunExport, &kirvo::kExportUsage},
     {"import", kirvo::RunImport, &kirvo::kImportUsage},

@@ -1,0 +1,222 @@
+#include "driver/modes_command.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <span>
+#include <string_view>
+
+#include "cli/command_line.h"
+#include "driver/file_units.h"
+#include "modes/study_state.h"
+#include "study/case_files.h"
+#include "study/study_units.h"
+
+namespace kirvo {
+namespace {
+
+// The modes command's options.
+constexpr OptionSpec kModesOptions[] = {
+    {"--state", true},
+    {"--json", false},
+};
+
+ExitStatus UsageError(const std::string& what) {
+  std::fprintf(stderr, "kirvo modes: %s (vea kirvo --help)\n", what.c_str());
+  return kExitUsage;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  InputFileUnit unit("case file", path);
+  std::string text, record;
+  while (unit.GetRecord(record)) {
+    text += record;
+    text += '\n';
+  }
+  return text;
+}
+
+// Machine names as keys: a name that another machine also has gets its
+// number, so that no factor is lost.
+std::vector<std::string> UniqueNames(const std::vector<std::string>& names) {
+  std::vector<std::string> keys = names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      if (j != i && names[j] == names[i]) {
+        keys[i] = names[i] + " (" + std::to_string(i + 1) + ")";
+        break;
+      }
+    }
+  }
+  return keys;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+}
+
+void AppendJsonNumber(std::string& out, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.12g", value);
+  out += text;
+}
+
+// A value as printed with four decimals, without a minus sign on a zero.
+std::string Fixed(double value, int decimals = 4) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::string s = text;
+  if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
+  return s;
+}
+
+// state.period is 0 for the prefault equilibrium.
+void PrintModes(const std::vector<ElectromechanicalMode>& modes, const PeriodStart& state,
+                const std::string& case_file) {
+  const std::vector<std::string>& names = state.machines.names;
+  std::printf(" MODOS ELECTROMECANICOS DEL CASO %s\n", case_file.c_str());
+  if (state.period == 0) {
+    std::printf("   red de prefalla, angulos iniciales de los rotores (equilibrio)\n");
+  } else {
+    std::printf("   red del periodo %d (%s desde %.4f s), angulos de los rotores al comienzo\n"
+                "   del periodo\n",
+                state.period, state.event.c_str(), state.start_time);
+  }
+  std::printf("   modelo clasico linealizado: %zu %s, %zu valores propios\n", names.size(),
+              names.size() == 1 ? "maquina" : "maquinas", 2 * names.size());
+  int number = 0;
+  for (const ElectromechanicalMode& mode : modes) {
+    const double re = mode.eigenvalue.real();
+    const double im = mode.eigenvalue.imag();
+    std::string value = Fixed(re);
+    if (Fixed(std::fabs(im)) != Fixed(0.0)) {
+      // A zero mode shows the member it is; any other mode stands for its pair.
+      value += mode.zero_mode ? (im < 0.0 ? " - j" : " + j") : " +/- j";
+      value += Fixed(std::fabs(im));
+    }
+    std::printf("\n MODO %d: valor propio %s 1/s\n", ++number, value.c_str());
+    std::printf("         frecuencia %s Hz, razon de amortiguamiento %s\n",
+                Fixed(mode.frequency_hz).c_str(),
+                mode.damping_ratio ? Fixed(*mode.damping_ratio, 5).c_str() : "indefinida");
+    if (mode.zero_mode) {
+      std::printf("         MODO NULO: giro rigido de todos los rotores (referencia angular)\n");
+    }
+    // Five machines to a line.
+    std::printf("         participacion:");
+    for (std::size_t k = 0; k < mode.participation.size(); ++k) {
+      const MachineParticipation& p = mode.participation[k];
+      if (k > 0) std::printf(k % 5 == 0 ? ",\n                       " : ",");
+      std::printf(" %s %s", names[p.machine].c_str(), Fixed(p.factor).c_str());
+    }
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+
+std::string ModesJson(const std::vector<ElectromechanicalMode>& modes,
+                      const std::vector<std::string>& names) {
+  const std::vector<std::string> keys = UniqueNames(names);
+  std::string out = "{\"modes\": [";
+  for (std::size_t k = 0; k < modes.size(); ++k) {
+    const ElectromechanicalMode& mode = modes[k];
+    if (k > 0) out += ", ";
+    out += "{\"eigenvalue\": [";
+    AppendJsonNumber(out, mode.eigenvalue.real());
+    out += ", ";
+    AppendJsonNumber(out, mode.eigenvalue.imag());
+    out += "], \"frequency_hz\": ";
+    AppendJsonNumber(out, mode.frequency_hz);
+    out += ", \"damping_ratio\": ";
+    if (mode.damping_ratio) {
+      AppendJsonNumber(out, *mode.damping_ratio);
+    } else {
+      out += "null";
+    }
+    out += ", \"zero_mode\": ";
+    out += mode.zero_mode ? "true" : "false";
+    out += ", \"participation\": {";
+    for (std::size_t i = 0; i < mode.participation.size(); ++i) {
+      if (i > 0) out += ", ";
+      AppendJsonString(out, keys[mode.participation[i].machine]);
+      out += ": ";
+      AppendJsonNumber(out, mode.participation[i].factor);
+    }
+    out += "}}";
+  }
+  out += "]}\n";
+  return out;
+}
+
+const char* const kModesUsage =
+    "uso: kirvo modes CASO [--state N] [--json]\n"
+    "  modos electromecanicos del modelo clasico linealizado en el equilibrio de prefalla\n"
+    "  (o, con --state N, en la red del periodo N y los angulos al comienzo de ese periodo):\n"
+    "  valor propio, frecuencia, razon de amortiguamiento y factores de participacion de\n"
+    "  las maquinas; el modo nulo (giro rigido de todos los rotores) se marca como tal.\n"
+    "  --json: {\"modes\": [...]} en la salida estandar\n";
+
+ExitStatus RunModes(int argc, char** argv) {
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kModesOptions, line);
+  std::size_t period = 0;  // 0: the prefault equilibrium
+  if (error.empty()) {
+    if (const std::string* value = line.Value("--state")) {
+      if (!ReadCountFromOne(*value, period) || period > std::numeric_limits<int>::max()) {
+        error = "--state necesita un numero de periodo (1, 2, ...), no '" + *value + "'";
+      }
+    }
+  }
+  if (!error.empty()) return UsageError(error);
+  if (line.help) {
+    std::fputs(kModesUsage, stdout);
+    return kExitNormal;
+  }
+  const bool json = line.Has("--json");
+  const std::string& case_name = line.case_name;
+  if (TrimmedLength(case_name) > kMaxCaseNameLength) {
+    std::fprintf(stderr, "kirvo modes: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  const FileNames names = FormFileNames(CaseName(case_name));
+  auto analyse = [&] {
+    const std::string file_name(names.case_file.view());
+    const std::string text = ReadWholeFile(OpenedName(names.case_file));
+    PeriodStart state;
+    if (period == 0) {
+      state.machines = PrefaultMachines(text, file_name);
+    } else {
+      state = StateAtPeriodStart(text, file_name, static_cast<int>(period));
+    }
+    const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(state.machines);
+    if (json) {
+      std::fputs(ModesJson(modes, state.machines.names).c_str(), stdout);
+    } else {
+      PrintModes(modes, state, std::string(names.case_file.trimmed()));
+    }
+    if (std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "kirvo modes: no se pudo escribir la salida estandar\n");
+      return kExitIoFailure;
+    }
+    return kExitNormal;
+  };
+  return RunToExitStatus(analyse, [](const StudyStopped& refused) {
+    std::fprintf(stderr, "kirvo modes: %s\n", refused.reason.c_str());
+  });
+}
+
+}  // namespace kirvo

@@ -1,0 +1,119 @@
+#include "modes/study_state.h"
+
+#include <optional>
+#include <utility>
+
+#include "network/network_sections.h"
+#include "network/prefault_report.h"
+#include "study/run_study.h"
+#include "study/study_units.h"
+
+namespace kirvo {
+namespace {
+
+std::string Description(const std::string& case_file_name) {
+  std::string name = case_file_name;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return "case file '" + name + "'";
+}
+
+FileNames NamesOf(const std::string& case_file_name) {
+  FileNames names;
+  names.case_file.Assign(case_file_name);
+  return names;
+}
+
+// A refusal of the modes command, with its reason.
+[[noreturn]] void Refuse(std::string reason) {
+  throw StudyStopped{StudyStopped::Kind::kRefused, std::move(reason)};
+}
+
+// Watches the run for the start of every period: keeps the angles of the
+// last step and, at each period's first step (when Ywork holds the period's
+// reduced matrix), takes the machines at those angles.
+class PeriodStartWatch : public StepObserver {
+ public:
+  explicit PeriodStartWatch(const Eigen::VectorXd& initial_angles) : angles_(initial_angles) {}
+
+  void AfterStep(const CaseData& data, int period, int step) override {
+    if (step == 1) {
+      PeriodStart start;
+      start.period = period;
+      start.event = std::string(data.schedule.evento[period].trimmed());
+      start.start_time = data.schedule.tinicio[period];
+      start.machines = MachineNetworkOf(data);
+      start.machines.delta = angles_;
+      starts_.push_back(std::move(start));
+    }
+    for (int i = 1; i <= data.ng; ++i) angles_(i - 1) = data.machine[i].delta;
+  }
+
+  std::vector<PeriodStart>& starts() { return starts_; }
+
+ private:
+  Eigen::VectorXd angles_;
+  std::vector<PeriodStart> starts_;
+};
+
+struct WatchedRun {
+  std::vector<PeriodStart> starts;
+  int periods = 0;                     // the case's number of periods
+  std::optional<std::string> stopped;  // why the run stopped early
+};
+
+WatchedRun RunWatched(const std::string& case_text, const std::string& case_file_name) {
+  const MachineNetwork prefault = PrefaultMachines(case_text, case_file_name);
+  Study study(NamesOf(case_file_name));
+  PeriodStartWatch watch(prefault.delta);
+  TrialUnits trial(Description(case_file_name), case_text, &watch);
+  WatchedRun run;
+  try {
+    RunStudy(study, trial.units);
+  } catch (const StudyStopped& stopped) {
+    run.stopped = stopped.reason;
+  }
+  run.starts = std::move(watch.starts());
+  run.periods = study.data->schedule.nestados;
+  return run;
+}
+
+}  // namespace
+
+MachineNetwork PrefaultMachines(const std::string& case_text, const std::string& case_file_name) {
+  Study study(NamesOf(case_file_name));
+  TrialUnits trial(Description(case_file_name), case_text);
+  try {
+    ReadNetworkSections(*study.data, trial.units);
+    PrefaultReport(*study.data, trial.units);
+  } catch (const StudyStopped& stopped) {
+    Refuse("el caso no puede estudiarse: " + stopped.reason);
+  }
+  return MachineNetworkOf(*study.data);
+}
+
+std::vector<PeriodStart> StatesAtPeriodStarts(const std::string& case_text,
+                                              const std::string& case_file_name) {
+  WatchedRun run = RunWatched(case_text, case_file_name);
+  if (run.starts.empty() && run.stopped) {
+    Refuse("el caso no puede simularse: " + *run.stopped);
+  }
+  return std::move(run.starts);
+}
+
+PeriodStart StateAtPeriodStart(const std::string& case_text, const std::string& case_file_name,
+                               int period) {
+  WatchedRun run = RunWatched(case_text, case_file_name);
+  for (PeriodStart& start : run.starts) {
+    if (start.period == period) return std::move(start);
+  }
+  // An abort after the period has started leaves its state valid; one
+  // before it leaves none.
+  if (run.stopped) Refuse("el caso no puede simularse: " + *run.stopped);
+  if (period > run.periods) {
+    Refuse("el caso tiene " + std::to_string(run.periods) + " periodos; no hay periodo " +
+           std::to_string(period));
+  }
+  Refuse("el periodo " + std::to_string(period) + " no se integra (menos de un paso de calculo)");
+}
+
+}  // namespace kirvo
