@@ -3,7 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "recordio/fixed_text.h"
+#include "study/case_files.h"
+#include "study/case_name_check.h"
 
 namespace kirvo {
 
@@ -24,6 +29,27 @@ std::string EnterCaseFolder(const CaseLocation& location) {
   if (location.folder.empty()) return {};
   if (::chdir(location.folder.c_str()) == 0) return {};
   return "no se puede entrar en la carpeta '" + location.folder + "': " + std::strerror(errno);
+}
+
+ExitStatus EnterCase(std::string_view command, std::string_view typed, CaseLocation& location) {
+  location = LocateCase(typed);
+  const std::string_view name = location.name;
+  const int shown = static_cast<int>(command.size());
+  if (TrimmedLength(name) > kMaxCaseNameLength) {
+    std::fprintf(stderr, "kirvo %.*s: %s %s\n", shown, command.data(), kNameTooLong[0].data(),
+                 kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  if (const std::size_t at = ControlBytePosition(name.substr(0, TrimmedLength(name))); at != 0) {
+    std::fprintf(stderr, "kirvo %.*s: %s\n", shown, command.data(),
+                 ControlByteRefusal(name, at).c_str());
+    return kExitRefused;
+  }
+  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
+    std::fprintf(stderr, "kirvo %.*s: %s\n", shown, command.data(), failed.c_str());
+    return kExitIoFailure;
+  }
+  return kExitNormal;
 }
 
 }  // namespace kirvo

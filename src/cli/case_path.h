@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "study/exit_status.h"
+
 namespace kirvo {
 
 struct CaseLocation {
@@ -24,6 +26,14 @@ CaseLocation LocateCase(std::string_view typed);
 // Makes location.folder the working folder (nothing to do when it is "").
 // Returns "" on success, else the reason, in Spanish.
 std::string EnterCaseFolder(const CaseLocation& location);
+
+// The case operand of a command (cct, screen, modes, plot, export): located
+// as above, its name refused when longer than 30 characters (as the
+// dialogue refuses it) or when it holds a control byte (kExitRefused), its
+// folder entered (kExitIoFailure when it cannot be).  Each refusal or
+// failure is one line "kirvo COMMAND: ..." on standard error.  Returns
+// kExitNormal when the command can go on in the case's folder.
+ExitStatus EnterCase(std::string_view command, std::string_view typed, CaseLocation& location);
 
 }  // namespace kirvo
 

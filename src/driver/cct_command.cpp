@@ -12,7 +12,6 @@
 #include "recordio/printable_text.h"
 #include "recordio/standard_output.h"
 #include "study/case_files.h"
-#include "study/case_name_check.h"
 #include "study/clearing_time.h"
 #include "study/exit_status.h"
 #include "study/study_units.h"
@@ -76,20 +75,12 @@ ExitStatus RunCct(int argc, char** argv) {
     std::fputs(kCctUsage, stdout);
     return kExitNormal;
   }
-  const CaseLocation location = LocateCase(line.case_name);
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("cct", line.case_name, location);
+      entered != kExitNormal) {
+    return entered;
+  }
   const std::string& case_name = location.name;
-  if (TrimmedLength(case_name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo cct: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
-  }
-  if (const std::size_t at = ControlBytePosition(case_name); at != 0) {
-    std::fprintf(stderr, "kirvo cct: %s\n", ControlByteRefusal(case_name, at).c_str());
-    return kExitRefused;
-  }
-  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
-    std::fprintf(stderr, "kirvo cct: %s\n", failed.c_str());
-    return kExitIoFailure;
-  }
   const bool json = line.Has("--json");
   const std::string* bus = line.Value("--bus");
   FileNames names = FormFileNames(CaseName(case_name));

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/file_units.h"
 #include "modes/study_state.h"
@@ -187,11 +188,12 @@ ExitStatus RunModes(int argc, char** argv) {
     return kExitNormal;
   }
   const bool json = line.Has("--json");
-  const std::string& case_name = line.case_name;
-  if (TrimmedLength(case_name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo modes: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("modes", line.case_name, location);
+      entered != kExitNormal) {
+    return entered;
   }
+  const std::string& case_name = location.name;
   const FileNames names = FormFileNames(CaseName(case_name));
   auto analyse = [&] {
     const std::string file_name(names.case_file.view());

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/cct_command.h"
 #include "driver/clearing_report.h"
@@ -209,12 +210,13 @@ ExitStatus RunScreen(int argc, char** argv) {
     std::fputs(kScreenUsage, stdout);
     return kExitNormal;
   }
-  if (TrimmedLength(command.case_name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo screen: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("screen", command.case_name, location);
+      entered != kExitNormal) {
+    return entered;
   }
-  const FileNames names = FormFileNames(CaseName(command.case_name));
-  const std::string case_name = std::string(CaseName(command.case_name).trimmed());
+  const FileNames names = FormFileNames(CaseName(location.name));
+  const std::string case_name = std::string(CaseName(location.name).trimmed());
   ScreenSummary summary;
   summary.case_name = case_name;
   summary.threshold_degrees = options.search.threshold_degrees;

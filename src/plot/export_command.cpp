@@ -201,11 +201,6 @@ ExitStatus RunExport(int argc, char** argv) {
     std::fputs(kExportUsage, stdout);
     return kExitNormal;
   }
-  const CaseLocation location = LocateCase(options.case_name);
-  if (TrimmedLength(location.name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo export: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
-  }
   // The output is named from where the command was given, not from the
   // case's folder.
   if (options.output != "-") {
@@ -213,9 +208,10 @@ ExitStatus RunExport(int argc, char** argv) {
     std::filesystem::path absolute = std::filesystem::absolute(options.output, ignored);
     if (!absolute.empty()) options.output = absolute.string();
   }
-  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
-    std::fprintf(stderr, "kirvo export: %s\n", failed.c_str());
-    return kExitIoFailure;
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("export", options.case_name, location);
+      entered != kExitNormal) {
+    return entered;
   }
   const std::string stem = location.name.substr(0, TrimmedLength(location.name));
   try {

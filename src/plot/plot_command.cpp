@@ -16,7 +16,6 @@
 #include "recordio/io_failure.h"
 #include "recordio/standard_output.h"
 #include "study/case_files.h"
-#include "study/case_name_check.h"
 
 namespace kirvo {
 namespace {
@@ -74,19 +73,10 @@ ExitStatus RunPlot(int argc, char** argv) {
     std::fputs(kPlotUsage, stdout);
     return kExitNormal;
   }
-  const CaseLocation location = LocateCase(options.case_name);
-  if (TrimmedLength(location.name) > kMaxCaseNameLength) {
-    // Refused like the dialogue and the batch run refuse it.
-    std::fprintf(stderr, "kirvo plot: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
-  }
-  if (const std::size_t at = ControlBytePosition(options.case_name); at != 0) {
-    std::fprintf(stderr, "kirvo plot: %s\n", ControlByteRefusal(options.case_name, at).c_str());
-    return kExitRefused;
-  }
-  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
-    std::fprintf(stderr, "kirvo plot: %s\n", failed.c_str());
-    return kExitIoFailure;
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("plot", options.case_name, location);
+      entered != kExitNormal) {
+    return entered;
   }
   PlotInput input;
   input.case_name = location.name.substr(0, TrimmedLength(location.name));
