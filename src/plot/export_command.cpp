@@ -216,7 +216,7 @@ ExitStatus RunExport(int argc, char** argv) {
   const std::string stem = location.name.substr(0, TrimmedLength(location.name));
   try {
     FinishedRun run;
-    const int status = LoadFinishedRun("export", stem, options.force, run);
+    const int status = LoadFinishedRun("export", location.folder, stem, options.force, run);
     if (status != kExitNormal) return static_cast<ExitStatus>(status);
     const ResultSeries& angles = run.results.of(ResultQuantity::kAngle);
     for (const ResultSeries& series : run.results.series) {

@@ -83,7 +83,7 @@ ExitStatus RunPlot(int argc, char** argv) {
   input.threshold = options.threshold;
   auto plot = [&]() -> ExitStatus {
     FinishedRun run;
-    const int status = LoadFinishedRun("plot", input.case_name, options.force, run);
+    const int status = LoadFinishedRun("plot", location.folder, input.case_name, options.force, run);
     if (status != kExitNormal) return static_cast<ExitStatus>(status);
     input.results = std::move(run.results);
     input.have_events = run.have_events;

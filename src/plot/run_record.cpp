@@ -144,13 +144,23 @@ std::vector<std::string> RunRecordProblems(const std::string& case_stem, const R
   return problems;
 }
 
-int LoadFinishedRun(const char* command, const std::string& case_stem, bool force,
-                    FinishedRun& run) {
+int LoadFinishedRun(const char* command, const std::string& folder, const std::string& case_stem,
+                    bool force, FinishedRun& run) {
+  auto shown = [&](const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+  };
   const std::string missing = MissingResultFile(case_stem);
   if (!missing.empty()) {
-    std::fprintf(stderr,
-                 "kirvo %s: falta %s: el caso %s no se ha corrido; corralo primero (kirvo %s)\n",
-                 command, missing.c_str(), case_stem.c_str(), case_stem.c_str());
+    if (!FileExists(case_stem + ".EST")) {
+      std::fprintf(stderr, "kirvo %s: falta %s, y tampoco hay un caso %s\n", command,
+                   shown(missing).c_str(), shown(case_stem + ".EST").c_str());
+    } else {
+      std::fprintf(stderr,
+                   "kirvo %s: falta %s: el caso %s no se ha corrido; corralo primero (kirvo %s)\n",
+                   command, shown(missing).c_str(), shown(case_stem).c_str(),
+                   shown(case_stem).c_str());
+    }
     return kExitIoFailure;
   }
   run.results = ReadResultSet(case_stem);
@@ -167,7 +177,7 @@ int LoadFinishedRun(const char* command, const std::string& case_stem, bool forc
       std::fprintf(stderr, "kirvo %s: %s\n", command, problem.c_str());
     }
     std::fprintf(stderr, "kirvo %s: corra de nuevo el caso (kirvo %s) o use --force\n", command,
-                 case_stem.c_str());
+                 shown(case_stem).c_str());
     return kExitRefused;
   }
   run.overridden = std::move(problems);

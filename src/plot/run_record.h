@@ -57,13 +57,16 @@ struct FinishedRun {
   std::vector<std::string> overridden;  // the problems that force set aside
 };
 
-// Reads the run of case_stem for the command ("plot", "export").  When a
-// result file is missing, says which one and that the case must be run
-// first (status 1); when the run does not pass RunRecordProblems and force
-// is off, gives each reason and how to go on (status 2).  Messages go to
-// standard error, prefixed "kirvo COMMAND: ".  Returns 0 when run is
-// ready; a malformed file is an IoFailure.
-int LoadFinishedRun(const char* command, const std::string& case_stem, bool force,
+// Reads the run of case_stem, in the working folder, for the command
+// ("plot", "export").  When a result file is missing, says which one and
+// that the case must be run first, or that there is no such case (status
+// 1); when the run does not pass RunRecordProblems and force is off, gives
+// each reason and how to go on (status 2).  Messages go to standard error,
+// prefixed "kirvo COMMAND: ", and name the files and the case as seen from
+// where the command was given: inside folder ("" for the same folder).
+// Returns 0 when run is ready; a malformed file is an IoFailure.
+int LoadFinishedRun(const char* command, const std::string& folder, const std::string& case_stem,
+                    bool force,
                     FinishedRun& run);
 
 }  // namespace kirvo

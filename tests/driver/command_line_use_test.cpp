@@ -178,15 +178,33 @@ TEST(CommandLineHelp, UnknownOptionsAreNamedAndHelpListsEveryCommandAndOption) {
   }
 }
 
+// Before any run, plot and export name the missing file as seen from where
+// they were given, and say how to run the case, or that there is no case.
 TEST(CommandLineHelp, PlotOrExportBeforeAnyRunSaysWhatIsMissing) {
+  struct Case {
+    const char* typed;
+    const char* message;  // after "kirvo COMMAND: "
+  };
+  const Case cases[] = {
+      {"NUEVEBAR",
+       "falta NUEVEBAR_d.ADF: el caso NUEVEBAR no se ha corrido; corralo primero (kirvo NUEVEBAR)"},
+      {"casos/NUEVEBAR.EST",
+       "falta casos/NUEVEBAR_d.ADF: el caso casos/NUEVEBAR no se ha corrido; corralo primero "
+       "(kirvo casos/NUEVEBAR)"},
+      {"NUEVEBAX", "falta NUEVEBAX_d.ADF, y tampoco hay un caso NUEVEBAX.EST"},
+  };
   ScratchFolder folder;
   CopyExample(folder, "NUEVEBAR");
-  for (const char* command : {"plot", "export"}) {
-    ProgramResult r = RunKirvo(folder, nullptr, std::string(command) + " NUEVEBAR");
-    EXPECT_EQ(r.status, 1) << command;
-    EXPECT_EQ(r.err, std::string("kirvo ") + command +
-                         ": falta NUEVEBAR_d.ADF: el caso NUEVEBAR no se ha corrido; corralo "
-                         "primero (kirvo NUEVEBAR)\n");
+  std::filesystem::create_directory(folder / "casos");
+  std::filesystem::copy_file(folder / "NUEVEBAR.EST", folder / "casos" / "NUEVEBAR.EST");
+  for (const Case& c : cases) {
+    for (const char* command : {"plot", "export"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.typed);
+      ProgramResult r = RunKirvo(folder, nullptr, std::string(command) + " " + c.typed);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, std::string("kirvo ") + command + ": " + c.message + "\n");
+      EXPECT_EQ(r.out, "");
+    }
   }
 }
 
