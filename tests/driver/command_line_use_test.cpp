@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "driver/program_run.h"
 
@@ -106,6 +108,38 @@ TEST(BatchSummary, JsonIsOneObjectAndNothingElse) {
   }
 }
 
+// The verdict's time is the first sample whose separation reaches the
+// threshold, read back from the exported angles (UNAMAQI writes every step).
+TEST(BatchSummary, TheThresholdIsFirstReachedWhereTheWrittenAnglesReachIt) {
+  ScratchFolder folder;
+  CopyValidationCase(folder, "unamaq", "UNAMAQI");
+  ProgramResult r = RunKirvo(folder, nullptr, "UNAMAQI --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string key = "\"umbral_alcanzado\":{\"t_s\":";
+  const std::size_t at = r.out.find(key);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const double reached = std::stod(r.out.substr(at + key.size()));
+
+  ProgramResult table = RunKirvo(folder, nullptr, "export UNAMAQI");
+  ASSERT_EQ(table.status, 0) << table.err;
+  std::istringstream rows(table.out);
+  std::string row;
+  std::getline(rows, row);  // t [s],DELTA GEN [grados],...,DELTA RED [grados],...
+  double first = -1.0;
+  while (std::getline(rows, row)) {
+    std::vector<double> v;
+    std::istringstream fields(row);
+    for (std::string field; std::getline(fields, field, ',');) v.push_back(std::stod(field));
+    ASSERT_EQ(v.size(), 11u) << row;
+    if (v[1] - v[6] >= 180.0) {
+      first = v[0];
+      break;
+    }
+  }
+  EXPECT_EQ(reached, first);
+  EXPECT_GT(first, 0.1);  // after the fault
+}
+
 // "kirvo NUEVEBAR.EST" runs NUEVEBAR; a path runs the case in its folder,
 // where every output goes, the trace included; the 30 characters count the
 // name only.
@@ -138,6 +172,14 @@ TEST(CaseOnTheCommandLine, ASuffixOrAPathNamesTheCase) {
     ProgramResult exported = RunKirvo(folder, nullptr, std::string("export ") + form);
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.out.rfind("t [s],DELTA MAQ_1 [grados],", 0), 0u) << exported.out.substr(0, 80);
+    // So do the commands that read the case file.
+    for (const char* command : {"cct", "modes"}) {
+      ProgramResult other = RunKirvo(folder, nullptr, std::string(command) + " " + form);
+      EXPECT_EQ(other.status, 0) << command << other.err;
+    }
+    ProgramResult screen = RunKirvo(folder, nullptr, std::string("screen ") + form + " --jobs 2");
+    EXPECT_EQ(screen.status, 0) << screen.err;
+    EXPECT_TRUE(std::filesystem::exists(where / "NUEVEBAR_screen.csv"));
   }
 }
 
