@@ -68,7 +68,7 @@ ExitStatus RunCct(int argc, char** argv) {
     line = ReadSearchCommand(argc, argv, kCctOptions);
     settings = ReadCctSettings(line);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "kirvo cct: %s (vea kirvo --help)\n", error.what());
+    std::fprintf(stderr, "kirvo cct: %s (vea kirvo cct --help)\n", error.what());
     return kExitUsage;
   }
   if (line.help) {

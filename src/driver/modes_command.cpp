@@ -23,7 +23,7 @@ constexpr OptionSpec kModesOptions[] = {
 };
 
 ExitStatus UsageError(const std::string& what) {
-  std::fprintf(stderr, "kirvo modes: %s (vea kirvo --help)\n", what.c_str());
+  std::fprintf(stderr, "kirvo modes: %s (vea kirvo modes --help)\n", what.c_str());
   return kExitUsage;
 }
 

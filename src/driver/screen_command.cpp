@@ -203,7 +203,7 @@ ExitStatus RunScreen(int argc, char** argv) {
     command = ReadSearchCommand(argc, argv, kScreenOptions);
     options = ReadOptions(command);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "kirvo screen: %s (vea kirvo --help)\n", error.what());
+    std::fprintf(stderr, "kirvo screen: %s (vea kirvo screen --help)\n", error.what());
     return kExitUsage;
   }
   if (command.help) {

@@ -203,20 +203,21 @@ TEST(CommandLineHelp, UnknownOptionsAreNamedAndHelpListsEveryCommandAndOption) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(word.status, 0);
   EXPECT_EQ(word.out, help.out);
-  for (const char* item : {"kirvo CASO", "kirvo cct", "kirvo plot", "kirvo export", "kirvo help",
-                           "--threshold", "--strict", "--json", "--bus", "--tolerance",
-                           "--reference", "--force", "--format", "-o ", "--version", " 4 "}) {
+  for (const char* item : {"kirvo CASO [--threshold GRADOS] [--strict] [--json]", "kirvo help",
+                           "kirvo --version", "4 con --strict"}) {
     EXPECT_NE(help.out.find(item), std::string::npos) << item;
   }
-  for (const char* command : {"cct", "plot", "export"}) {
+  // Each command's own help, asked either way, is in the whole help word
+  // for word: every command with every option.
+  for (const char* command : {"cct", "screen", "modes", "plot", "export", "import"}) {
     SCOPED_TRACE(command);
     ProgramResult own = RunKirvo(folder, nullptr, std::string(command) + " --help");
     ProgramResult asked = RunKirvo(folder, nullptr, std::string("help ") + command);
     EXPECT_EQ(own.status, 0);
     EXPECT_EQ(asked.status, 0);
     EXPECT_EQ(asked.out, own.out);
-    EXPECT_NE(own.out.find(std::string("kirvo ") + command), std::string::npos) << own.out;
-    EXPECT_LT(own.out.size(), help.out.size());
+    EXPECT_EQ(own.out.rfind(std::string("uso: kirvo ") + command + " ", 0), 0u) << own.out;
+    EXPECT_NE(help.out.find(own.out), std::string::npos);
   }
 }
 
