@@ -25,6 +25,12 @@ CaseLocation LocateCase(std::string_view typed) {
   return location;
 }
 
+std::string InCaseFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path += name;
+}
+
 std::string EnterCaseFolder(const CaseLocation& location) {
   if (location.folder.empty()) return {};
   if (::chdir(location.folder.c_str()) == 0) return {};

@@ -23,6 +23,10 @@ struct CaseLocation {
 
 CaseLocation LocateCase(std::string_view typed);
 
+// A file of the case's folder as seen from where the command was given
+// ("casos/NUEVEBAR.html"), for the messages and lists that name it.
+std::string InCaseFolder(std::string_view folder, std::string_view name);
+
 // Makes location.folder the working folder (nothing to do when it is "").
 // Returns "" on success, else the reason, in Spanish.
 std::string EnterCaseFolder(const CaseLocation& location);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/case_path.h"
 #include "driver/clearing_report.h"
 #include "plot/json_text.h"
 
@@ -20,11 +21,6 @@ void AppendPair(std::string& out, const std::string& a, const std::string& b) {
   out += ',';
   AppendJsonString(out, b);
   out += ']';
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
 }  // namespace
@@ -59,7 +55,7 @@ std::string SummaryJson(const BatchSummary& s) {
   out += ",\"carpeta\":";
   AppendJsonString(out, s.folder.empty() ? "." : s.folder);
   out += ",\"archivo_de_datos\":";
-  AppendJsonString(out, InFolder(s.folder, s.case_name + ".EST"));
+  AppendJsonString(out, InCaseFolder(s.folder, s.case_name + ".EST"));
   out += ",\"periodos\":" + std::to_string(s.periods);
   out += ",\"pasos\":" + std::to_string(s.steps);
   out += ",\"maquinas\":[";
@@ -105,7 +101,7 @@ std::string SummaryJson(const BatchSummary& s) {
   out += ",\"archivos\":[";
   for (std::size_t i = 0; i < s.files.size(); ++i) {
     if (i > 0) out += ',';
-    AppendJsonString(out, InFolder(s.folder, s.files[i]));
+    AppendJsonString(out, InCaseFolder(s.folder, s.files[i]));
   }
   out += "]}\n";
   return out;

@@ -272,7 +272,9 @@ ExitStatus RunScreen(int argc, char** argv) {
     std::printf("%s\n", ScreenJson(summary).c_str());
   } else {
     PrintScreenTable(stdout, summary);
-    std::printf(" archivos: %s_screen.csv, %s_screen.html\n", case_name.c_str(), case_name.c_str());
+    std::printf(" archivos: %s, %s\n",
+                InCaseFolder(location.folder, case_name + "_screen.csv").c_str(),
+                InCaseFolder(location.folder, case_name + "_screen.html").c_str());
   }
   std::fflush(stdout);
   return status;

@@ -96,7 +96,7 @@ ExitStatus RunPlot(int argc, char** argv) {
     if (!error.empty()) return UsageError(error);
     WritePlotFiles(input);
     for (const std::string& name : PlotFileNames(input.case_name)) {
-      std::printf("%s\n", name.c_str());
+      std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
     }
     return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };

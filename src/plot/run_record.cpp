@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/case_path.h"
 #include "study/exit_status.h"
 #include "plot/text_file.h"
 
@@ -146,10 +147,7 @@ std::vector<std::string> RunRecordProblems(const std::string& case_stem, const R
 
 int LoadFinishedRun(const char* command, const std::string& folder, const std::string& case_stem,
                     bool force, FinishedRun& run) {
-  auto shown = [&](const std::string& name) {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + '/' + name;
-  };
+  auto shown = [&](const std::string& name) { return InCaseFolder(folder, name); };
   const std::string missing = MissingResultFile(case_stem);
   if (!missing.empty()) {
     if (!FileExists(case_stem + ".EST")) {

@@ -169,6 +169,12 @@ TEST(CaseOnTheCommandLine, ASuffixOrAPathNamesTheCase) {
     ProgramResult plot = RunKirvo(folder, nullptr, std::string("plot ") + form);
     EXPECT_EQ(plot.status, 0) << plot.err;
     EXPECT_TRUE(std::filesystem::exists(where / "NUEVEBAR.html"));
+    // What the commands list is named from where they were given.
+    const std::string shown = where == folder.path() ? "" : "casos/de/prueba/con/nombres/largos/";
+    EXPECT_EQ(plot.out.substr(0, plot.out.find('\n')), shown + "NUEVEBAR.html");
+    ProgramResult json = RunKirvo(folder, nullptr, std::string(form) + " --json");
+    EXPECT_NE(json.out.find("\"archivos\":[\"" + shown + "NUEVEBAR.SAL\","), std::string::npos)
+        << json.out;
     ProgramResult exported = RunKirvo(folder, nullptr, std::string("export ") + form);
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.out.rfind("t [s],DELTA MAQ_1 [grados],", 0), 0u) << exported.out.substr(0, 80);
