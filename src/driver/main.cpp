@@ -143,8 +143,10 @@ int main(int argc, char** argv) {
     }
   }
   if (!error.empty()) {
-    std::fprintf(stderr, "kirvo: %s\n%s(kirvo help: todos los comandos)\n", error.c_str(),
-                 kBatchUsage);
+    // The error, the synopsis of the batch run and where the rest is.
+    const std::string_view synopsis(kBatchUsage);
+    std::fprintf(stderr, "kirvo: %s\n%.*s\n(kirvo help: cada comando y sus opciones)\n",
+                 error.c_str(), static_cast<int>(synopsis.find('\n')), synopsis.data());
     return kirvo::kExitUsage;
   }
   if (line.help) {
