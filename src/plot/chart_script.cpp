@@ -15,7 +15,8 @@ const char* const kPageScript = R"js(
   }
   // Event marks: a dashed line through the plot and, in the band above it,
   // the label in the lowest of the rows where it overlaps no other label
-  // (the row it overlaps least when all are taken).
+  // (the row it overlaps least when all are taken), never over the value
+  // axis, whose top label stands half above the plot.
   var kRows = 3, kRowHeight = 13;
   function drawEvents(u) {
     var ctx = u.ctx, ratio = window.devicePixelRatio || 1;
@@ -32,7 +33,7 @@ const char* const kPageScript = R"js(
       if (e.x < min - slack || e.x > max + slack) return;
       var x = Math.round(u.valToPos(Math.min(Math.max(e.x, min), max), "x", true));
       var width = ctx.measureText(e.label).width;
-      var left = Math.max(u.bbox.left - 40 * ratio,
+      var left = Math.max(u.bbox.left,
                           Math.min(x - width / 2, u.bbox.left + u.bbox.width - width));
       var right = left + width + 6 * ratio;
       var chosen = 0, least = Infinity;
