@@ -14,10 +14,9 @@
 #include <string>
 
 #include "plot/result_series.h"
+#include "study/swing_watch.h"  // kDefaultThresholdDegrees, the batch run's and cct's too
 
 namespace kirvo {
-
-inline constexpr double kDefaultThresholdDegrees = 180.0;
 
 struct AngleVerdict {
   bool any_sample = false;
