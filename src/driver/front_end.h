@@ -3,10 +3,11 @@
 //
 // RunInteractive is the program's console dialogue: banner, prompt,
 // name check, file set, preamble, pause, study.  RunBatch runs the same
-// study on a case given on the command line: no banner or prompt on the
-// console and no pauses, every file and every other console line the same,
-// but the console lines go to standard error; standard output carries the
-// closing summary alone (batch_summary.h), as text or as JSON.  The case is
+// study on a case given on the command line: no banner, prompt, file list
+// or pauses on the console, every file the same; its console is standard
+// error, where only the study's own messages appear (a refusal, an abort, a
+// warning), and standard output carries the closing summary alone
+// (batch_summary.h), as text or as JSON.  The case is
 // taken as typed (cli/case_path.h): a folder part runs it in that folder,
 // where every output goes, the trace included, and a ".EST" is dropped.
 // The verdict is judged at every step (study/swing_watch.h); with strict,
