@@ -4,6 +4,7 @@
 // program runs in a scratch folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -106,6 +107,18 @@ TEST(BatchSummary, JsonIsOneObjectAndNothingElse) {
         "\"UNAMAQI_P.ADF\",\"UNAMAQI_E.ADF\",\"KIRVOPAX.DBG\"]}"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   }
+  // A JSON reader takes it whole, with the keys in their documented order.
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  testing::WriteFile(folder / "resumen.json", r.out);
+  const std::string check =
+      "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+      "sys.exit(list(d) != [\"caso\", \"carpeta\", \"archivo_de_datos\", \"periodos\", "
+      "\"pasos\", \"maquinas\", \"veredicto\", \"estable\", \"umbral_grados\", "
+      "\"separacion_maxima_grados\", \"separacion_maxima_entre\", \"separacion_maxima_t_s\", "
+      "\"umbral_alcanzado\", \"estado_no_finito\", \"archivos\"] or "
+      "abs(d[\"separacion_maxima_grados\"] - 1569.088) > 5e-4)' '" +
+      (folder / "resumen.json").string() + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << r.out;
 }
 
 // The verdict's time is the first sample whose separation reaches the
