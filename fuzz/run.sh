@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds.
-#   fuzz/run.sh [SECONDS] [TARGET...]      (default: 60 seconds, both targets)
+#   fuzz/run.sh [SECONDS] [TARGET...]      (default: 60 seconds, every target)
 # Corpora grow in fuzz/out/<target>/; findings are written to fuzz/out/ as
-# crash-* files.  Seeds: the example cases and the test fixtures.
+# crash-* files.  Seeds: the example cases and the test fixtures; for the
+# importer, the MATPOWER cases, one of them followed by its machine table.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(format_fuzzer study_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(format_fuzzer study_fuzzer import_fuzzer)
 out="$root/fuzz/out"
 mkdir -p "$out/bin"
 
@@ -31,6 +32,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$seeds"
   if [ "$target" = study_fuzzer ]; then
     find "$root/examples" "$root/tests" -iname '*.EST' -exec cp {} "$seeds/" \; 2>/dev/null || true
+  elif [ "$target" = import_fuzzer ]; then
+    cp "$root"/examples/matpower/*.m "$seeds/"
+    { cat "$root/examples/matpower/case9.m"; printf '\n%%%%%%%%\n'
+      cat "$root/examples/matpower/case9_machines.csv"; } > "$seeds/case9_with_table"
   else
     cp "$root"/fuzz/format_seeds/* "$seeds/" 2>/dev/null || true
   fi

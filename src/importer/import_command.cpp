@@ -148,7 +148,9 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
   if (const std::string* v = line.Value("--machines")) o.machines_path = *v;
   if (const std::string* v = line.Value("-o")) o.output = *v;
   if (const std::string* v = line.Value("--fault")) {
-    if (!ParseBus(*v, o.fault_bus)) return "--fault necesita un numero de barra MATPOWER, no '" + *v + "'";
+    if (!ParseBus(*v, o.fault_bus)) {
+      return "--fault necesita un numero de barra MATPOWER, no '" + *v + "'";
+    }
   }
   const struct {
     std::string_view option;
