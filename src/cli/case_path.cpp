@@ -31,6 +31,12 @@ std::string InCaseFolder(std::string_view folder, std::string_view name) {
   return path += name;
 }
 
+std::string MissingCaseName(std::string_view typed, const CaseLocation& location) {
+  if (TrimmedLength(location.name) > 0) return {};
+  if (location.folder.empty()) return "falta el nombre del caso";
+  return "falta el nombre del caso en '" + std::string(typed) + "'";
+}
+
 std::string EnterCaseFolder(const CaseLocation& location) {
   if (location.folder.empty()) return {};
   if (::chdir(location.folder.c_str()) == 0) return {};
@@ -41,6 +47,10 @@ ExitStatus EnterCase(std::string_view command, std::string_view typed, CaseLocat
   location = LocateCase(typed);
   const std::string_view name = location.name;
   const int shown = static_cast<int>(command.size());
+  if (std::string missing = MissingCaseName(typed, location); !missing.empty()) {
+    std::fprintf(stderr, "kirvo %.*s: %s\n", shown, command.data(), missing.c_str());
+    return kExitUsage;
+  }
   if (TrimmedLength(name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo %.*s: %s %s\n", shown, command.data(), kNameTooLong[0].data(),
                  kNameTooLong[1].data());

@@ -31,8 +31,12 @@ std::string InCaseFolder(std::string_view folder, std::string_view name);
 // Returns "" on success, else the reason, in Spanish.
 std::string EnterCaseFolder(const CaseLocation& location);
 
+// The usage error of a typed case without a name ("" or "casos/"), else "".
+std::string MissingCaseName(std::string_view typed, const CaseLocation& location);
+
 // The case operand of a command (cct, screen, modes, plot, export): located
-// as above, its name refused when longer than 30 characters (as the
+// as above, a missing name a usage error (kExitUsage), the name refused
+// when longer than 30 characters (as the
 // dialogue refuses it) or when it holds a control byte (kExitRefused), its
 // folder entered (kExitIoFailure when it cannot be).  Each refusal or
 // failure is one line "kirvo COMMAND: ..." on standard error.  Returns

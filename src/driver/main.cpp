@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/cct_command.h"
 #include "driver/front_end.h"
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
   std::string error = kirvo::ReadCommandLine(
       std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), kBatchOptions, line);
   kirvo::BatchOptions options;
+  if (error.empty() && !line.help) {
+    error = kirvo::MissingCaseName(line.case_name, kirvo::LocateCase(line.case_name));
+  }
   if (error.empty()) {
     if (const std::string* value = line.Value("--threshold")) {
       if (!kirvo::ReadPositiveNumber(*value, options.threshold)) {

@@ -38,6 +38,10 @@ TEST(FrontEndCommandLines, UsageErrorsAreStatusThreeAndNameWhatIsWrong) {
       {"TRES --threshold=-5", "kirvo: --threshold necesita un numero positivo de grados, no '-5'"},
       {"TRES --strict=1", "kirvo: --strict no lleva valor"},
       {"TRES --jsn", "kirvo: opcion desconocida '--jsn'"},
+      {"''", "kirvo: falta el nombre del caso"},
+      {"casos/", "kirvo: falta el nombre del caso en 'casos/'"},
+      {"plot casos/", "kirvo plot: falta el nombre del caso en 'casos/'"},
+      {"export 'casos/ '", "kirvo export: falta el nombre del caso en 'casos/ '"},
       {"help plto",
        "kirvo help: no hay un comando 'plto'; los comandos son: cct screen modes plot export import"},
   };
