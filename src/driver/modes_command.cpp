@@ -10,7 +10,10 @@
 #include "cli/command_line.h"
 #include "driver/file_units.h"
 #include "modes/study_state.h"
+#include "recordio/printable_text.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
+#include "study/case_name_check.h"
 #include "study/study_units.h"
 
 namespace kirvo {
@@ -25,16 +28,6 @@ constexpr OptionSpec kModesOptions[] = {
 ExitStatus UsageError(const std::string& what) {
   std::fprintf(stderr, "kirvo modes: %s (vea kirvo modes --help)\n", what.c_str());
   return kExitUsage;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  InputFileUnit unit("case file", path);
-  std::string text, record;
-  while (unit.GetRecord(record)) {
-    text += record;
-    text += '\n';
-  }
-  return text;
 }
 
 // Machine names as keys: a name that another machine also has gets its
@@ -185,7 +178,7 @@ ExitStatus RunModes(int argc, char** argv) {
   if (!error.empty()) return UsageError(error);
   if (line.help) {
     std::fputs(kModesUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   const bool json = line.Has("--json");
   CaseLocation location;
@@ -197,7 +190,7 @@ ExitStatus RunModes(int argc, char** argv) {
   const FileNames names = FormFileNames(CaseName(case_name));
   auto analyse = [&] {
     const std::string file_name(names.case_file.view());
-    const std::string text = ReadWholeFile(OpenedName(names.case_file));
+    const std::string text = ReadCaseText(OpenedName(names.case_file));
     PeriodStart state;
     if (period == 0) {
       state.machines = PrefaultMachines(text, file_name);
@@ -210,14 +203,10 @@ ExitStatus RunModes(int argc, char** argv) {
     } else {
       PrintModes(modes, state, std::string(names.case_file.trimmed()));
     }
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "kirvo modes: no se pudo escribir la salida estandar\n");
-      return kExitIoFailure;
-    }
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };
   return RunToExitStatus(analyse, [](const StudyStopped& refused) {
-    std::fprintf(stderr, "kirvo modes: %s\n", refused.reason.c_str());
+    std::fprintf(stderr, "kirvo modes: %s\n", PrintableText(refused.reason).c_str());
   });
 }
 

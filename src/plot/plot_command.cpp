@@ -71,7 +71,7 @@ ExitStatus RunPlot(int argc, char** argv) {
   if (!error.empty()) return UsageError(error);
   if (options.help) {
     std::fputs(kPlotUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   CaseLocation location;
   if (const ExitStatus entered = EnterCase("plot", options.case_name, location);
@@ -94,6 +94,12 @@ ExitStatus RunPlot(int argc, char** argv) {
     std::string error = ResolveReference(
         options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
     if (!error.empty()) return UsageError(error);
+    for (const ResultSeries& series : input.results.series) {
+      input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
+    }
+    if (input.have_events) {
+      input.read.push_back(IdentityOfFile(input.case_name + ".EST", "the case file"));
+    }
     WritePlotFiles(input);
     for (const std::string& name : PlotFileNames(input.case_name)) {
       std::printf("%s\n", InCaseFolder(location.folder, name).c_str());

@@ -27,6 +27,7 @@
 #include "plot/result_series.h"
 #include "plot/svg_chart.h"
 #include "plot/verdict.h"
+#include "recordio/file_open.h"
 
 namespace kirvo {
 
@@ -39,6 +40,7 @@ struct PlotInput {
   std::vector<double> row_times;        // exact row times from the schedule; empty: unknown
   double threshold = kDefaultThresholdDegrees;  // of the verdict, degrees
   std::vector<std::string> overridden;  // checks of the run that --force set aside
+  std::vector<FileIdentity> read;  // the files read, which no plot file may be
 };
 
 // The time of each angle sample: the exact schedule times when they are
@@ -74,7 +76,7 @@ std::string RenderPage(const PlotInput& input, const PlotCharts& charts);
 std::vector<std::string> PlotFileNames(const std::string& case_name);
 
 // Writes the page and the six SVG files; IoFailure when one cannot be
-// written.
+// written or is one of the files read.
 void WritePlotFiles(const PlotInput& input);
 
 }  // namespace kirvo

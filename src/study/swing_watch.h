@@ -11,8 +11,9 @@
 // unless the front end says otherwise) and every state is finite; the
 // first step whose separation reaches the threshold loses it ("PIERDE
 // SINCRONISMO"), and the watch keeps that step's time and its two machines.
-// The batch summary, its --strict status and every clearing-time trial
-// judge a run by stable().
+// The batch summary and its --strict status judge a run by stable(); a
+// clearing-time trial, judged against a threshold of its own, applies the
+// same rule to the largest separation and the non-finite state.
 //
 // The watch also notes the first step after which a machine's state
 // (DELTA, OMEGA or ALFA) is not finite, which legal but extreme data can
