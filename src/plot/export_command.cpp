@@ -14,6 +14,7 @@
 #include "plot/json_text.h"
 #include "plot/text_file.h"
 #include "recordio/fixed_text.h"
+#include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 #include "study/case_files.h"
 
@@ -244,8 +245,23 @@ ExitStatus RunExport(int argc, char** argv) {
     }
     // To a file: written beside its place first, so that a failure leaves
     // the old file whole.
+    // Neither may be a file of the run (it would take the place of what was
+    // exported) nor a FIFO or a socket.
     const bool to_file = options.output != "-";
     const std::string partial = options.output + ".parcial";
+    if (to_file) {
+      std::vector<FileIdentity> read;
+      for (const ResultSeries& series : run.results.series) {
+        read.push_back(IdentityOfFile(series.file_name, "a result file"));
+      }
+      read.push_back(IdentityOfFile(stem + ".SAL", "the report"));
+      read.push_back(IdentityOfFile(stem + ".EST", "the case file"));
+      for (const std::string& path : {options.output, partial}) {
+        if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
+          throw IoFailure(FileLabel(path), 0, "Cannot write file", fault);
+        }
+      }
+    }
     std::FILE* out = to_file ? std::fopen(partial.c_str(), "wb") : stdout;
     if (out == nullptr) {
       throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(errno));

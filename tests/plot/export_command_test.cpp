@@ -1,5 +1,7 @@
 #include "plot/export_command.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -177,6 +179,31 @@ TEST_F(ExportCommand, AFailedWriteLeavesTheOldFileWhole) {
   EXPECT_EQ(o.status, kExitIoFailure);
   EXPECT_NE(o.err.find("viejo.csv"), std::string::npos) << o.err;
   EXPECT_EQ(ReadFile(Path("viejo.csv")), "contenido anterior\n");
+}
+
+// -o naming a file of the run, or a FIFO, is refused before anything is
+// written: the run keeps every file as it was.
+TEST_F(ExportCommand, TheOutputIsNeverAFileOfTheRunNorAFifo) {
+  ASSERT_EQ(::mkfifo(Path("tubo.csv").c_str(), 0600), 0);
+  const struct {
+    const char* output;
+    const char* reason;
+  } cases[] = {
+      {"TRES_d.ADF", "it is a result file being read"},
+      {"TRES_P.ADF", "it is a result file being read"},
+      {"TRES.SAL", "it is the report being read"},
+      {"./TRES.EST", "it is the case file being read"},
+      {"tubo.csv", "it is a FIFO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string before = std::filesystem::is_fifo(Path(c.output)) ? "" : ReadFile(Path(c.output));
+    Outcome o = Export({"TRES", "-o", c.output});
+    EXPECT_EQ(o.status, kExitIoFailure);
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+    if (!before.empty()) EXPECT_EQ(ReadFile(Path(c.output)), before);
+    EXPECT_FALSE(std::filesystem::exists(Path(std::string(c.output) + ".parcial")));
+  }
 }
 
 TEST_F(ExportCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
