@@ -16,6 +16,7 @@
 #include "recordio/fixed_text.h"
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
 
 namespace kirvo {
@@ -200,7 +201,7 @@ ExitStatus RunExport(int argc, char** argv) {
   if (!error.empty()) return UsageError(error);
   if (options.help) {
     std::fputs(kExportUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   // The output is named from where the command was given, not from the
   // case's folder.
