@@ -268,16 +268,34 @@ ExitStatus RunExport(int argc, char** argv) {
       throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(errno));
     }
     bool ok = true;
+    int error = 0;  // of the first write that failed
     WriteExport(stem, run.results, times, options.format, [&](std::string_view piece) {
-      ok = ok && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+      if (!ok) return;
+      errno = 0;
+      ok = std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+      if (!ok) error = errno;
     });
-    ok = (to_file ? std::fclose(out) == 0 : std::fflush(out) == 0) && ok;
+    if (!to_file) {
+      // Standard output fails as every command's does.
+      if (!ok) {
+        PrintDiagnostic(IoFailure(kStandardOutput, 0, "Write failed",
+                                  std::strerror(error != 0 ? error : EIO)));
+        return kExitIoFailure;
+      }
+      return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+    }
+    errno = 0;
+    if (std::fclose(out) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
     std::error_code rename_error;
-    if (ok && to_file) std::filesystem::rename(partial, options.output, rename_error);
+    if (ok) std::filesystem::rename(partial, options.output, rename_error);
     if (!ok || rename_error) {
-      if (to_file) std::filesystem::remove(partial, rename_error);
-      throw IoFailure(to_file ? FileLabel(options.output) : "standard output", 0,
-                      "Cannot write file");
+      std::error_code ignored;
+      std::filesystem::remove(partial, ignored);
+      const int reason = rename_error ? rename_error.value() : (error != 0 ? error : EIO);
+      throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(reason));
     }
   } catch (const IoFailure& failure) {
     PrintDiagnostic(failure);
