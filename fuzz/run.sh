@@ -4,7 +4,7 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]      (default: 60 seconds, every target)
 # Corpora grow in fuzz/out/<target>/; findings are written to fuzz/out/ as
 # crash-* files.  Seeds: the example cases and the test fixtures; for the
-# importer, the MATPOWER cases, one of them followed by its machine table.
+# importer, each shipped MATPOWER case, a NUL and its machine table.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -33,9 +33,9 @@ for target in "${targets[@]}"; do
   if [ "$target" = study_fuzzer ]; then
     find "$root/examples" "$root/tests" -iname '*.EST' -exec cp {} "$seeds/" \; 2>/dev/null || true
   elif [ "$target" = import_fuzzer ]; then
-    cp "$root"/examples/matpower/*.m "$seeds/"
-    { cat "$root/examples/matpower/case9.m"; printf '\n%%%%%%%%\n'
-      cat "$root/examples/matpower/case9_machines.csv"; } > "$seeds/case9_with_table"
+    for m in "$root"/examples/matpower/*.m; do
+      { cat "$m"; printf '\0'; cat "${m%.m}_machines.csv"; } > "$seeds/$(basename "$m")"
+    done
   else
     cp "$root"/fuzz/format_seeds/* "$seeds/" 2>/dev/null || true
   fi

@@ -51,16 +51,6 @@ const char* const kCctUsage =
     "  debajo de GRADOS (por omision: tolerancia 0.001 s, nunca menor que el paso; umbral\n"
     "  180 grados); --json: el resultado como un objeto JSON\n";
 
-std::string ReadCaseText(const std::string& path) {
-  InputFileUnit unit("case file", path);
-  std::string text, record;
-  while (unit.GetRecord(record)) {
-    text += record;
-    text += '\n';
-  }
-  return text;
-}
-
 ExitStatus RunCct(int argc, char** argv) {
   CommandLine line;
   SearchSettings settings;
@@ -73,7 +63,7 @@ ExitStatus RunCct(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(kCctUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   const std::string& case_name = line.case_name;
   if (TrimmedLength(case_name) > kMaxCaseNameLength) {

@@ -66,6 +66,25 @@ std::string BracketText(const ScreenOutcome& o) {
   return "[" + low + ", " + high + "]";
 }
 
+// The unstable trial's separation and its two machines, as the table and
+// the page show them (empty without an unstable trial).  A trial whose
+// state went non-finite shows that, and the machine, instead of the
+// separation it had reached before.
+void UnstableSeparation(const ScreenOutcome& o, const char* joint, std::string& separation,
+                        std::string& between) {
+  if (!o.result || !o.result->unstable) return;
+  const ClearingTrial& t = *o.result->unstable;
+  if (t.non_finite) {
+    separation = "no finito";
+    between = t.non_finite_machine;
+    return;
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3f", t.largest_separation);
+  separation = buffer;
+  between = t.leading_machine + joint + t.lagging_machine;
+}
+
 const char* kPageStyle = R"css(
 body { font-family: "DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif;
        margin: 24px auto; max-width: 900px; padding: 0 12px; color: #222; background: #fafafa; }
@@ -83,6 +102,10 @@ th { background: #eee; }
 td.num { text-align: right; font-family: "DejaVu Sans Mono", monospace; }
 tr.corto td.num.critica { color: #b00020; font-weight: bold; }
 )css";
+
+// Bisection trusts stability to be monotone in the fault duration.
+constexpr const char* kMonotonyUnchecked =
+    "monotonia: no verificada (--scan prueba todas las duraciones de cada contingencia)";
 
 std::string Fixed(double value, int decimals) {
   char buffer[64];
@@ -121,6 +144,12 @@ std::string OutcomeNote(const ScreenOutcome& o) {
                                                       : "inestable aun con la falla mas corta del rango");
     }
     if (r.verdict == ClearingVerdict::kStableThroughout) notes.push_back("estable en todo el rango");
+    if (r.unstable && r.unstable->non_finite) {
+      char buffer[96];
+      std::snprintf(buffer, sizeof buffer, " deja de ser finito en t = %.3f s",
+                    r.unstable->non_finite_time);
+      notes.push_back("el estado de la maquina " + r.unstable->non_finite_machine + buffer);
+    }
   }
   std::string text;
   for (const std::string& n : notes) text += (text.empty() ? "" : "; ") + n;
@@ -137,18 +166,14 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s) {
   for (const std::string& note : s.notes) std::fprintf(out, "   nota: %s\n", note.c_str());
   std::fprintf(out, "   duraciones de la falla en s (pasos enteros de %s s); separacion en grados\n",
                ShowNumber(s.times.step).c_str());
+  if (!s.scanned) std::fprintf(out, "   %s\n", kMonotonyUnchecked);
   std::fprintf(out, "%4s  %-8s  %-24s  %-10s  %-20s  %10s  %-17s  %s\n", "N", "BARRA",
                "ENLACES ABIERTOS", "CRITICA", "INTERVALO", "SEPARACION", "ENTRE", "NOTA");
   const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     const ScreenOutcome& o = s.outcomes[order[rank]];
     std::string separation, between;
-    if (o.result && o.result->unstable) {
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%.3f", o.result->unstable->largest_separation);
-      separation = buffer;
-      between = o.result->unstable->leading_machine + "-" + o.result->unstable->lagging_machine;
-    }
+    UnstableSeparation(o, "-", separation, between);
     std::fprintf(out, "%4zu  %-8s  %-24s  %-10s  %-20s  %10s  %-17s  %s\n", rank + 1,
                  std::string(o.contingency.fault_bus.trimmed()).c_str(),
                  OpenedLabel(o.contingency).c_str(), CriticalText(o).c_str(),
@@ -181,9 +206,11 @@ std::string ScreenCsv(const ScreenSummary& s) {
       f.push_back(CsvNumber(r.resolution));
       f.push_back(CsvNumber(r.range_low));
       f.push_back(CsvNumber(r.range_high));
-      f.push_back(r.unstable ? CsvNumber(r.unstable->largest_separation) : "");
-      f.push_back(r.unstable ? CsvField(r.unstable->leading_machine) : "");
-      f.push_back(r.unstable ? CsvField(r.unstable->lagging_machine) : "");
+      // A separation that went non-finite is left empty; the note says why.
+      const bool separated = r.unstable && !r.unstable->non_finite;
+      f.push_back(separated ? CsvNumber(r.unstable->largest_separation) : "");
+      f.push_back(separated ? CsvField(r.unstable->leading_machine) : "");
+      f.push_back(separated ? CsvField(r.unstable->lagging_machine) : "");
       f.push_back(o.contingency.isolates ? "1" : "0");
       f.push_back(r.narrowed ? "1" : "0");
       f.push_back(!r.monotone ? "" : (*r.monotone ? "1" : "0"));
@@ -293,7 +320,8 @@ std::string ScreenHtml(const ScreenSummary& s) {
          " s, paso " + ShowNumber(s.times.step) + " s, fin " + ShowNumber(s.times.end) +
          " s - criterio: separacion angular maxima menor que " +
          ShowNumber(s.threshold_degrees, 1) + " grados - objetivo " + ShowNumber(s.target) +
-         " s</p>\n";
+         " s" + (s.scanned ? std::string() : " - " + std::string(kMonotonyUnchecked)) +
+         "</p>\n";
   if (!s.notes.empty()) {
     out += "<ul class=\"notas\">\n";
     for (const std::string& note : s.notes) out += "<li>" + XmlEscape(note) + "</li>\n";
@@ -310,11 +338,7 @@ std::string ScreenHtml(const ScreenSummary& s) {
     const ScreenOutcome& o = s.outcomes[order[rank]];
     const bool shorter = o.result && RankValue(o) < s.target;
     std::string separation, between;
-    if (o.result && o.result->unstable) {
-      std::snprintf(buffer, sizeof buffer, "%.3f", o.result->unstable->largest_separation);
-      separation = buffer;
-      between = o.result->unstable->leading_machine + " - " + o.result->unstable->lagging_machine;
-    }
+    UnstableSeparation(o, " - ", separation, between);
     out += std::string("<tr") + (shorter ? " class=\"corto\"" : "") + "><td class=\"num\">" +
            std::to_string(rank + 1) + "</td><td>" +
            XmlEscape(std::string(o.contingency.fault_bus.trimmed())) + "</td><td>" +

@@ -15,12 +15,14 @@
 #ifndef KIRVO_STUDY_CLEARING_TIME_H_
 #define KIRVO_STUDY_CLEARING_TIME_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "casedata/case_data.h"
 #include "study/clearing_search.h"
 #include "study/contingencies.h"
+#include "study/swing_watch.h"
 #include "study/trial_durations.h"
 
 namespace kirvo {
@@ -41,10 +43,16 @@ class ClearingTimeCase {
   // (refused, aborted, or another fault duration than asked).
   ClearingSearchResult Search(const SearchSettings& settings);
 
-  // One trial.
+  // One trial.  The trial whose text is the case as written reuses the run
+  // of the constructor.
   ClearingTrial Run(const TrialDuration& duration, double threshold_degrees);
 
  private:
+  // The verdict of a finished trial run; refuses a run of another fault
+  // duration than asked.
+  ClearingTrial Judge(const CaseData& data, const SeparationWatch& watch,
+                      const TrialDuration& duration, double threshold_degrees);
+
   std::string text_;
   FileNames names_;
   std::vector<std::size_t> line_starts_;
@@ -52,6 +60,8 @@ class ClearingTimeCase {
   std::vector<long> event_lines_;   // line (from 1) of event record k, k = 1 .. NESTADOS
   std::string fault_bus_;
   DurationRange range_;
+  std::unique_ptr<CaseData> written_data_;  // the run of the case as written
+  SeparationWatch written_watch_;
 };
 
 // Runs the case as written and keeps what a screening needs of it; throws

@@ -3,6 +3,8 @@
 // and status and leaves no case file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -332,6 +334,81 @@ TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
     EXPECT_EQ(ReadFile(folder / "OTRO.EST"), "el caso anterior\n") << k.what;
     EXPECT_EQ(folder.Files(), (std::set<std::string>{"OTRO.EST", "maq.csv", "small.m"}))
         << k.what;
+  }
+}
+
+// Inputs that would block or never end, and a case file to write that is a
+// FIFO, an input or a device: refused (or written) without blocking, the
+// inputs whole, no temporary file left behind.
+TEST(ImportCommand, FilesThatWouldBlockOrBeWrittenOverAreRefused) {
+  enum Setup { kFifo, kDevZero, kDevNull, kDevFull, kLinkToCase, kLinkToMachines, kLarge };
+  struct Case {
+    const char* what;
+    const char* file;  // the file set up
+    Setup setup;
+    const char* arguments;
+    int status;
+    const char* message;
+  } const cases[] = {
+      {"a FIFO as the MATPOWER case", "small.m", kFifo, "small.m --machines maq.csv -o OTRO", 1,
+       "small.m: no se puede abrir (it is not a regular file)"},
+      {"/dev/zero as the machine table", "maq.csv", kDevZero, "small.m --machines maq.csv -o OTRO",
+       1, "maq.csv: no se puede abrir (it is not a regular file)"},
+      {"a MATPOWER case of more than 16 MiB", "small.m", kLarge,
+       "small.m --machines maq.csv -o OTRO", 1, "small.m: el archivo tiene mas de 16777216 bytes"},
+      {"a FIFO as the case file", "OTRO.EST", kFifo, "small.m --machines maq.csv -o OTRO", 1,
+       "OTRO.EST: no se puede escribir (it is a FIFO)"},
+      {"the case file is the MATPOWER case", "SMALL.EST", kLinkToCase,
+       "SMALL.EST --machines maq.csv", 1,
+       "SMALL.EST: no se puede escribir (it is the MATPOWER case being read)"},
+      {"the case file is the machine table", "OTRO.EST", kLinkToMachines,
+       "small.m --machines maq.csv -o OTRO", 1,
+       "OTRO.EST: no se puede escribir (it is the machine table being read)"},
+      {"/dev/full as the case file", "OTRO.EST", kDevFull, "small.m --machines maq.csv -o OTRO", 1,
+       "OTRO.EST: no se puede escribir (No space left on device)"},
+      {"/dev/null as the case file", "OTRO.EST", kDevNull, "small.m --machines maq.csv -o OTRO", 0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallCase small;
+    ScratchFolder folder;
+    WriteFile(folder / "small.m", small.Text());
+    WriteFile(folder / "maq.csv", small.machines);
+    const fs::path file = folder / c.file;
+    fs::remove(file);
+    switch (c.setup) {
+      case kFifo: ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); break;
+      case kDevZero: fs::create_symlink("/dev/zero", file); break;
+      case kDevNull: fs::create_symlink("/dev/null", file); break;
+      case kDevFull: fs::create_symlink("/dev/full", file); break;
+      case kLinkToCase: fs::copy_file(folder / "small.m", file); break;
+      case kLinkToMachines: fs::create_hard_link(folder / "maq.csv", file); break;
+      case kLarge:
+        WriteFile(file, small.Text());
+        fs::resize_file(file, (16 << 20) + 1);  // a sparse tail of NUL bytes
+        break;
+    }
+    const std::set<std::string> files = folder.Files();
+    const ProgramResult r =
+        RunKirvo(folder, nullptr, std::string("import ") + c.arguments, "timeout 20 ");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.err, std::string("kirvo import: ") + c.message + "\n");
+    } else {
+      EXPECT_TRUE(fs::is_symlink(file));
+    }
+    EXPECT_EQ(folder.Files(), files);  // nothing created, no temporary file left
+    // The inputs that were not replaced are whole.
+    if (std::string(c.file) != "maq.csv") {
+      EXPECT_EQ(ReadFile(folder / "maq.csv"), small.machines);
+    }
+    if (std::string(c.file) != "small.m") {
+      EXPECT_EQ(ReadFile(folder / "small.m"), small.Text());
+    }
+    if (c.setup == kLinkToCase) {
+      EXPECT_EQ(ReadFile(file), small.Text());
+    }
   }
 }
 
