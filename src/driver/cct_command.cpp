@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/clearing_report.h"
 #include "driver/file_units.h"
@@ -11,7 +12,6 @@
 #include "recordio/printable_text.h"
 #include "recordio/standard_output.h"
 #include "study/case_files.h"
-#include "study/case_name_check.h"
 #include "study/clearing_time.h"
 #include "study/exit_status.h"
 #include "study/study_units.h"
@@ -41,7 +41,7 @@ SearchSettings ReadCctSettings(const CommandLine& line) {
 }  // namespace
 
 const char* const kCctUsage =
-    "uso: kirvo cct CASE [--bus NOMBRE] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
+    "uso: kirvo cct CASO [--bus NOMBRE] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
     "                    [--scan] [--json]\n"
     "  duracion critica de la falla trifasica del caso (la primera F3, o la de la barra\n"
     "  NOMBRE): se mueven el evento que la despeja y todos los siguientes; la falla dura\n"
@@ -58,22 +58,19 @@ ExitStatus RunCct(int argc, char** argv) {
     line = ReadSearchCommand(argc, argv, kCctOptions);
     settings = ReadCctSettings(line);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "kirvo cct: %s (vea kirvo --help)\n", error.what());
+    std::fprintf(stderr, "kirvo cct: %s (vea kirvo cct --help)\n", error.what());
     return kExitUsage;
   }
   if (line.help) {
     std::fputs(kCctUsage, stdout);
     return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
-  const std::string& case_name = line.case_name;
-  if (TrimmedLength(case_name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo cct: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("cct", line.case_name, location);
+      entered != kExitNormal) {
+    return entered;
   }
-  if (const std::size_t at = ControlBytePosition(case_name); at != 0) {
-    std::fprintf(stderr, "kirvo cct: %s\n", ControlByteRefusal(case_name, at).c_str());
-    return kExitRefused;
-  }
+  const std::string& case_name = location.name;
   const bool json = line.Has("--json");
   const std::string* bus = line.Value("--bus");
   FileNames names = FormFileNames(CaseName(case_name));
