@@ -1,0 +1,99 @@
+#include "energy/clearing_estimate.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "energy/transient_energy.h"
+
+namespace kirvo {
+namespace {
+
+std::string Format(const char* format, double value) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+}  // namespace
+
+EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
+                                        const Eigen::VectorXd& prefault_angles,
+                                        const std::vector<FaultOnSample>& trajectory,
+                                        const EquilibriumOptions& newton) {
+  EnergyEstimate estimate;
+  if (post_fault.size() < 2) {
+    estimate.missing = "se necesitan al menos dos maquinas";
+    return estimate;
+  }
+  const EquilibriumResult sep = SolveEquilibrium(post_fault, prefault_angles, newton);
+  estimate.equilibrium_converged = sep.converged;
+  estimate.newton_iterations = sep.iterations;
+  estimate.newton_mismatch = sep.mismatch;
+  if (!sep.converged) {
+    estimate.missing = "el metodo de Newton no converge al equilibrio estable de la red de "
+                       "posfalla (" + std::to_string(sep.iterations) + " iteraciones, desbalance " +
+                       Format("%.3g", sep.mismatch) + " pu)";
+    return estimate;
+  }
+  const TransientEnergy energy(post_fault, sep.delta);
+  estimate.equilibrium = energy.equilibrium();
+  if (trajectory.size() < 3) {
+    estimate.missing = "la falla simulada tiene menos de dos pasos";
+    return estimate;
+  }
+
+  // The exit point: the first sample that rose from the one before, is not
+  // below the one after and is above the fault's start.  The first step of
+  // a period leaves the angles where they were, and the prefault angles
+  // differ from the post-fault equilibrium by roundings or more, so Vp may
+  // stand still or fall at first; neither is an exit.
+  const std::size_t n = trajectory.size();
+  std::vector<double> potential(n);
+  for (std::size_t k = 0; k < n; ++k) potential[k] = energy.Potential(trajectory[k].delta);
+  std::size_t peak = 0;
+  for (std::size_t k = 1; k + 1 < n && peak == 0; ++k) {
+    if (potential[k] > potential[k - 1] && potential[k] >= potential[k + 1] &&
+        potential[k] > potential[0]) {
+      peak = k;
+    }
+  }
+  if (peak == 0) {
+    estimate.missing = "la energia potencial no alcanza un maximo durante la falla sostenida "
+                       "(hasta t = " + Format("%.4f", trajectory.back().t) + " s)";
+    return estimate;
+  }
+  // The parabola through the peak and its neighbours (equal intervals).
+  const double y0 = potential[peak - 1], y1 = potential[peak], y2 = potential[peak + 1];
+  const double curvature = y0 - 2.0 * y1 + y2;  // < 0 at a maximum
+  const double h = trajectory[peak + 1].t - trajectory[peak].t;
+  double vcr = y1, exit = trajectory[peak].t;
+  if (curvature < 0.0) {
+    vcr = y1 - (y2 - y0) * (y2 - y0) / (8.0 * curvature);
+    exit += h * (y0 - y2) / (2.0 * curvature);
+  }
+  estimate.critical_energy = vcr;
+  estimate.exit_time = exit;
+
+  // The first crossing of Vcr by the whole energy.
+  auto total = [&](std::size_t k) { return energy.Kinetic(trajectory[k].omega) + potential[k]; };
+  double previous = total(0);
+  estimate.energy_at_fault = previous;
+  if (previous >= vcr) {
+    estimate.missing = "la energia al comenzar la falla ya alcanza el valor critico";
+    return estimate;
+  }
+  for (std::size_t k = 1; k < n; ++k) {
+    const double v = total(k);
+    if (v >= vcr) {
+      const double t0 = trajectory[k - 1].t, t1 = trajectory[k].t;
+      estimate.clearing_time = t0 + (t1 - t0) * (vcr - previous) / (v - previous);
+      return estimate;
+    }
+    previous = v;
+  }
+  // V >= Vp, so V reaches Vcr by the exit point at the latest.
+  estimate.missing = "la energia no alcanza el valor critico durante la falla sostenida";
+  return estimate;
+}
+
+}  // namespace kirvo

@@ -1,0 +1,86 @@
+#include "energy/study_estimate.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "modes/study_state.h"
+#include "study/run_study.h"
+#include "study/study_units.h"
+
+namespace kirvo {
+namespace {
+
+// Keeps the state before the fault period and after each of its steps, and
+// the machines of the clearing period at its first step.
+class FaultOnWatch : public StepObserver {
+ public:
+  FaultOnWatch(int fault_period, const MachineNetwork& prefault)
+      : fault_(fault_period),
+        delta_(prefault.delta),
+        omega_(Eigen::VectorXd::Zero(prefault.size())) {}
+
+  void AfterStep(const CaseData& data, int period, int step) override {
+    if (period == fault_ && step == 1) {
+      trajectory_.push_back({data.t - data.schedule.paso[period], delta_, omega_});
+    }
+    for (int i = 1; i <= data.ng; ++i) {
+      delta_(i - 1) = data.machine[i].delta;
+      omega_(i - 1) = data.machine[i].omega;
+    }
+    if (period == fault_) trajectory_.push_back({data.t, delta_, omega_});
+    if (period == fault_ + 1 && step == 1) post_fault_ = MachineNetworkOf(data);
+  }
+
+  std::vector<FaultOnSample>& trajectory() { return trajectory_; }
+  std::optional<MachineNetwork>& post_fault() { return post_fault_; }
+
+ private:
+  int fault_;
+  Eigen::VectorXd delta_, omega_;
+  std::vector<FaultOnSample> trajectory_;
+  std::optional<MachineNetwork> post_fault_;
+};
+
+void RunWatched(const std::string& case_file_name, const std::string& text,
+                StepObserver& watch) {
+  FileNames names;
+  names.case_file.Assign(case_file_name);
+  Study study(names);
+  std::string description = case_file_name;
+  while (!description.empty() && description.back() == ' ') description.pop_back();
+  TrialUnits trial("case file '" + description + "'", text, &watch);
+  try {
+    RunStudy(study, trial.units);
+  } catch (const StudyStopped& stopped) {
+    if (stopped.kind == StudyStopped::Kind::kRefused) {
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         "el caso no puede simularse: " + stopped.reason};
+    }
+    // An aborted run keeps the steps it made.
+  }
+}
+
+}  // namespace
+
+EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int fault_period,
+                                         const std::string& sustained_text,
+                                         const std::string& post_fault_text) {
+  const MachineNetwork prefault = PrefaultMachines(sustained_text, case_file_name);
+  FaultOnWatch sustained(fault_period, prefault);
+  RunWatched(case_file_name, sustained_text, sustained);
+  std::optional<MachineNetwork> post_fault = std::move(sustained.post_fault());
+  if (!post_fault) {
+    FaultOnWatch cleared(fault_period, prefault);
+    RunWatched(case_file_name, post_fault_text, cleared);
+    post_fault = std::move(cleared.post_fault());
+  }
+  if (!post_fault) {
+    EnergyEstimate none;
+    none.missing = "el periodo que despeja la falla no se integra (menos de un paso de calculo)";
+    return none;
+  }
+  return EstimateClearingByEnergy(*post_fault, prefault.delta, sustained.trajectory());
+}
+
+}  // namespace kirvo

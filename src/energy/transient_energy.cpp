@@ -1,0 +1,51 @@
+#include "energy/transient_energy.h"
+
+#include <cmath>
+#include <complex>
+
+namespace kirvo {
+namespace {
+
+double Sinc(double x) { return x == 0.0 ? 1.0 : std::sin(x) / x; }
+
+}  // namespace
+
+TransientEnergy::TransientEnergy(const MachineNetwork& net, const Eigen::VectorXd& equilibrium)
+    : net_(net), total_inertia_(net.m.sum()) {
+  theta_s_ = RelativeAngles(equilibrium);
+}
+
+Eigen::VectorXd TransientEnergy::RelativeAngles(const Eigen::VectorXd& delta) const {
+  const double centre = net_.m.dot(delta) / total_inertia_;
+  return delta.array() - centre;
+}
+
+double TransientEnergy::Potential(const Eigen::VectorXd& delta) const {
+  const int n = net_.size();
+  const Eigen::VectorXd d = RelativeAngles(delta) - theta_s_;
+  double v = 0.0;
+  for (int i = 0; i < n; ++i) {
+    double mean_pe = 0.0;
+    for (int j = 0; j < n; ++j) {
+      const double half = 0.5 * (d(i) - d(j));
+      const double c = theta_s_(i) - theta_s_(j) + half;
+      const std::complex<double> y = net_.ykron(i, j);
+      mean_pe += net_.e(i) * net_.e(j) * Sinc(half) *
+                 (y.real() * std::cos(c) + y.imag() * std::sin(c));
+    }
+    v += d(i) * (mean_pe - net_.pmec(i));
+  }
+  return v;
+}
+
+double TransientEnergy::Kinetic(const Eigen::VectorXd& omega) const {
+  const double centre = net_.m.dot(omega) / total_inertia_;
+  double v = 0.0;
+  for (int i = 0; i < net_.size(); ++i) {
+    const double w = omega(i) - centre;
+    v += 0.5 * net_.m(i) * w * w;
+  }
+  return v;
+}
+
+}  // namespace kirvo
