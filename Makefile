@@ -43,6 +43,7 @@ sanitize:
 	cd $(BUILD)-san && ctest --output-on-failure -j$(JOBS)
 
 tsan:
+	@$(DEPS) test
 	@echo "== building and running the study tests (several studies on several threads) with ThreadSanitizer in $(BUILD)-tsan/"
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Release -DKIRVO_TSAN=ON
 	cmake --build $(BUILD)-tsan -j$(JOBS) --target study_tests

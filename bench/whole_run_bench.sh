@@ -1,7 +1,7 @@
 #!/bin/sh
-# Whole-run benchmark of kirvo on the maximum-size case (examples/MAXIMO.EST:
+# Whole-run benchmark of kirvo on the first maximum-size case (examples/MAXIMO.EST:
 # 10 machines, 10 buses, 20 links, 9 periods of 30001 steps, report and file
-# intervals 1), run as a user would: interactively, with the case name and
+# intervals 1; bench/study_size_bench.sh runs the larger ones), run as a user would: interactively, with the case name and
 # the Enter of the pause piped into standard input.
 #
 # It reports:

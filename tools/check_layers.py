@@ -22,7 +22,7 @@ LAYERS = [
     ["modes"],
     ["energy"],
     ["cli"],
-    ["plot"],
+    ["plot", "importer"],
     ["driver"],
 ]
 

@@ -33,7 +33,7 @@ import loadflow  # noqa: E402
 import reference  # noqa: E402
 import swing  # noqa: E402
 
-CASES = ["nuevebar", "dosmaq", "unamaq", "maximo"]
+CASES = ["nuevebar", "dosmaq", "unamaq", "maximo", "grande"]
 
 
 def load_case(name):

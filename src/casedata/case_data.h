@@ -6,12 +6,18 @@
 //   1 .. NG          the internal node of generator k (behind its Xd'), in
 //                    the order of the generator records;
 //   NG+1 .. NG+NB    bus i of the bus records as node NG+i.
-//   NT = NG + NB <= 20.
+//   NT = NG + NB <= 99.
 //
 // All tables are indexed from 1, as the nodes, links, generators and periods
-// are numbered in the report; element 0 is never used.  Matrices are 20 x 20,
-// stored column by column with leading dimension 20; Matrix(i, j) is element
+// are numbered in the report; element 0 is never used.  Matrices are 99 x 99,
+// stored column by column with leading dimension 99; Matrix(i, j) is element
 // (i, j), 1-based.
+//
+// Capacities: 19 generators, 99 nodes, 200 links.  They are the largest
+// counts that every run-time built format holds (5 x NG and NT are written
+// with two digits).  The tables are sized for these maxima, not per case:
+// a CaseData is about 0.5 MB, lives once per run (never on the stack), and
+// fixed arrays keep every index check and every loop as they are.
 //
 // Precision: values read from the case, the matrices, the link table, the
 // machine state, shaft powers, steps and times are double; the prefault
@@ -28,12 +34,12 @@
 
 namespace kirvo {
 
-inline constexpr int kMaxNodes = 20;
-inline constexpr int kMaxLinks = 20;
-inline constexpr int kMaxGenerators = 10;
+inline constexpr int kMaxNodes = 99;
+inline constexpr int kMaxLinks = 200;
+inline constexpr int kMaxGenerators = 19;
 inline constexpr int kMaxEventRecords = 10;  // the closing record included
 inline constexpr int kMaxPeriods = kMaxEventRecords - 1;
-inline constexpr int kLeadingDimension = 20;
+inline constexpr int kLeadingDimension = 99;
 
 using Name = FixedText<8>;
 using EventWord = FixedText<15>;

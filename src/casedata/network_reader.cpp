@@ -3,6 +3,7 @@
 #include <string>
 
 #include "casedata/case_layout.h"
+#include "casedata/field_checks.h"
 #include "casedata/refusal_text.h"
 #include "recordio/record_format.h"
 
@@ -46,11 +47,11 @@ std::string SizesFault(const CaseData& data) {
   if (data.ng < 1) return count("NG", data.ng, "(SE REQUIERE AL MENOS UN GENERADOR)");
   if (data.nl < 0) return count("NL", data.nl, "(NEGATIVO)");
   if (data.ntr < 0) return count("NTR", data.ntr, "(NEGATIVO)");
-  if (data.ng > kMaxGenerators) return count("NG", data.ng, "(MAXIMO 10 GENERADORES)");
+  if (data.ng > kMaxGenerators) return count("NG", data.ng, "SUPERA EL MAXIMO DE 19");
   const long nodes = static_cast<long>(data.ng) + data.nb;
-  if (nodes > kMaxNodes) return count("NG + NB", nodes, "(MAXIMO 20 NUDOS)");
+  if (nodes > kMaxNodes) return count("NG + NB", nodes, "SUPERA EL MAXIMO DE 99 NUDOS");
   const long links = static_cast<long>(data.nl) + data.ntr;
-  if (links > kMaxLinks) return count("NL + NTR", links, "(MAXIMO 20 VINCULOS)");
+  if (links > kMaxLinks) return count("NL + NTR", links, "SUPERA EL MAXIMO DE 200 ENLACES");
   return {};
 }
 
@@ -69,7 +70,10 @@ void ReadTitles(const StudyUnits& units) {
 void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
   ReadRecord(*units.case_file, LayoutOf(CaseSection::kSizes).format,
              {data.nb, data.nl, data.ntr, data.ng, data.f});
+  const std::string place = RecordPlace(kSizesRecord, LineJustRead(units));
+  RefuseNonFiniteFields(units, place, {{"F", data.f}});
   if (data.f == 0.0) data.f = 50.0;
+  RefuseNonPositiveFrequency(units, place, data.f);
   const std::string fault = SizesFault(data);
   if (!fault.empty()) RefuseAt(units, RecordPlace(kSizesRecord, LineJustRead(units)), fault);
   WriteRecord(*units.report,
@@ -91,6 +95,9 @@ BusRecord ReadBusRecord(const StudyUnits& units, int i) {
   BusRecord bus;
   ReadRecord(*units.case_file, LayoutOf(CaseSection::kBuses).format,
              {bus.name, bus.v, bus.th, bus.pg, bus.qg, bus.pl, bus.ql});
+  RefuseNonFiniteFields(units, RecordPlace(kBusRecord, i, LineJustRead(units)),
+                        {{"V", bus.v}, {"TH", bus.th}, {"PG", bus.pg}, {"QG", bus.qg},
+                         {"PL", bus.pl}, {"QL", bus.ql}});
   if (bus.v == 0.0) RefuseRecord(units, kBusRecord, i, Assignment("V", bus.v));
   return bus;
 }
@@ -99,6 +106,8 @@ LineRecord ReadLineRecord(const StudyUnits& units, int k) {
   LineRecord line;
   ReadRecord(*units.case_file, LayoutOf(CaseSection::kLines).format,
              {line.from_name, line.to_name, line.r, line.x, line.g, line.b});
+  RefuseNonFiniteFields(units, RecordPlace(kLineRecord, k, LineJustRead(units)),
+                        {{"R", line.r}, {"X", line.x}, {"G", line.g}, {"B", line.b}});
   if (static_cast<float>(line.r) == 0.0f && static_cast<float>(line.x) == 0.0f) {
     RefuseRecord(units, kLineRecord, k, Assignment("R", line.r) + " Y " + Assignment("X", line.x));
   }
@@ -110,6 +119,9 @@ TransformerRecord ReadTransformerRecord(const StudyUnits& units, int k) {
   ReadRecord(*units.case_file, LayoutOf(CaseSection::kTransformers).format,
              {transformer.from_name, transformer.to_name, transformer.r, transformer.x,
               transformer.n1, transformer.n2, transformer.phi});
+  RefuseNonFiniteFields(units, RecordPlace(kTransformerRecord, k, LineJustRead(units)),
+                        {{"R", transformer.r}, {"X", transformer.x}, {"N1", transformer.n1},
+                         {"N2", transformer.n2}, {"PHI", transformer.phi}});
   if (static_cast<float>(transformer.x) == 0.0f) {
     RefuseRecord(units, kTransformerRecord, k, Assignment("X", transformer.x));
   }
@@ -120,11 +132,17 @@ GeneratorRecord ReadGeneratorRecord(const StudyUnits& units, int k) {
   GeneratorRecord generator;
   ReadRecord(*units.case_file, LayoutOf(CaseSection::kGenerators).format,
              {generator.name, generator.bus_name, generator.xd, generator.h, generator.d});
+  RefuseNonFiniteFields(units, RecordPlace(kGeneratorRecord, k, LineJustRead(units)),
+                        {{"XD'", generator.xd}, {"H", generator.h}, {"D", generator.d}});
   if (static_cast<float>(generator.xd) == 0.0f) {
     RefuseRecord(units, kGeneratorRecord, k, Assignment("XD'", generator.xd));
   }
   if (generator.h == 0.0) RefuseRecord(units, kGeneratorRecord, k, Assignment("H", generator.h));
   return generator;
+}
+
+void RefuseDegenerateInertia(const StudyUnits& units, int k, double h, double f) {
+  RefuseDegenerateInertia(units, RecordPlace(kGeneratorRecord, k, LineJustRead(units)), h, f);
 }
 
 void RefuseUnknownBus(const StudyUnits& units, std::string_view record, int position,

@@ -21,8 +21,10 @@
 // refuses the case (RefuseCase) before anything of the record is written or
 // stamped: counts outside the capacities, a bus voltage of 0, a line whose
 // single-precision R and X are both 0, a transformer whose single-precision
-// X is 0, a generator whose single-precision Xd' is 0 or whose H is 0.  The
-// refusal names the record, its line in the case file and the value.
+// X is 0, a generator whose single-precision Xd' is 0 or whose H is 0, a
+// real field that is not finite, a frequency that is not positive after its
+// default.  The refusal names the record, its line in the case file and the
+// value.
 //
 // ReadNetworkSections (network/network_sections.h), which processes every
 // record as it is read (bus table, stamps, generator table), belongs to the
@@ -96,6 +98,11 @@ BusRecord ReadBusRecord(const StudyUnits& units, int i);
 LineRecord ReadLineRecord(const StudyUnits& units, int k);
 TransformerRecord ReadTransformerRecord(const StudyUnits& units, int k);
 GeneratorRecord ReadGeneratorRecord(const StudyUnits& units, int k);
+
+// Refuses the case when generator k's H gives, with the frequency f, an
+// inertia coefficient that is not a positive normal number
+// (casedata/field_checks.h); generator k is the record just read.
+void RefuseDegenerateInertia(const StudyUnits& units, int k, double h, double f);
 
 // Refuses the case because the record `position` of section `record`, just
 // read, names a bus that does not exist.

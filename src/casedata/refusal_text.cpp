@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "recordio/fixed_text.h"
+#include "recordio/printable_text.h"
 
 namespace kirvo {
 
@@ -37,7 +38,7 @@ std::string RefusalValue(double value) {
 
 std::string QuotedName(std::string_view name) {
   std::string text = "'";
-  text.append(name.substr(0, TrimmedLength(name)));
+  text.append(PrintableText(name.substr(0, TrimmedLength(name))));
   text += '\'';
   return text;
 }

@@ -24,7 +24,9 @@ std::string RecordPlace(std::string_view record, long line);
 std::string RefusalValue(double value);
 
 // A name between apostrophes without its trailing blanks (leading blanks
-// kept, they are part of the name): 'BARRA1'.
+// kept, they are part of the name): 'BARRA1'.  Bytes that are not
+// printable are shown as escapes (recordio/printable_text.h), so that a
+// refusal never sends control bytes of the case file to the terminal.
 std::string QuotedName(std::string_view name);
 
 }  // namespace kirvo

@@ -1,7 +1,10 @@
-// `kirvo cct CASE [--bus NAME] [--tolerance SECONDS] [--threshold DEGREES]`:
-// the critical-clearing-time search as a command (see clearing_time.h).
+// `kirvo cct CASE [--bus NAME] [--tolerance SECONDS] [--threshold DEGREES]
+// [--scan] [--json]`: the critical-clearing-time search as a command (see
+// study/clearing_time.h and study/clearing_search.h).
 #ifndef KIRVO_DRIVER_CCT_COMMAND_H_
 #define KIRVO_DRIVER_CCT_COMMAND_H_
+
+#include <string>
 
 #include "study/exit_status.h"
 
@@ -12,6 +15,10 @@ extern const char* const kCctUsage;
 
 // argv[1] is "cct".
 ExitStatus RunCct(int argc, char** argv);
+
+// The whole text of a case file (records joined by line feeds); throws
+// IoFailure.
+std::string ReadCaseText(const std::string& path);
 
 }  // namespace kirvo
 

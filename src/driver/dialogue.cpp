@@ -1,6 +1,7 @@
 #include "driver/dialogue.h"
 
 #include "recordio/record_format.h"
+#include "study/case_name_check.h"
 
 namespace kirvo {
 namespace {
@@ -39,6 +40,12 @@ bool CheckCaseName(RecordUnit& console, std::string_view answer, CaseName& name)
   if (TrimmedLength(answer) > kMaxCaseNameLength) {
     WriteListDirected(console, {kNameTooLong[0]});
     WriteListDirected(console, {kNameTooLong[1]});
+    return false;
+  }
+  const std::string_view typed = answer.substr(0, TrimmedLength(answer));
+  if (const std::size_t at = ControlBytePosition(typed); at != 0) {
+    const std::string refusal = ControlByteRefusal(typed, at);
+    WriteListDirected(console, {std::string_view(refusal)});
     return false;
   }
   name.Assign(answer.substr(0, std::min(answer.size(), kMaxCaseNameLength)));

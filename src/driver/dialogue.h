@@ -20,7 +20,8 @@ void WriteBanner(RecordUnit& unit);
 
 // Checks the length of an answer (without its trailing blanks).  When it is
 // longer than 30 characters writes the two error lines to the console and
-// returns false.
+// returns false; so too, with one line, when it holds a control byte
+// (study/case_name_check.h).
 bool CheckCaseName(RecordUnit& console, std::string_view answer, CaseName& name);
 
 // Banner, prompt, answer (A80), length check.  Returns false when refused.

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/run_signals.h"
+#include "recordio/file_open.h"
 #include "recordio/io_failure.h"
+#include "recordio/record_length.h"
 
 namespace kirvo {
 namespace {
@@ -23,31 +26,13 @@ std::string DescribeFile(const std::string& role, const std::string& path) {
   throw IoFailure(description, 0, what, std::strerror(error));
 }
 
-// Opens path for writing, creating it when missing and never emptying it.
-int OpenForWriting(const std::string& path, const std::string& description) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) FailErrno(description, "Cannot open file");
-  return fd;
-}
-
-// Opens path for reading only; a folder is refused.
-int OpenForReading(const std::string& path, const std::string& description) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) FailErrno(description, "Cannot open file");
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw IoFailure(description, 0, "Cannot open file", "it is a directory");
-  }
-  return fd;
-}
-
 }  // namespace
 
 DescriptorWriter::DescriptorWriter(int fd, std::string description)
     : fd_(fd), description_(std::move(description)), buffer_(new char[kCapacity]) {}
 
 void DescriptorWriter::AppendPastTheEnd(std::string_view bytes) {
+  if (failure_) throw *failure_;
   Flush();
   if (bytes.size() > kCapacity) {
     WriteOut(bytes.data(), bytes.size());
@@ -58,6 +43,7 @@ void DescriptorWriter::AppendPastTheEnd(std::string_view bytes) {
 }
 
 void DescriptorWriter::Flush() {
+  if (failure_) throw *failure_;
   const std::size_t size = used_;
   used_ = 0;  // after a failure the bytes are dropped, never written twice
   WriteOut(buffer_.get(), size);
@@ -69,7 +55,9 @@ void DescriptorWriter::WriteOut(const char* bytes, std::size_t size) {
     ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      FailErrno(description_, "Write failed");
+      const int error = errno;
+      failure_.emplace(description_, 0, "Write failed", std::strerror(error));
+      throw *failure_;
     }
     done += static_cast<std::size_t>(n);
   }
@@ -94,7 +82,10 @@ bool DescriptorReader::ReadMore() {
       return true;
     }
     if (n == 0) return false;
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      StopIfInterrupted();  // a read of the console broken off by SIGINT or SIGTERM
+      continue;
+    }
     FailErrno(description_, "Read failed");
   }
 }
@@ -109,14 +100,20 @@ bool DescriptorReader::TakeRecord(std::string& record) {
       std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
       std::size_t length = stop - begin_;
       if (length > 0 && buffer_[begin_ + length - 1] == '\r') --length;
+      if (length > kMaxRecordLength) FailRecordTooLong(description_, records_ + 1);
+      ++records_;
       record.assign(buffer_.data() + begin_, length);
       begin_ = stop + 1;
       return true;
     }
     scanned = end_ - begin_;
+    // One more byte may be the carriage return before the line feed.
+    if (scanned > kMaxRecordLength + 1) FailRecordTooLong(description_, records_ + 1);
     if (at_end_ || !ReadMore()) {
       at_end_ = true;
       if (begin_ == end_) return false;
+      if (end_ - begin_ > kMaxRecordLength) FailRecordTooLong(description_, records_ + 1);
+      ++records_;
       record.assign(buffer_.data() + begin_, end_ - begin_);  // a last line without its LF
       begin_ = end_;
       return true;
@@ -124,9 +121,10 @@ bool DescriptorReader::TakeRecord(std::string& record) {
   }
 }
 
-OutputFileUnit::OutputFileUnit(std::string role, std::string path)
+OutputFileUnit::OutputFileUnit(std::string role, std::string path,
+                               const FileIdentity* case_file)
     : description_(DescribeFile(role, path)),
-      fd_(OpenForWriting(path, description_)),
+      fd_(OpenOutputForWriting(path, description_, case_file)),
       writer_(fd_, description_) {}
 
 OutputFileUnit::~OutputFileUnit() {
@@ -157,12 +155,15 @@ void OutputFileUnit::Flush() { writer_.Flush(); }
 
 InputFileUnit::InputFileUnit(std::string role, std::string path)
     : description_(DescribeFile(role, path)),
-      fd_(OpenForReading(path, description_)),
+      fd_(OpenCaseForReading(path, description_, &identity_)),
       reader_(fd_, description_) {}
 
 InputFileUnit::~InputFileUnit() { ::close(fd_); }
 
-bool InputFileUnit::Get(std::string& record) { return reader_.TakeRecord(record); }
+bool InputFileUnit::Get(std::string& record) {
+  StopIfInterrupted();  // between two records
+  return reader_.TakeRecord(record);
+}
 
 ConsoleUnit::ConsoleUnit()
     : out_(STDOUT_FILENO, "console (standard output)"),

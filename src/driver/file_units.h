@@ -1,22 +1,30 @@
 // The record units of a real run: files in the working directory and the
 // console.
 //
+// Files are opened through recordio/file_open.h: never blocking, a case file
+// only when it is a regular file, an output never when it is a FIFO, a
+// socket or the case file itself.
 // OutputFileUnit opens (creating a missing file) without emptying it; the
 // first record written replaces the old content, so a file this run writes
 // nothing to keeps what it held.  Output is buffered; every failed write or
 // flush throws IoFailure (a full disk is never a silent success).
 // InputFileUnit opens for reading only: a missing case file is an error and
 // is never created.  ConsoleUnit reads standard input and writes standard
-// output, flushing before every read so that a prompt is seen.
+// output, flushing before every read so that a prompt is seen.  A read of
+// the case file or of the console stops the run, before the record, once
+// SIGINT or SIGTERM has arrived (driver/run_signals.h); writes never stop
+// it, so that the samples of one step reach all five result files.
 #ifndef KIRVO_DRIVER_FILE_UNITS_H_
 #define KIRVO_DRIVER_FILE_UNITS_H_
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "recordio/file_open.h"
 #include "recordio/unit.h"
 
 namespace kirvo {
@@ -24,7 +32,9 @@ namespace kirvo {
 // Unbuffered-descriptor plumbing shared by the units below: a fixed buffer
 // in front of write(2).  Appending is a copy into the buffer; the buffer is
 // written out when the next bytes do not fit, and bytes longer than the
-// buffer go straight to the descriptor.
+// buffer go straight to the descriptor.  A failed write is kept: every later
+// write or flush throws the same failure, so that the front end, flushing
+// every file at the end, names each file that could not be written.
 class DescriptorWriter {
  public:
   static constexpr std::size_t kCapacity = 1 << 16;
@@ -51,12 +61,14 @@ class DescriptorWriter {
   std::string description_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  std::optional<IoFailure> failure_;  // the first failed write
 };
 
 // The reading side: a growing buffer behind read(2), cut into records at
 // each line feed (a carriage return just before it dropped); a last line
 // without its line feed is a record too.  Throws IoFailure when a read
-// fails.
+// fails or a record is longer than kMaxRecordLength (recordio/record_length.h);
+// the buffer therefore never holds much more than one such record.
 class DescriptorReader {
  public:
   DescriptorReader(int fd, std::string description);
@@ -71,19 +83,22 @@ class DescriptorReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  long records_ = 0;  // records taken so far
   bool at_end_ = false;
 };
 
 class OutputFileUnit : public RecordUnit {
  public:
-  // role: "report file", "debug file", ...; path: the file name as opened.
-  OutputFileUnit(std::string role, std::string path);
+  // role: "report file", "debug file", ...; path: the file name as opened;
+  // case_file: the case being read, which this unit refuses to open.
+  OutputFileUnit(std::string role, std::string path, const FileIdentity* case_file = nullptr);
   ~OutputFileUnit() override;
   OutputFileUnit(const OutputFileUnit&) = delete;
   OutputFileUnit& operator=(const OutputFileUnit&) = delete;
 
   std::string Describe() const override { return description_; }
   void Flush() override;
+  int descriptor() const { return fd_; }
 
  protected:
   void Put(std::string_view text, bool ends_record) override;
@@ -103,12 +118,15 @@ class InputFileUnit : public RecordUnit {
   InputFileUnit& operator=(const InputFileUnit&) = delete;
 
   std::string Describe() const override { return description_; }
+  // The file held open, for the outputs to refuse it.
+  const FileIdentity& identity() const { return identity_; }
 
  protected:
   bool Get(std::string& record) override;
 
  private:
   std::string description_;
+  FileIdentity identity_;
   int fd_;
   DescriptorReader reader_;
 };

@@ -1,5 +1,6 @@
 #include "driver/front_end.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -7,7 +8,10 @@
 #include "casedata/case_data.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
+#include "driver/run_lock.h"
+#include "driver/run_signals.h"
 #include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
 #include "study/exit_status.h"
 #include "study/run_study.h"
 #include "study/swing_watch.h"
@@ -26,10 +30,13 @@ struct FileSet {
 
   void Open(const FileNames& names) {
     case_file = std::make_unique<InputFileUnit>("case file", OpenedName(names.case_file));
-    debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName));
-    report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report));
+    const FileIdentity* read = &case_file->identity();
+    debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName), read);
+    LockRunFiles(debug->descriptor(), debug->Describe());
+    report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report), read);
     for (int i = 0; i < 5; ++i) {
-      results[i] = std::make_unique<OutputFileUnit>("result file", OpenedName(names.results[i]));
+      results[i] =
+          std::make_unique<OutputFileUnit>("result file", OpenedName(names.results[i]), read);
     }
   }
 
@@ -46,16 +53,19 @@ struct FileSet {
     return units;
   }
 
-  // Flushes every open output; reports the first failure and keeps going so
-  // that every other file keeps what was written.
-  bool FlushAll() {
+  // Flushes every open output; reports every file that fails (a failed
+  // file fails again at each flush) and keeps going so that every other
+  // file keeps what was written.  printed: a failure already reported.
+  bool FlushAll(const IoFailure* printed = nullptr) {
     bool ok = true;
     auto flush = [&](RecordUnit* unit) {
       if (unit == nullptr) return;
       try {
         unit->Flush();
       } catch (const IoFailure& failure) {
-        if (ok) PrintDiagnostic(failure);
+        if (printed == nullptr || failure.Diagnostic() != printed->Diagnostic()) {
+          PrintDiagnostic(failure);
+        }
         ok = false;
       }
     };
@@ -72,30 +82,47 @@ struct RunOutcome {
   Study study;
 };
 
+ExitStatus InterruptedStatus(int signal) {
+  return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+}
+
 // One run from the case name to the exit status, mapped by RunToExitStatus;
 // the outputs are flushed before the diagnostic of a failure is printed (so
-// that every file keeps what was written), and a failed flush turns any end
-// into an input/output failure.
+// that every file keeps what was written, and every file that failed is
+// named once), and a failed flush turns any end into an input/output
+// failure.  A run stopped by SIGINT or SIGTERM flushes every file, says so
+// and ends with 130 or 143.
 RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
   RunOutcome outcome{kExitNormal, Study(FormFileNames(name))};
   const FileNames& names = outcome.study.data->file_names;
   FileSet files;
-  outcome.status = RunToExitStatus(
-      [&] {
-        try {
-          files.Open(names);
-          const StudyUnits units = files.Units(console, interactive, observer);
-          WriteReportPreamble(units, names);
-          PauseForKey(units);
-          RunStudy(outcome.study, units);
-        } catch (const IoFailure&) {
-          files.FlushAll();
-          throw;
-        }
-        return kExitNormal;
-      },
-      RefusalAlreadyShown);
+  InterruptWatch interrupts;
+  std::unique_ptr<BothObservers> both;
+  if (observer != nullptr) both = std::make_unique<BothObservers>(*observer, interrupts);
+  StepObserver* const watched = both ? static_cast<StepObserver*>(both.get()) : &interrupts;
+  try {
+    outcome.status = RunToExitStatus(
+        [&] {
+          try {
+            files.Open(names);
+            const StudyUnits units = files.Units(console, interactive, watched);
+            WriteReportPreamble(units, names);
+            PauseForKey(units);
+            RunStudy(outcome.study, units);
+          } catch (const IoFailure& failure) {
+            files.FlushAll(&failure);
+            throw;
+          }
+          return kExitNormal;
+        },
+        RefusalAlreadyShown);
+  } catch (const RunInterrupted& stop) {
+    const bool flushed = files.FlushAll();
+    PrintInterruption(stop.signal, interrupts);
+    outcome.status = flushed ? InterruptedStatus(stop.signal) : kExitIoFailure;
+    return outcome;
+  }
   if (outcome.status == kExitIoFailure) return outcome;
   if (!files.FlushAll()) {
     outcome.status = kExitIoFailure;
@@ -111,11 +138,16 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
   return outcome;
 }
 
-// The batch run's closing summary on standard output.
-void PrintSummary(const CaseData& data, const SeparationWatch& watch) {
+// The batch run's closing summary on standard output; false when it could
+// not be written.
+bool PrintSummary(const CaseData& data, const SeparationWatch& watch) {
   std::printf(" RESUMEN: %d periodos, %ld pasos de integracion", data.schedule.nestados,
               watch.steps());
-  if (watch.any_step() && data.ng > 1) {
+  if (watch.non_finite()) {
+    const std::string_view machine = data.node_name[watch.non_finite_machine()].trimmed();
+    std::printf("; el estado de la maquina %.*s deja de ser finito en t = %.3f s",
+                static_cast<int>(machine.size()), machine.data(), watch.non_finite_time());
+  } else if (watch.any_step() && data.ng > 1) {
     std::printf("; separacion angular maxima %.3f grados entre %.*s y %.*s en t = %.3f s",
                 watch.largest_separation(),
                 static_cast<int>(data.node_name[watch.leading_machine()].trimmed().size()),
@@ -125,22 +157,29 @@ void PrintSummary(const CaseData& data, const SeparationWatch& watch) {
                 watch.time_of_largest());
   }
   std::printf("\n");
-  std::fflush(stdout);
+  return FinishStandardOutput();
 }
 
 }  // namespace
 
 ExitStatus RunInteractive() {
+  CatchInterrupts();
   ConsoleUnit console;
   CaseName name;
-  const ExitStatus asked = RunToExitStatus(
-      [&] { return AskCaseName(console, name) ? kExitNormal : kExitRefused; },
-      RefusalAlreadyShown);
-  if (asked != kExitNormal) return asked;
+  try {
+    const ExitStatus asked = RunToExitStatus(
+        [&] { return AskCaseName(console, name) ? kExitNormal : kExitRefused; },
+        RefusalAlreadyShown);
+    if (asked != kExitNormal) return asked;
+  } catch (const RunInterrupted& stop) {
+    PrintInterruption(stop.signal, InterruptWatch());
+    return InterruptedStatus(stop.signal);
+  }
   return RunOnUnits(console, name, /*interactive=*/true).status;
 }
 
 ExitStatus RunBatch(std::string_view case_name) {
+  CatchInterrupts();
   ConsoleUnit console;
   CaseName name;
   const ExitStatus checked = RunToExitStatus(
@@ -152,7 +191,9 @@ ExitStatus RunBatch(std::string_view case_name) {
   BothObservers observers(watch, progress);
   RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
-  if (outcome.status == kExitNormal) PrintSummary(*outcome.study.data, watch);
+  if (outcome.status == kExitNormal && !PrintSummary(*outcome.study.data, watch)) {
+    return kExitIoFailure;
+  }
   return outcome.status;
 }
 

@@ -11,8 +11,12 @@
 #include "cli/command_line.h"
 #include "driver/cct_command.h"
 #include "driver/front_end.h"
+#include "importer/import_command.h"
+#include "driver/screen_command.h"
+#include "driver/run_signals.h"
 #include "driver/modes_command.h"
 #include "plot/plot_command.h"
+#include "recordio/standard_output.h"
 #include "study/exit_status.h"
 
 namespace {
@@ -25,6 +29,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"cct", kirvo::RunCct},
     {"plot", kirvo::RunPlot},
+    {"import", kirvo::RunImport},
+    {"screen", kirvo::RunScreen},
     {"modes", kirvo::RunModes},
 };
 
@@ -35,11 +41,21 @@ constexpr std::string_view kUsage =
     "uso: kirvo                 estudio interactivo (pregunta el nombre del caso)\n"
     "     kirvo CASE            estudio por lotes de CASE.EST, sin dialogo; imprime un resumen\n"
     "     kirvo cct CASE [--bus NOMBRE] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
-    "                           tiempo critico de despeje de la falla trifasica del caso\n"
-    "                           (la primera F3, o la de la barra NOMBRE), por biseccion del\n"
-    "                           tiempo de sus eventos de despeje; estable mientras la mayor\n"
-    "                           separacion angular de los rotores queda por debajo de GRADOS\n"
-    "                           (por omision: tolerancia 0.001 s, umbral 180 grados)\n"
+    "                    [--scan] [--json]\n"
+    "                           duracion critica de la falla trifasica del caso (la primera\n"
+    "                           F3, o la de la barra NOMBRE), en pasos enteros del periodo\n"
+    "                           de falla, por biseccion o, con --scan, probandolas todas;\n"
+    "                           estable mientras la mayor separacion angular de los rotores\n"
+    "                           queda por debajo de GRADOS (por omision: tolerancia 0.001 s,\n"
+    "                           nunca menor que el paso; umbral 180 grados); --json: JSON\n"
+    "     kirvo screen CASE [--bus A,B,...] [--list ARCHIVO] [--no-open] [--fault-time S]\n"
+    "                    [--end S] [--step S] [--jobs N] [--target S] [--tolerance S]\n"
+    "                    [--threshold GRADOS] [--scan] [--json]\n"
+    "                           duracion critica de cada contingencia: falla en cada barra\n"
+    "                           despejada abriendo cada enlace de la barra (y sin abrir\n"
+    "                           nada); tabla ordenada, CASE_screen.csv y CASE_screen.html\n"
+    "                           (barras coloreadas contra --target, 0.1 s por omision);\n"
+    "                           --jobs: busquedas en paralelo (por omision, los nucleos)\n"
     "     kirvo modes CASE [--state N] [--json]\n"
     "                           modos electromecanicos del modelo clasico linealizado en el\n"
     "                           equilibrio de prefalla (o en el estado al comienzo del\n"
@@ -49,20 +65,27 @@ constexpr std::string_view kUsage =
     "                           curvas de oscilacion de una corrida terminada: CASE.html y un\n"
     "                           SVG por magnitud; angulos tambien relativos a la maquina N\n"
     "                           (por omision 1)\n"
+    "     kirvo import CASO.m --machines MAQUINAS.csv [--fault BARRA] [--clear S] ...\n"
+    "                           un caso MATPOWER y su tabla de maquinas se vuelven el\n"
+    "                           archivo de caso NOMBRE.EST, con su flujo de carga resuelto\n"
+    "                           (ver kirvo import --help)\n"
     "     kirvo --help          este texto\n"
     "     kirvo --version       la version del programa\n"
     "las opciones se escriben --opcion=valor o --opcion valor\n"
     "estado de salida (exit status): 0 fin normal, 1 falla de entrada/salida, 2 caso\n"
-    "rechazado o corrida abortada, 3 linea de comandos incorrecta\n";
+    "rechazado o corrida abortada, 3 linea de comandos incorrecta, 130 corrida\n"
+    "interrumpida por SIGINT, 143 detenida por SIGTERM (ambas con todos los archivos\n"
+    "vaciados a disco)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  kirvo::IgnoreBrokenPipes();
   if (argc == 1) return kirvo::RunInteractive();
   std::string_view first = argv[1];
   if (first == "--version") {
     std::fputs("kirvo 2.3\n", stdout);
-    return kirvo::kExitNormal;
+    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
   }
   for (const Command& command : kCommands) {
     if (first == command.name) return command.run(argc, argv);
@@ -76,7 +99,7 @@ int main(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(kUsage.data(), stdout);
-    return kirvo::kExitNormal;
+    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
   }
   return kirvo::RunBatch(line.case_name);
 }

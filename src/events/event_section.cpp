@@ -4,6 +4,7 @@
 #include <string>
 
 #include "casedata/case_layout.h"
+#include "casedata/field_checks.h"
 #include "casedata/refusal_text.h"
 #include "events/event_words.h"
 #include "events/network_lookup.h"
@@ -94,6 +95,9 @@ void ReadEventSection(CaseData& data, const StudyUnits& units) {
                 schedule.evento[i], schedule.barra1[i], schedule.barra2[i], schedule.rfalla[i],
                 schedule.xfalla[i]});
     const long line = case_file.records_read();
+    RefuseNonFiniteFields(units, RecordPlace("EVENTO", i, line),
+                          {{"TINICIO", schedule.tinicio[i]}, {"PASO", schedule.paso[i]},
+                           {"RFALLA", schedule.rfalla[i]}, {"XFALLA", schedule.xfalla[i]}});
     if (!IsEventWord(schedule.evento[i])) RejectUnrecognisedEvent(units, schedule.evento[i]);
     if (i > 1) CheckClosedPeriod(units, schedule, i, line);
     if (IsClosingWord(schedule.evento[i])) return;

@@ -11,7 +11,7 @@
 // of the kept nodes as a function of their voltages, the eliminated nodes
 // having no injection.
 //
-// The reduction works in place on the fixed 20 x 20 array, with no extra
+// The reduction works in place on the fixed 99 x 99 array, with no extra
 // storage.
 #ifndef KIRVO_NETWORK_KRON_REDUCTION_H_
 #define KIRVO_NETWORK_KRON_REDUCTION_H_

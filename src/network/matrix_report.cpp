@@ -11,7 +11,7 @@ namespace kirvo {
 
 namespace {
 
-// Room for the items of one printed row: a node number and 20 values.
+// Room for the items of one printed row: a node number and kMaxNodes values.
 using RowItems = std::array<OutItem, kMaxNodes + 1>;
 
 RowItems BlankRowItems() {

@@ -2,7 +2,7 @@
 // of node names, a row of node numbers, then for every node i two lines, the
 // real parts of row i over its imaginary parts, and an empty line.  Each
 // cell therefore reads as real part over imaginary part.  Rows are never
-// folded: 20 nodes give 186-character lines.
+// folded: 20 nodes give 186-character lines, 99 nodes 897.
 //
 // The four row formats depend on the column count c and are built once per
 // count by writing c into 50-character texts (MatrixFormats):
@@ -29,7 +29,7 @@ struct MatrixFormats {
   FormatText imaginary_row;
 };
 
-// The four row formats for `count` columns (1 .. 20).
+// The four row formats for `count` columns (1 .. 99).
 void BuildMatrixFormats(int count, MatrixFormats& formats);
 
 // The "C O M P L E T A" heading, the names row and the numbers row (with

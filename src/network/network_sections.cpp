@@ -51,6 +51,7 @@ void ReadNetworkSections(CaseData& data, const StudyUnits& units) {
   ReadFreeLine(units);
   for (int k = 1; k <= data.ng; ++k) {
     const GeneratorRecord generator = ReadGeneratorRecord(units, k);
+    RefuseDegenerateInertia(units, k, generator.h, data.f);
     const int b = FindRecordBus(data, units, kGeneratorRecord, k, generator.bus_name);
     ProcessGeneratorRecord(data, report, k, b, generator);
   }

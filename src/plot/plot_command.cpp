@@ -11,7 +11,9 @@
 #include "plot/text_file.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
+#include "study/case_name_check.h"
 
 namespace kirvo {
 namespace {
@@ -63,6 +65,10 @@ ExitStatus RunPlot(int argc, char** argv) {
     std::fprintf(stderr, "kirvo plot: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
+  if (const std::size_t at = ControlBytePosition(options.case_name); at != 0) {
+    std::fprintf(stderr, "kirvo plot: %s\n", ControlByteRefusal(options.case_name, at).c_str());
+    return kExitRefused;
+  }
   PlotInput input;
   input.case_name = options.case_name.substr(0, TrimmedLength(options.case_name));
   auto plot = [&]() -> ExitStatus {
@@ -82,7 +88,7 @@ ExitStatus RunPlot(int argc, char** argv) {
     for (const std::string& name : PlotFileNames(input.case_name)) {
       std::printf("%s\n", name.c_str());
     }
-    return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };
   return RunToExitStatus(plot, RefusalAlreadyShown);
 }

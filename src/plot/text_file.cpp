@@ -1,9 +1,13 @@
 #include "plot/text_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 
 namespace kirvo {
@@ -11,43 +15,52 @@ namespace kirvo {
 std::string FileLabel(const std::string& file_name) { return "file '" + file_name + "'"; }
 
 bool FileExists(const std::string& file_name) {
-  std::FILE* f = std::fopen(file_name.c_str(), "rb");
-  if (f == nullptr) return false;
-  std::fclose(f);
-  return true;
+  // Without opening it: a FIFO would block the open.
+  return ::access(file_name.c_str(), R_OK) == 0;
 }
 
 std::string ReadWholeFile(const std::string& file_name) {
-  std::FILE* f = std::fopen(file_name.c_str(), "rb");
-  if (f == nullptr) {
-    throw IoFailure::AtLine(FileLabel(file_name), 0, "Cannot open file", std::strerror(errno));
-  }
+  const std::string where = FileLabel(file_name);
+  const int fd = OpenCaseForReading(file_name, where);
   std::string text;
   char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  int error = errno;
-  std::fclose(f);
-  if (failed) {
-    throw IoFailure::AtLine(FileLabel(file_name), 0, "Cannot read file", std::strerror(error));
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int error = errno;
+      ::close(fd);
+      throw IoFailure::AtLine(where, 0, "Cannot read file", std::strerror(error));
+    }
   }
+  ::close(fd);
   return text;
 }
 
 void WriteWholeFile(const std::string& file_name, std::string_view text) {
-  std::FILE* f = std::fopen(file_name.c_str(), "wb");
-  if (f == nullptr) {
-    throw IoFailure::AtLine(FileLabel(file_name), 0, "Cannot write file", std::strerror(errno));
+  const std::string where = FileLabel(file_name);
+  const int fd = OpenOutputForWriting(file_name, where, nullptr, "Cannot write file");
+  auto fail = [&](int error) {
+    ::close(fd);
+    throw IoFailure::AtLine(where, 0, "Cannot write file", std::strerror(error));
+  };
+  // The old content goes; a device cannot be emptied.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) fail(errno);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += static_cast<std::size_t>(n);
   }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  int error = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    throw IoFailure::AtLine(FileLabel(file_name), 0, "Cannot write file", std::strerror(error));
+  if (::close(fd) != 0) {
+    throw IoFailure::AtLine(where, 0, "Cannot write file", std::strerror(errno));
   }
 }
 

@@ -2,7 +2,9 @@
 //
 // The result files and the case file are small; the plot command reads each
 // one whole and walks its lines as the records of a MemoryUnit
-// (recordio/unit.h).  Failures to open, read or write are IoFailure with the
+// (recordio/unit.h).  Files are opened through recordio/file_open.h (never
+// blocking; a file read must be a regular file, a file written never a FIFO
+// or a socket).  Failures to open, read or write are IoFailure with the
 // file named as "file 'NAME'".
 #ifndef KIRVO_PLOT_TEXT_FILE_H_
 #define KIRVO_PLOT_TEXT_FILE_H_

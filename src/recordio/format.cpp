@@ -37,6 +37,23 @@ constexpr long kMaxRepeat = 32767;
 // few hundred, and the bound keeps a hostile format text from building a
 // record of gigabytes or walking for minutes.
 constexpr double kMaxPassColumns = 1 << 20;
+// Elements that one pass through a format may visit, each repeat of a group
+// and of its end counted.  Groups that take no columns, as in
+// (4(6663(4(6663()))())), escape the column bound but not this one.
+constexpr double kMaxPassSteps = 1 << 20;
+
+// The steps that one pass of a (non-group) element takes.
+double PassSteps(const FormatElement& e) {
+  switch (e.kind) {
+    case EditKind::kInteger:
+    case EditKind::kReal:
+    case EditKind::kText:
+    case EditKind::kRecordEnd:
+      return e.repeat;
+    default:
+      return 1.0;
+  }
+}
 
 // The columns that one pass of a (non-group) element takes.
 double PassColumns(const FormatElement& e) {
@@ -94,6 +111,7 @@ class Parser {
     };
     Open open[kMaxGroupDepth];
     double columns[kMaxGroupDepth + 1] = {};  // one pass of each open list
+    double steps[kMaxGroupDepth + 1] = {};
     int depth = 0;
     std::size_t data_count = 0;
     bool after_comma = false;  // a comma must be followed by an element
@@ -119,6 +137,8 @@ class Parser {
         const int repeat = out[o.index].repeat;
         columns[depth] += columns[depth + 1] * (repeat == kUnlimited ? 1 : repeat);
         if (columns[depth] > kMaxPassColumns) FailTooWide(start);
+        steps[depth] += (steps[depth + 1] + 1.0) * (repeat == kUnlimited ? 1 : repeat) + 1.0;
+        if (steps[depth] > kMaxPassSteps) FailTooLong(start);
         FormatElement end{.kind = EditKind::kGroupEnd};
         end.partner = static_cast<int>(o.index);
         end.group_has_data = data_count > o.data_before;
@@ -138,10 +158,13 @@ class Parser {
         if (depth == kMaxGroupDepth) Fail("Groups nested too deeply in format", p_ - 1);
         open[depth++] = Open{out.size(), data_count};
         columns[depth] = 0.0;
+        steps[depth] = 0.0;
         at_list_start = true;
       } else {
         columns[depth] += PassColumns(e);
         if (columns[depth] > kMaxPassColumns) FailTooWide(start);
+        steps[depth] += PassSteps(e);
+        if (steps[depth] > kMaxPassSteps) FailTooLong(start);
       }
       out.push_back(std::move(e));
     }
@@ -156,6 +179,12 @@ class Parser {
   [[noreturn]] void FailTooWide(std::size_t position) const {
     Fail("Format takes more than " + std::to_string(static_cast<long>(kMaxPassColumns)) +
              " columns in one pass",
+         position);
+  }
+
+  [[noreturn]] void FailTooLong(std::size_t position) const {
+    Fail("Format repeats more than " + std::to_string(static_cast<long>(kMaxPassSteps)) +
+             " elements in one pass",
          position);
   }
 

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "recordio/printable_text.h"
+
 namespace kirvo {
 
 class IoFailure : public std::runtime_error {
@@ -75,6 +77,7 @@ class IoFailure : public std::runtime_error {
 
   // Two lines, each ending in '\n': where ("kirvo: unit 1, file 'X.EST',
   // record 12") and why ("kirvo: Bad value during integer read: '1A'").
+  // Bytes that are not printable are shown as escapes (printable_text.h).
   std::string Diagnostic() const {
     std::string where = "kirvo: " + unit_;
     if (number_ > 0) {
@@ -84,7 +87,7 @@ class IoFailure : public std::runtime_error {
     std::string why = "kirvo: " + reason_;
     const std::string shown = detail();
     if (!shown.empty()) why += ": " + shown;
-    return where + "\n" + why + "\n";
+    return PrintableText(where) + "\n" + PrintableText(why) + "\n";
   }
 
  private:
@@ -98,7 +101,8 @@ class IoFailure : public std::runtime_error {
 
 // Writes the failure's diagnostic on standard error.
 inline void PrintDiagnostic(const IoFailure& failure) {
-  std::fputs(failure.Diagnostic().c_str(), stderr);
+  const std::string text = failure.Diagnostic();
+  std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
 }
 

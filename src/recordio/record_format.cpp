@@ -332,6 +332,7 @@ class RecordReader {
 }  // namespace
 
 void WriteRecord(RecordUnit& unit, const Format& format, std::span<const OutItem> items) {
+  if (unit.Discards()) return;
   BorrowedBuffer buffer;
   UnitSink sink{unit};
   RecordWriter<UnitSink> writer(format, items, buffer.get(), sink);
@@ -340,6 +341,7 @@ void WriteRecord(RecordUnit& unit, const Format& format, std::span<const OutItem
 }
 
 void WriteRecord(RecordUnit& unit, std::string_view format, std::span<const OutItem> items) {
+  if (unit.Discards()) return;
   WriteRecord(unit, CompileFormat(format), items);
 }
 
@@ -370,6 +372,7 @@ void WriteInternal(std::span<char> text, std::string_view format, std::span<cons
 }
 
 void WriteListDirected(RecordUnit& unit, std::span<const OutItem> items) {
+  if (unit.Discards()) return;
   BorrowedBuffer buffer;
   RecordText record(buffer.get());
   record.Append(" ");

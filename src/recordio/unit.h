@@ -42,6 +42,10 @@ class RecordUnit {
   // Pushes buffered output to its destination; throws IoFailure on failure.
   virtual void Flush() {}
 
+  // True for a unit that throws away whatever is written to it: the
+  // formatted writes skip building records that would go nowhere.
+  virtual bool Discards() const { return false; }
+
   long records_read() const { return records_read_; }
   long records_written() const { return records_written_; }
 
@@ -105,10 +109,12 @@ class MemoryUnit : public RecordUnit {
   std::string output_;
 };
 
-// A unit that discards what is written and has no input.
+// A unit that discards what is written and has no input.  The formatted
+// writes see Discards() and do not format their records at all.
 class NullUnit : public RecordUnit {
  public:
   std::string Describe() const override { return "null unit"; }
+  bool Discards() const override { return true; }
 
  protected:
   void Put(std::string_view, bool) override {}

@@ -75,6 +75,7 @@ void WriteReportSample(RecordUnit& report, const Format& report_data, const Case
 
 void WriteResultSamples(const StudyUnits& units, const Format& file_data, const CaseData& data) {
   for (ResultFile file : kResultFiles) {
+    if (units.result(file).Discards()) continue;  // a trial run: the row goes nowhere
     ItemRow<1 + kMaxGenerators> row;
     row.Add(data.t);
     // One loop per quantity: the row is built without a test per item.

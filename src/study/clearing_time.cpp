@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
-#include "casedata/case_data.h"
 #include "casedata/case_layout.h"
 #include "events/event_words.h"
+#include "network/admittance_matrix.h"
 #include "recordio/record_format.h"
 #include "study/run_study.h"
 #include "study/study_units.h"
@@ -24,147 +25,151 @@ std::vector<std::size_t> LineStarts(const std::string& text) {
   return starts;
 }
 
-// Event times are written with four decimals, as the case file holds them.
-double ToCaseTime(double time) { return std::round(time * 10000.0) / 10000.0; }
+[[noreturn]] void Refuse(std::string reason) {
+  throw StudyStopped{StudyStopped::Kind::kRefused, std::move(reason)};
+}
 
-class TrialRunner {
- public:
-  TrialRunner(const std::string& text, const std::string& case_file_name)
-      : text_(text), lines_(LineStarts(text)) {
-    names_.case_file.Assign(case_file_name);
+// Runs a study of its own on text; returns it with its watch.
+Study RunText(const FileNames& names, const std::string& text, SeparationWatch& watch) {
+  Study study(names);
+  TrialUnits trial("case file '" + std::string(names.case_file.trimmed()) + "'", text, &watch);
+  RunStudy(study, trial.units);
+  return study;
+}
+
+// Runs the case as written; a refusal names the case.
+Study RunWritten(const FileNames& names, const std::string& text) {
+  SeparationWatch watch;
+  try {
+    return RunText(names, text, watch);
+  } catch (const StudyStopped& stopped) {
+    Refuse("el caso no puede simularse: " + stopped.reason);
   }
-
-  // Runs the study on text as it stands; returns the watch of the run.
-  SeparationWatch Run(const std::string& text) {
-    Study study(names_);
-    SeparationWatch watch;
-    TrialUnits trial("case file '" + std::string(names_.case_file.trimmed()) + "'", text, &watch);
-    try {
-      RunStudy(study, trial.units);
-    } catch (const StudyStopped& stopped) {
-      throw StudyStopped{StudyStopped::Kind::kRefused,
-                         "el caso no puede simularse: " + stopped.reason};
-    }
-    last_ = std::move(study.data);
-    return watch;
-  }
-
-  const CaseData& last() const { return *last_; }
-
-  // The text with the start times of the given event records replaced:
-  // (line, new time) pairs, lines numbered from 1; each time is written in
-  // the columns of the event record's start time, with its edit.
-  std::string WithEventTimes(const std::vector<std::pair<long, double>>& times) const {
-    std::string text = text_;
-    FixedText<kEventTimeColumns> field;
-    for (auto [line, time] : times) {
-      WriteInternal(field.span(), kEventTimeFormat, {time});
-      std::size_t start = lines_[static_cast<std::size_t>(line - 1)];
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      if (end > start && text[end - 1] == '\r') --end;
-      std::string record = text.substr(start, end - start);
-      if (record.size() < kEventTimeColumns) record.resize(kEventTimeColumns, ' ');
-      record.replace(0, kEventTimeColumns, field.view());
-      text.replace(start, end - start, record);
-    }
-    return text;
-  }
-
- private:
-  const std::string& text_;
-  std::vector<std::size_t> lines_;
-  FileNames names_;
-  std::unique_ptr<CaseData> last_;  // the case of the last trial that ran to its end
-};
+}
 
 }  // namespace
 
-ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
-                                                const std::string& case_file_name,
-                                                const ClearingSearchOptions& options) {
-  TrialRunner runner(case_text, case_file_name);
-  runner.Run(case_text);  // the case as it stands: its schedule locates the events
-  const CaseData& data = runner.last();
-  const PeriodSchedule& s = data.schedule;
+CaseOutline OutlineCase(std::string case_text, const std::string& case_file_name) {
+  FileNames names;
+  names.case_file.Assign(case_file_name);
+  const Study study = RunWritten(names, case_text);
+  const CaseData& data = *study.data;
+  CaseOutline o;
+  o.nodes = data.nt();
+  for (int b = 1; b <= data.nb; ++b) o.buses.push_back(data.node_name[data.ng + b]);
+  for (int l = 1; l <= data.nl + data.ntr; ++l) {
+    CaseOutline::Link link;
+    link.from = data.links[l].from_name;
+    link.to = data.links[l].to_name;
+    link.from_node = FindBusNode(data, link.from.view());
+    link.to_node = FindBusNode(data, link.to.view());
+    o.links.push_back(link);
+  }
+  // A machine is tied to the bus its reactance is stamped to.
+  for (int g = 1; g <= data.ng; ++g) {
+    for (int n = data.ng + 1; n <= data.nt(); ++n) {
+      const ComplexD& y = data.ybus(g, n);
+      if (y.re != 0.0 || y.im != 0.0) o.machine_ties.emplace_back(g, n);
+    }
+  }
+  o.schedule = data.schedule;
+  o.event_heading_line = LineOf(CaseSection::kEventHeading, 1, CountsOf(data)) - 1;
+  o.text = std::move(case_text);
+  return o;
+}
 
+ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_name,
+                                   const std::string& bus)
+    : text_(std::move(case_text)), line_starts_(LineStarts(text_)) {
+  names_.case_file.Assign(case_file_name);
+  // The case as written: its schedule locates the events.
+  const Study study = RunWritten(names_, text_);
+  const CaseData& data = *study.data;
+  written_ = data.schedule;
+  const PeriodSchedule& s = written_;
   int fault = 0;
   // The run checked every period's word: each is a recognised event.
   for (int k = 1; k <= s.nestados && fault == 0; ++k) {
-    if (KindOfEvent(s.evento[k]) == PeriodKind::kFault &&
-        (options.bus.empty() || s.barra1[k] == options.bus)) {
+    if (KindOfEvent(s.evento[k]) == PeriodKind::kFault && (bus.empty() || s.barra1[k] == bus)) {
       fault = k;
     }
   }
   if (fault == 0) {
-    throw StudyStopped{StudyStopped::Kind::kRefused,
-                       options.bus.empty()
-                           ? "el caso no tiene ninguna falla trifasica (F3)"
-                           : "el caso no tiene una falla trifasica en la barra " + options.bus};
+    Refuse(bus.empty() ? "el caso no tiene ninguna falla trifasica (F3)"
+                       : "el caso no tiene una falla trifasica en la barra " + bus);
   }
   if (fault + 1 > s.nestados) {
-    throw StudyStopped{StudyStopped::Kind::kRefused,
-                       "la falla del periodo " + std::to_string(fault) +
-                           " no tiene eventos de despeje despues de ella"};
+    Refuse("la falla del periodo " + std::to_string(fault) +
+           " no tiene eventos de despeje despues de ella");
   }
-  // Every event after the fault moves with the clearing, so that a later
-  // opening or reclosing keeps its delay from it; the end time stays.
-  const double case_clearing = s.tinicio[fault + 1];
-  std::vector<std::pair<long, double>> moved;
-  for (int k = fault + 1; k <= s.nestados; ++k) {
-    moved.emplace_back(LineOf(CaseSection::kEvents, k, CountsOf(data)), s.tinicio[k]);
+  fault_bus_ = std::string(s.barra1[fault].trimmed());
+  event_lines_.assign(1, 0);
+  for (int k = 1; k <= s.nestados; ++k) {
+    event_lines_.push_back(LineOf(CaseSection::kEvents, k, CountsOf(data)));
   }
-  const double end_time = s.tinicio[s.nestados + 1];
+  range_ = TrialDurations(s, fault);
+  if (range_.durations.empty()) {
+    Refuse("ningun tiempo de despeje deja un caso que pueda simularse" +
+           (range_.narrowing.empty() ? std::string() : " (" + range_.narrowing + ")"));
+  }
+}
 
-  ClearingSearchResult result;
-  result.fault_bus = std::string(s.barra1[fault].trimmed());
-  result.fault_time = s.tinicio[fault];
-  // From clearing as the fault starts to the latest clearing that keeps
-  // every moved event before the end of the simulation.
-  double low = s.tinicio[fault];
-  double high = case_clearing + (end_time - s.tinicio[s.nestados]);
-  high = std::floor(high * 10000.0 - 1.0) / 10000.0;
+ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees) {
+  std::string text = text_;
+  FixedText<kEventTimeColumns> field;
+  // From the last line back, so that the offsets of the earlier ones hold.
+  for (int k = written_.nestados; k > range_.fault_period; --k) {
+    WriteInternal(field.span(), kEventTimeFormat, {MovedEventTime(written_, k, duration.shift)});
+    const std::size_t start = line_starts_[static_cast<std::size_t>(event_lines_[k] - 1)];
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
+    std::string record = text.substr(start, end - start);
+    if (record.size() < kEventTimeColumns) record.resize(kEventTimeColumns, ' ');
+    record.replace(0, kEventTimeColumns, field.view());
+    text.replace(start, end - start, record);
+  }
+  SeparationWatch watch;
+  std::unique_ptr<CaseData> trial;
+  try {
+    trial = std::move(RunText(names_, text, watch).data);
+  } catch (const StudyStopped& stopped) {
+    Refuse("la corrida de prueba con la falla de " + std::to_string(duration.steps) +
+           " pasos fue rechazada: " + stopped.reason);
+  }
+  const CaseData& data = *trial;
+  const int f = range_.fault_period;
+  const std::int32_t steps = data.schedule.axit[f] >= 1.0 ? data.schedule.maxit[f] : 0;
+  if (steps != duration.steps) {
+    Refuse("la corrida de prueba simulo " + std::to_string(steps) +
+           " pasos de falla en lugar de " + std::to_string(duration.steps));
+  }
+  ClearingTrial t;
+  t.duration = duration;
+  t.largest_separation = watch.largest_separation();
+  t.time_of_largest = watch.time_of_largest();
+  t.leading_machine = std::string(data.node_name[watch.leading_machine()].trimmed());
+  t.lagging_machine = std::string(data.node_name[watch.lagging_machine()].trimmed());
+  if (watch.non_finite()) {
+    t.non_finite = true;
+    t.non_finite_machine = std::string(data.node_name[watch.non_finite_machine()].trimmed());
+    t.non_finite_time = watch.non_finite_time();
+  }
+  t.stable = !t.non_finite && std::isfinite(t.largest_separation) &&
+             t.largest_separation < threshold_degrees;
+  return t;
+}
 
-  auto trial = [&](double time) {
-    time = ToCaseTime(time);
-    std::vector<std::pair<long, double>> times = moved;
-    for (auto& entry : times) entry.second += time - case_clearing;
-    SeparationWatch watch = runner.Run(runner.WithEventTimes(times));
-    ClearingTrial t;
-    t.clearing_time = time;
-    const PeriodSchedule& ps = runner.last().schedule;
-    // The simulated fault lasts the fault period's steps (none when the
-    // period is shorter than one step).
-    t.fault_duration = ps.axit[fault] >= 1.0 ? ps.maxit[fault] * ps.paso[fault] : 0.0;
-    t.largest_separation = watch.largest_separation();
-    t.time_of_largest = watch.time_of_largest();
-    t.stable = std::isfinite(t.largest_separation) &&
-               t.largest_separation < options.threshold_degrees;
-    result.trials.push_back(t);
-    return t;
-  };
-
-  ClearingTrial at_low = trial(low);
-  ClearingTrial at_high = trial(high);
-  if (!at_low.stable) {
-    result.unstable = at_low;
-    result.verdict = ClearingSearchResult::Verdict::kUnstableAtOnce;
-    return result;
+ClearingSearchResult ClearingTimeCase::Search(const SearchSettings& settings) {
+  try {
+    ClearingSearchResult r = SearchFaultDuration(
+        range_, settings,
+        [&](const TrialDuration& d) { return Run(d, settings.threshold_degrees); });
+    r.fault_bus = fault_bus_;
+    return r;
+  } catch (const std::logic_error& failed) {
+    Refuse(failed.what());
   }
-  result.stable = at_low;
-  if (at_high.stable) {
-    result.stable = at_high;
-    result.verdict = ClearingSearchResult::Verdict::kStableThroughout;
-    return result;
-  }
-  result.unstable = at_high;
-  while (result.unstable.clearing_time - result.stable.clearing_time > options.tolerance) {
-    double mid = ToCaseTime(0.5 * (result.stable.clearing_time + result.unstable.clearing_time));
-    if (mid <= result.stable.clearing_time || mid >= result.unstable.clearing_time) break;
-    ClearingTrial t = trial(mid);
-    (t.stable ? result.stable : result.unstable) = t;
-  }
-  return result;
 }
 
 }  // namespace kirvo

@@ -1,61 +1,62 @@
-// The critical clearing time of a fault: the largest clearing time for
-// which the system keeps first-swing synchronism.
+// The critical clearing time of a fault: the longest fault, in whole steps
+// of its period, for which the system keeps first-swing synchronism.
 //
-// The case is read once into memory.  Its fault is the first F3 event (or
-// the first one at --bus NAME); the event right after it clears it (an EF,
-// or an AE).  Each trial moves the start time of the clearing event and of
-// every later event by the same amount (so a later opening or reclosing
-// keeps its delay from the clearing), keeping the end of the simulation;
-// the times are written into columns 1-8 of the records as F8.4.  It runs
-// the whole study on memory units, with the report, the result files and
-// the trace going nowhere.  A trial is stable when the largest rotor-angle
-// separation stays below the threshold (180 degrees by default) over the
-// whole simulated time.  Bisection between clearing at the fault's start
-// (stable) and the latest clearing that keeps every moved event before the
-// end (unstable), to the tolerance.
+// The case text is run once as written (a case the study refuses is
+// refused here too).  Its fault is the first F3 event (or the first one at
+// a given bus); the event right after it clears it (an EF, or an AE).  The
+// durations a trial can simulate and the written clearing time of each come
+// from trial_durations.h; each trial rewrites the start times of the
+// clearing event and of every later event (through the case layout: the
+// line of each event record, the columns and edit of its start time) and
+// runs the whole study, a Study of its own, on memory units, with the
+// report, the result files and the trace going nowhere (none of their
+// records is even formatted).  Trials share nothing: several searches may
+// run at once on several threads.  The search itself is clearing_search.h.
 #ifndef KIRVO_STUDY_CLEARING_TIME_H_
 #define KIRVO_STUDY_CLEARING_TIME_H_
 
 #include <string>
 #include <vector>
 
+#include "casedata/case_data.h"
+#include "study/clearing_search.h"
+#include "study/contingencies.h"
+#include "study/trial_durations.h"
+
 namespace kirvo {
 
-struct ClearingSearchOptions {
-  std::string bus;                 // empty: the first F3 of the case
-  double tolerance = 0.001;        // seconds
-  double threshold_degrees = 180;  // largest separation allowed
+class ClearingTimeCase {
+ public:
+  // case_text: the whole case file; bus: empty for the case's first F3.
+  // Throws IoFailure when the case cannot be read and StudyStopped (its
+  // reason the whole message, in Spanish) when the study refuses it, it has
+  // no such fault, the fault has no clearing event after it or no clearing
+  // time is usable.
+  ClearingTimeCase(std::string case_text, std::string case_file_name, const std::string& bus);
+
+  const std::string& fault_bus() const { return fault_bus_; }
+  const DurationRange& range() const { return range_; }
+
+  // The search; throws StudyStopped when a trial does not run as planned
+  // (refused, aborted, or another fault duration than asked).
+  ClearingSearchResult Search(const SearchSettings& settings);
+
+  // One trial.
+  ClearingTrial Run(const TrialDuration& duration, double threshold_degrees);
+
+ private:
+  std::string text_;
+  FileNames names_;
+  std::vector<std::size_t> line_starts_;
+  PeriodSchedule written_;          // the schedule of the case as written
+  std::vector<long> event_lines_;   // line (from 1) of event record k, k = 1 .. NESTADOS
+  std::string fault_bus_;
+  DurationRange range_;
 };
 
-struct ClearingTrial {
-  double clearing_time = 0.0;    // start time written into the clearing events
-  double fault_duration = 0.0;   // steps x step of the simulated fault period
-  bool stable = false;
-  double largest_separation = 0.0;  // degrees
-  double time_of_largest = 0.0;
-};
-
-struct ClearingSearchResult {
-  std::string fault_bus;
-  double fault_time = 0.0;
-  enum class Verdict {
-    kBracketed,          // a stable and an unstable trial bracket the answer
-    kUnstableAtOnce,     // unstable even when the fault is cleared as it starts
-    kStableThroughout,   // stable for every clearing time the search may try
-  };
-  Verdict verdict = Verdict::kBracketed;
-  ClearingTrial stable;        // the largest stable trial
-  ClearingTrial unstable;      // the smallest unstable trial
-  std::vector<ClearingTrial> trials;
-};
-
-// The case text (the whole case file) and the options; throws IoFailure
-// when the case cannot be read and StudyStopped (kRefused, its reason the
-// whole message) when it has no fault with clearing events or a trial is
-// refused or aborted.
-ClearingSearchResult SearchCriticalClearingTime(const std::string& case_text,
-                                                const std::string& case_file_name,
-                                                const ClearingSearchOptions& options);
+// Runs the case as written and keeps what a screening needs of it; throws
+// like the ClearingTimeCase constructor.
+CaseOutline OutlineCase(std::string case_text, const std::string& case_file_name);
 
 }  // namespace kirvo
 

@@ -15,6 +15,8 @@ enum ExitStatus : int {
   kExitIoFailure = 1,  // an input/output failure; diagnostic on standard error
   kExitRefused = 2,    // the run was refused or aborted with its message
   kExitUsage = 3,      // bad command line (batch front ends)
+  kExitInterrupted = 130,  // SIGINT: the run stopped, its files flushed
+  kExitTerminated = 143,   // SIGTERM: the same
 };
 
 // Runs the body of a front end and maps how it ended to the exit status:

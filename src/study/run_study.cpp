@@ -6,6 +6,7 @@
 #include "network/prefault_report.h"
 #include "recordio/record_format.h"
 #include "simulation/result_files.h"
+#include "study/output_flush.h"
 
 namespace kirvo {
 namespace {
@@ -26,6 +27,7 @@ void RunStudy(Study& study, const StudyUnits& units) {
   ReadEventSection(data, units);
   BuildSchedule(data, units);
   RunPeriods(data, units);
+  FlushOutputsBeforeEnd(units);
   WriteEndMessage(units, data.file_names);
 }
 

@@ -6,6 +6,7 @@
 //   WriteResultHeaders   the two header lines of each result file
 //   ReadEventSection, BuildSchedule
 //   RunPeriods           state change, reduction, integration per period
+//   FlushOutputsBeforeEnd  trace and result files written out and checked
 //   end message
 //
 // Ends early by throwing: IoFailure (input/output) or StudyStopped (refused

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace kirvo {
@@ -9,6 +10,15 @@ namespace kirvo {
 void SeparationWatch::AfterStep(const CaseData& data, int period, int /*step*/) {
   ++steps_;
   last_period_ = period;
+  if (non_finite_machine_ != 0) return;
+  for (int i = 1; i <= data.ng; ++i) {
+    const MachineState& m = data.machine[i];
+    if (!std::isfinite(m.delta) || !std::isfinite(m.omega) || !std::isfinite(m.alfa)) {
+      non_finite_machine_ = i;
+      non_finite_time_ = data.t;
+      return;
+    }
+  }
   int high = 1;
   int low = 1;
   for (int i = 2; i <= data.ng; ++i) {
@@ -16,7 +26,9 @@ void SeparationWatch::AfterStep(const CaseData& data, int period, int /*step*/) 
     if (data.machine[i].delta < data.machine[low].delta) low = i;
   }
   double separation = (data.machine[high].delta - data.machine[low].delta) * 180.0 / kPi;
-  if (steps_ == 1 || separation > largest_) {
+  // A separation that is not a number (a network that cannot be solved)
+  // is kept as the largest: no later finite value may hide it.
+  if (steps_ == 1 || separation > largest_ || (std::isnan(separation) && !std::isnan(largest_))) {
     largest_ = separation;
     leading_ = high;
     lagging_ = low;

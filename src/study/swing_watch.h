@@ -5,6 +5,12 @@
 // The separation at a step is max_i DELTA(i) - min_j DELTA(j) over the
 // machines, in degrees (DELTA * 180 / pi with the study's single-precision
 // pi); machines that lose synchronism make it grow without bound.
+//
+// The watch also notes the first step after which a machine's state
+// (DELTA, OMEGA or ALFA) is not finite, which legal but extreme data can
+// bring about (an inertia coefficient near the smallest normal number); the
+// largest separation is then the one before that step, and a summary or a
+// stability verdict must say the run went non-finite instead.
 #ifndef KIRVO_STUDY_SWING_WATCH_H_
 #define KIRVO_STUDY_SWING_WATCH_H_
 
@@ -26,9 +32,16 @@ class SeparationWatch : public StepObserver {
   int leading_machine() const { return leading_; }        // the machine ahead
   int lagging_machine() const { return lagging_; }        // the machine behind
   double time_of_largest() const { return time_; }
+  // The first machine whose state is not finite (0 while every state is),
+  // and the time of that step.
+  bool non_finite() const { return non_finite_machine_ != 0; }
+  int non_finite_machine() const { return non_finite_machine_; }
+  double non_finite_time() const { return non_finite_time_; }
 
  private:
   long steps_ = 0;
+  int non_finite_machine_ = 0;
+  double non_finite_time_ = 0.0;
   int last_period_ = 0;
   double largest_ = 0.0;
   int leading_ = 1;

@@ -53,7 +53,7 @@ TEST(ReadSystemSizes, ReadsTheCountsAndDefaultsABlankFrequencyTo50) {
   for (const auto& c : cases) {
     MemoryStudy study;
     study.case_file.SetInput(std::string(c.record) + "\nlibre\n");
-    CaseData data;
+    CaseData& data = study.d();
     ReadSystemSizes(data, study.units);
     EXPECT_EQ(data.nb, 3) << c.record;
     EXPECT_EQ(data.nl, 2) << c.record;
@@ -78,15 +78,15 @@ TEST(ReadSystemSizes, RefusesCountsOutsideTheCapacitiesBeforeTheTable) {
       {"       1       0       0       0", "NG = 0 (SE REQUIERE AL MENOS UN GENERADOR)"},
       {"       1      -1       0       1", "NL = -1 (NEGATIVO)"},
       {"       1       0      -2       1", "NTR = -2 (NEGATIVO)"},
-      {"       1       0       0      11", "NG = 11 (MAXIMO 10 GENERADORES)"},
-      {"      11       0       0      10", "NG + NB = 21 (MAXIMO 20 NUDOS)"},
-      {"      10      12       9      10", "NL + NTR = 21 (MAXIMO 20 VINCULOS)"},
+      {"       1       0       0      20", "NG = 20 SUPERA EL MAXIMO DE 19"},
+      {"      81       0       0      19", "NG + NB = 100 SUPERA EL MAXIMO DE 99 NUDOS"},
+      {"      80     150      51      19", "NL + NTR = 201 SUPERA EL MAXIMO DE 200 ENLACES"},
   };
   for (const SizesRefusal& c : cases) {
     MemoryStudy study;
     study.case_file.SetInput("T1\nT2\nlibre\n" + std::string(c.record) + "\nlibre\n");
     study.report.PutRecord("ANTES");
-    CaseData data;
+    CaseData& data = study.d();
     ReadTitles(study.units);
     const std::string before = study.report.output();
     try {
@@ -105,10 +105,10 @@ TEST(ReadSystemSizes, RefusesCountsOutsideTheCapacitiesBeforeTheTable) {
 
 TEST(ReadSystemSizes, AcceptsACaseAtFullCapacity) {
   MemoryStudy study;
-  study.case_file.SetInput("      10      10      10      10\nlibre\n");
-  CaseData data;
+  study.case_file.SetInput("      80     150      50      19\nlibre\n");
+  CaseData& data = study.d();
   ReadSystemSizes(data, study.units);
-  EXPECT_EQ(data.nt(), 20);
+  EXPECT_EQ(data.nt(), 99);
   EXPECT_EQ(study.console.output(), "");
 }
 

@@ -42,14 +42,77 @@ TEST(FullDevice, AFailedWriteOfAnyOutputIsAnInputOutputFailureAndTheOthersKeepTh
     EXPECT_NE(run.err.find(c.role + " '" + c.file + "'"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Write failed: No space left on device"), std::string::npos)
         << run.err;
-    // Every other output holds its lines.
+    // Every other output holds its lines; the report has no end line, since
+    // not every output could be written.
     if (c.file != "DOSMAQ.SAL") {
-      EXPECT_NE(ReadFile(folder / "DOSMAQ.SAL").find("FIN DEL CASO"), std::string::npos);
+      const std::string report = ReadFile(folder / "DOSMAQ.SAL");
+      EXPECT_NE(report.find(" *** ESTADO #3:"), std::string::npos) << c.file;
+      EXPECT_EQ(report.find("FIN DEL CASO"), std::string::npos) << c.file;
     }
     if (c.file != "DOSMAQ_w.ADF") {
       EXPECT_GT(Records(ReadFile(folder / "DOSMAQ_w.ADF")).size(), 100u) << c.file;
     }
   }
+}
+
+// Each output that cannot be written is named, not only the first.
+TEST(FullDevice, EveryFileThatCouldNotBeWrittenIsNamed) {
+  ScratchFolder folder;
+  CopyExample(folder, "DOSMAQ");
+  for (const char* file : {"DOSMAQ_d.ADF", "DOSMAQ_P.ADF", "KIRVOPAX.DBG"}) {
+    fs::create_symlink("/dev/full", folder / file);
+  }
+  ProgramResult run = RunKirvo(folder, "DOSMAQ\n\n");
+  EXPECT_EQ(run.status, 1);
+  for (const char* named : {"result file 'DOSMAQ_d.ADF'", "result file 'DOSMAQ_P.ADF'",
+                            "debug file 'KIRVOPAX.DBG'"}) {
+    EXPECT_NE(run.err.find(std::string("kirvo: ") + named + "\nkirvo: Write failed: No space left on device\n"),
+              std::string::npos)
+        << named << "\n" << run.err;
+  }
+  EXPECT_EQ(ReadFile(folder / "DOSMAQ.SAL").find("FIN DEL CASO"), std::string::npos);
+  EXPECT_GT(Records(ReadFile(folder / "DOSMAQ_w.ADF")).size(), 100u);
+}
+
+// A small file system that fills up during the run: every file whose
+// content falls short of a complete run's is named, and the report does not
+// end with the end line.
+TEST(FullDevice, ASmallFileSystemThatFillsUpNamesEveryShortFile) {
+  ScratchFolder reference;
+  CopyExample(reference, "NUEVEBAR");
+  ASSERT_EQ(RunKirvo(reference, nullptr, "NUEVEBAR").status, 0);
+
+  ScratchFolder folder;
+  const fs::path small = folder / "small";
+  fs::create_directory(small);
+  const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + small.string() + "' 2>/dev/null";
+  if (::geteuid() != 0 || std::system(mount.c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+  } unmount{small.string()};
+  fs::copy_file(ExamplesFolder() / "NUEVEBAR.EST", small / "NUEVEBAR.EST");
+  const std::string command = "cd '" + small.string() + "' && '" KIRVO_BINARY
+                              "' NUEVEBAR < /dev/null > ../out 2> ../err";
+  const int raw = std::system(command.c_str());
+  const std::string err = ReadFile(folder / "err");
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << err;
+  int short_files = 0;
+  for (const std::string file : {"NUEVEBAR.SAL", "NUEVEBAR_d.ADF", "NUEVEBAR_w.ADF",
+                                 "NUEVEBAR_a.ADF", "NUEVEBAR_E.ADF", "NUEVEBAR_P.ADF",
+                                 "KIRVOPAX.DBG"}) {
+    const std::string written = ReadFile(small / file);
+    const std::string complete = ReadFile(reference / file);
+    if (written == complete) continue;
+    ++short_files;
+    EXPECT_NE(err.find(" '" + file + "'\nkirvo: Write failed: No space left on device"),
+              std::string::npos)
+        << file << " is short and not named:\n" << err;
+  }
+  EXPECT_GT(short_files, 0);
+  EXPECT_EQ(ReadFile(small / "NUEVEBAR.SAL").find("FIN DEL CASO"), std::string::npos);
 }
 
 TEST(CaseFile, AFolderInPlaceOfTheCaseFileIsAnInputFailureAndCreatesNothing) {

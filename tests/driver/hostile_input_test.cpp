@@ -74,7 +74,7 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
     };
   };
   const std::vector<HostileCase> cases = {
-      {"a title of three megabytes", with(kTitle, std::string(3 << 20, 'T')), 0, ""},
+      {"a title of one mebibyte", with(kTitle, std::string(1 << 20, 'T')), 0, ""},
       {"a NUL byte in a title", with(kTitle, std::string("TITULO\0CON NUL", 14)), 0, ""},
       {"a NUL byte in a numeric field", with(kSizes, std::string("       2\0      1"
                                                                 "       0       2   50.00", 40)),
@@ -93,13 +93,15 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
          return JoinLines(lines);
        }, 1, "End of file"},
       {"no buses", with(kSizes, "       0       1       0       2   50.00"), 2, "NB = 0"},
-      {"eleven generators", with(kSizes, "      10       1       0      11   50.00"), 2, "NG = 11"},
-      {"21 nodes", with(kSizes, "      12       1       0       9   50.00"), 2, "NG + NB = 21"},
-      {"21 links", with(kSizes, "       2      11      10       2   50.00"), 2, "NL + NTR = 21"},
+      {"twenty generators", with(kSizes, "      10       1       0      20   50.00"), 2, "NG = 20"},
+      {"100 nodes", with(kSizes, "      82       1       0      18   50.00"), 2, "NG + NB = 100"},
+      {"201 links", with(kSizes, "       2     101     100       2   50.00"), 2, "NL + NTR = 201"},
       {"a negative line count", with(kSizes, "       2      -1       0       2   50.00"), 2,
        "NL = -1"},
       {"a line without impedance", with(kLine, "MAQUINA INFINITA  0.0000  0.0000"), 2,
        "LINEA"},
+      {"control bytes in an unknown bus name", with(kLine, "MAQUINA INF\x1b[2J\t  0.0000  0.3000"), 2,
+       "LA BARRA 'INF\\x1b[2J\\t' NO EXISTE"},
       {"a zero step", events({EventRecord("0.0000", "0.0000", "CN"), EventRecord("1.0", "", "FS")}),
        2, "PASO"},
       {"a step count of 32768",
@@ -112,10 +114,11 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
       {"a huge negative step count",
        events({EventRecord("9999.", "0.0001", "CN"), EventRecord("0.0000", "", "FS")}), 2, "AXIT"},
       {"an end time that is not a number",
-       events({EventRecord("0.0000", "0.0100", "CN"), EventRecord("NaN", "", "FS")}), 2, "AXIT"},
+       events({EventRecord("0.0000", "0.0100", "CN"), EventRecord("NaN", "", "FS")}), 2,
+       "EVENTO 2 (LINEA 16 DEL ARCHIVO): TINICIO = NAN"},
       {"an infinite start time",
        events({EventRecord("-Inf", "0.0100", "CN"), EventRecord("1.0", "", "FS")}), 2,
-       "AXIT"},
+       "EVENTO 1 (LINEA 15 DEL ARCHIVO): TINICIO = -INFINITO"},
       {"a small negative step count is run",
        events({EventRecord("0.5000", "0.0100", "CN"), EventRecord("0.0000", "", "FS")}), 0, ""},
       {"no closing record among ten", [] {
@@ -145,6 +148,20 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
           << c.what;
     }
   }
+}
+
+// The diagnostic shows the whole field, with its NUL and escape bytes as
+// escapes, and finishes its line.
+TEST(HostileCaseFiles, TheDiagnosticShowsBytesThatAreNotPrintableAsEscapes) {
+  auto lines = BaseLines();
+  lines[kSizes] = std::string("       2\0\x1b[2J  1       0       2   50.00", 40);
+  ScratchFolder folder;
+  WriteFile(folder / "HOSTIL.EST", JoinLines(lines));
+  ProgramResult run = RunKirvo(folder, nullptr, "HOSTIL");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kirvo: case file 'HOSTIL.EST', record 4\n"
+            "kirvo: Bad value during integer read: '\\0\\x1b[2J  1' in I8 field, columns 9-16\n");
 }
 
 }  // namespace

@@ -31,15 +31,16 @@ struct ProgramResult {
   std::string err;
 };
 
-// Runs kirvo with args in folder; stdin_text is piped in, or standard input
-// is closed when stdin_text is nullptr.  prefix goes before the program
-// (e.g. a command that changes the user).
-inline ProgramResult RunKirvo(const ScratchFolder& folder, const char* stdin_text,
-                              const std::string& args = "", const std::string& prefix = "") {
-  WriteFile(folder / ".kirvo-in", stdin_text ? stdin_text : "");
+// Runs kirvo with args in folder; stdin_bytes (NUL bytes allowed) are piped
+// in, or standard input is closed when has_stdin is false.  prefix goes
+// before the program (e.g. a command that changes the user).
+inline ProgramResult RunKirvoOn(const ScratchFolder& folder, bool has_stdin,
+                                const std::string& stdin_bytes, const std::string& args = "",
+                                const std::string& prefix = "") {
+  WriteFile(folder / ".kirvo-in", stdin_bytes);
   std::string command = "cd '" + folder.path().string() + "' && " + prefix + "'" KIRVO_BINARY
                         "' " + args +
-                        (stdin_text ? " < .kirvo-in" : " <&-") +
+                        (has_stdin ? " < .kirvo-in" : " <&-") +
                         " > .kirvo-out 2> .kirvo-err";
   int raw = std::system(command.c_str());
   ProgramResult result;
@@ -47,6 +48,13 @@ inline ProgramResult RunKirvo(const ScratchFolder& folder, const char* stdin_tex
   result.out = ReadFile(folder / ".kirvo-out");
   result.err = ReadFile(folder / ".kirvo-err");
   return result;
+}
+
+// The same with stdin_text piped in, or standard input closed when
+// stdin_text is nullptr.
+inline ProgramResult RunKirvo(const ScratchFolder& folder, const char* stdin_text,
+                              const std::string& args = "", const std::string& prefix = "") {
+  return RunKirvoOn(folder, stdin_text != nullptr, stdin_text ? stdin_text : "", args, prefix);
 }
 
 }  // namespace kirvo::testing

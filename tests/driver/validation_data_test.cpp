@@ -10,7 +10,7 @@ namespace {
 TEST(ValidationData, EveryExampleHasItsCaseFileAndIndependentReference) {
   namespace fs = std::filesystem;
   const fs::path root(KIRVO_SOURCE_DIR);
-  for (std::string name : {"NUEVEBAR", "DOSMAQ", "UNAMAQ", "MAXIMO"}) {
+  for (std::string name : {"NUEVEBAR", "DOSMAQ", "UNAMAQ", "MAXIMO", "GRANDE"}) {
     std::string folder = name;
     for (char& c : folder) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_TRUE(fs::is_regular_file(root / "examples" / (name + ".EST"))) << name;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,9 @@ void RunToAbort(MemoryStudy& study, const AbortCase& c) {
 }
 
 Matrix MatrixWithout(NetworkParts parts) {
-  CaseData reference;
-  BuildTestNetwork(reference, parts);
-  return reference.ybus;
+  auto reference = std::make_unique<CaseData>();
+  BuildTestNetwork(*reference, parts);
+  return reference->ybus;
 }
 
 // 1 / (rf + j xf) from the single-precision fault values, by the

@@ -238,8 +238,8 @@ std::vector<Refusal> Refusals() {
     change(c);
     rows.push_back({what, c, std::move(tail), std::move(detail)});
   };
-  row("sizes", [](CaseText& c) { c.sizes = Record(0, {"2", "1", "1", "11"}); }, title,
-      "DIMENSIONES DEL SISTEMA (LINEA 4 DEL ARCHIVO): NG = 11 (MAXIMO 10 GENERADORES)");
+  row("sizes", [](CaseText& c) { c.sizes = Record(0, {"2", "1", "1", "20"}); }, title,
+      "DIMENSIONES DEL SISTEMA (LINEA 4 DEL ARCHIVO): NG = 20 SUPERA EL MAXIMO DE 19");
   row("bus voltage",
       [](CaseText& c) { c.buses[1] = Record(1, {"SUR", "", "0.00", "0.00", "0.00", "0.50"}); },
       first_bus_row, "BARRA 2 (LINEA 7 DEL ARCHIVO): V = 0.0000");

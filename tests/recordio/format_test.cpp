@@ -132,6 +132,10 @@ TEST(FormatParse, MalformedTextsFailNamingTheColumn) {
       // Nested repeats that would build a record of gigabytes (a fuzz finding).
       {"(9(8(85(9(8(85X))))))", "Format takes more than 1048576 columns in one pass at column 1"},
       {"(I3,32767A255)", "Format takes more than 1048576 columns in one pass at column 1"},
+      // Nested groups that take no columns but walk for minutes (a fuzz finding).
+      {"(4(6663(4(6663()))()))", "Format repeats more than 1048576 elements in one pass at column 1"},
+      {"(1000(1000(1X)))", "Format repeats more than 1048576 elements in one pass at column 1"},
+      {"(32767(32767($)))", "Format repeats more than 1048576 elements in one pass at column 1"},
   };
   for (const Case& c : cases) {
     try {

@@ -235,5 +235,26 @@ TEST(TextComparison, ShorterTextIsPaddedWithBlanks) {
   EXPECT_FALSE(word == "CF");
 }
 
+
+// A unit that says it discards gets no record at all: the formatted writes
+// do not even build them (a trial run's report and result files).
+TEST(RecordWrite, AUnitThatDiscardsReceivesNothing) {
+  class CountingDiscarder : public RecordUnit {
+   public:
+    std::string Describe() const override { return "discarding unit"; }
+    bool Discards() const override { return true; }
+    int puts = 0;
+
+   protected:
+    void Put(std::string_view, bool) override { ++puts; }
+  };
+  CountingDiscarder unit;
+  WriteRecord(unit, "(2X,F6.3,3(F8.3))", {1.0, 2.0, 3.0, 4.0});
+  WriteRecord(unit, CompileFormat("(' TEXTO')"));
+  WriteListDirected(unit, {"AXIT(", 1, ") = ", 2.5});
+  EXPECT_EQ(unit.puts, 0);
+  EXPECT_EQ(unit.records_written(), 0);
+}
+
 }  // namespace
 }  // namespace kirvo

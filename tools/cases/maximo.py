@@ -1,6 +1,6 @@
-"""MAXIMO: a case of the largest size the study takes: 10 machines on 10
-buses (20 nodes), 20 links (14 lines and 6 transformers), nine periods that
-cover every kind of event, 50 Hz.
+"""MAXIMO: a case of the largest size the study first took (GRANDE fills
+today's capacities): 10 machines on 10 buses (20 nodes), 20 links (14 lines
+and 6 transformers), nine periods that cover every kind of event, 50 Hz.
 
 Two areas of five buses each: BAR01..BAR05 (area A, the slack BAR01 among
 them) and BAR06..BAR10 (area B), each meshed by seven lines, tied by six

@@ -1,0 +1,279 @@
+#include "driver/screen_command.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "cli/command_line.h"
+#include "driver/cct_command.h"
+#include "driver/clearing_report.h"
+#include "driver/screen_outputs.h"
+#include "driver/search_options.h"
+#include "events/event_section.h"
+#include "events/event_words.h"
+#include "plot/text_file.h"
+#include "recordio/io_failure.h"
+#include "study/case_files.h"
+#include "study/clearing_time.h"
+#include "study/study_units.h"
+
+namespace kirvo {
+namespace {
+
+// The screen command's options.
+constexpr OptionSpec kScreenOptions[] = {
+    {"--bus", true},       {"--list", true},      {"--fault-time", true}, {"--end", true},
+    {"--step", true},      {"--jobs", true},      {"--target", true},     {"--tolerance", true},
+    {"--threshold", true}, {"--no-open", false},  {"--scan", false},      {"--json", false},
+};
+
+struct ScreenOptions {
+  SearchSettings search;
+  ContingencyChoice choice;
+  std::string list_file;
+  std::optional<double> fault_time, end, step;
+  double target = 0.1;
+  int jobs = 1;
+  bool json = false;
+};
+
+// A time written into an F8.4 field: at most four decimals, below 1000 s.
+double CaseTime(const std::string& option, const std::string& text, bool positive) {
+  const double value = FiniteNumber(option, text, positive, "segundos");
+  const double ticks = value * kTicksPerSecond;
+  if (std::fabs(ticks - std::round(ticks)) > 1e-6 * std::max(1.0, std::fabs(ticks)) ||
+      value < 0.0 || value > 999.9999) {
+    throw UsageError("la opcion " + option + " necesita un tiempo de 0 a 999.9999 s con a lo "
+                     "sumo cuatro decimales, no '" + text + "'");
+  }
+  return std::round(ticks) / kTicksPerSecond;
+}
+
+ScreenOptions ReadOptions(const CommandLine& c) {
+  ScreenOptions o;
+  o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  auto value = [&](const char* option) { return *c.Value(option); };
+  if (c.Has("--tolerance")) o.search.tolerance = FiniteNumber("--tolerance", value("--tolerance"), true, "segundos");
+  if (c.Has("--threshold")) {
+    o.search.threshold_degrees = FiniteNumber("--threshold", value("--threshold"), true, "grados");
+  }
+  if (c.Has("--target")) o.target = FiniteNumber("--target", value("--target"), true, "segundos");
+  if (c.Has("--jobs")) o.jobs = WholeNumber("--jobs", value("--jobs"), 1);
+  if (c.Has("--fault-time")) o.fault_time = CaseTime("--fault-time", value("--fault-time"), false);
+  if (c.Has("--end")) o.end = CaseTime("--end", value("--end"), true);
+  if (c.Has("--step")) o.step = CaseTime("--step", value("--step"), true);
+  if (c.Has("--bus")) {
+    for (const std::string& name : NameList("--bus", value("--bus"))) {
+      if (name.size() > 8) throw UsageError("--bus: el nombre '" + name + "' tiene mas de 8 caracteres");
+      Name bus;
+      bus.Assign(name);
+      o.choice.buses.push_back(bus);
+    }
+  }
+  if (c.Has("--list")) {
+    o.list_file = value("--list");
+    if (c.Has("--bus") || c.Has("--no-open")) {
+      throw UsageError("--list da las contingencias: no se combina con --bus ni --no-open");
+    }
+  }
+  o.choice.no_open = !c.Has("--no-open");
+  o.search.scan = c.Has("--scan");
+  o.json = c.Has("--json");
+  return o;
+}
+
+// The times of the contingencies: the case's own, or the options'.
+ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
+                    std::vector<std::string>& notes) {
+  const PeriodSchedule& s = outline.schedule;
+  ScreenTimes t;
+  t.start = s.tinicio[1];
+  int fault = 0;
+  for (int k = 1; k <= s.nestados && fault == 0; ++k) {
+    if (KindOfEvent(s.evento[k]) == PeriodKind::kFault) fault = k;
+  }
+  if (!o.fault_time && fault == 0) {
+    throw UsageError("el caso no tiene ninguna falla trifasica (F3): indique --fault-time");
+  }
+  t.fault_time = o.fault_time ? *o.fault_time : s.tinicio[fault];
+  t.step = o.step ? *o.step : s.paso[fault == 0 ? 1 : fault];
+  t.end = o.end ? *o.end : s.tinicio[s.nestados + 1];
+  if (!(t.fault_time >= t.start)) {
+    throw UsageError("la falla (" + ShowNumber(t.fault_time) +
+                     " s) no puede ser anterior al primer evento del caso (" +
+                     ShowNumber(t.start) + " s)");
+  }
+  if (!(t.end > t.fault_time)) {
+    throw UsageError("el fin de la simulacion (" + ShowNumber(t.end) +
+                     " s) debe ser posterior a la falla (" + ShowNumber(t.fault_time) + " s)");
+  }
+  if (!(t.step > 0.0)) throw UsageError("el paso del caso no es positivo: indique --step");
+  // The periods before and after the fault must keep within 32767 steps,
+  // or the study would refuse every contingency: start later, end sooner.
+  auto fits = [&](double from, double to) { return StepCountFits((to - from) / t.step); };
+  auto tick = [](double seconds) { return std::llround(seconds * kTicksPerSecond); };
+  const std::int64_t span = static_cast<std::int64_t>(32767.0 * t.step * kTicksPerSecond);
+  if (!fits(t.start, t.fault_time)) {
+    std::int64_t start = tick(t.fault_time) - span;
+    while (!fits(static_cast<double>(start) / kTicksPerSecond, t.fault_time)) ++start;
+    t.start = static_cast<double>(start) / kTicksPerSecond;
+    notes.push_back("la configuracion normal empieza a los " + ShowNumber(t.start) +
+                    " s para que su periodo no supere 32767 pasos");
+  }
+  if (!fits(t.fault_time, t.end)) {
+    std::int64_t end = tick(t.fault_time) + span;
+    while (!fits(t.fault_time, static_cast<double>(end) / kTicksPerSecond)) --end;
+    t.end = static_cast<double>(end) / kTicksPerSecond;
+    notes.push_back("la simulacion termina a los " + ShowNumber(t.end) +
+                    " s para que el periodo posterior a la falla no supere 32767 pasos");
+  }
+  return t;
+}
+
+// Runs every contingency's search; results in list order.
+void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const ScreenOptions& o,
+                 const std::string& case_file_name) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  std::mutex progress_mutex;
+  const bool progress = ::isatty(STDERR_FILENO) == 1;
+  const std::size_t total = summary.outcomes.size();
+  auto work = [&]() {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= total) return;
+      ScreenOutcome& outcome = summary.outcomes[i];
+      try {
+        ClearingTimeCase search(ContingencyCase(outline, outcome.contingency, summary.times),
+                                case_file_name,
+                                std::string(outcome.contingency.fault_bus.view()));
+        outcome.result = search.Search(o.search);
+      } catch (const StudyStopped& refused) {
+        outcome.error = refused.reason;
+      } catch (const IoFailure& failure) {
+        outcome.error = failure.what();
+      } catch (const std::exception& failure) {
+        outcome.error = failure.what();
+      }
+      const std::size_t finished = ++done;
+      if (progress) {
+        std::lock_guard<std::mutex> lock(progress_mutex);
+        std::fprintf(stderr, "\r contingencia %zu de %zu ", finished, total);
+        std::fflush(stderr);
+      }
+    }
+  };
+  const int threads = static_cast<int>(std::min<std::size_t>(o.jobs, std::max<std::size_t>(total, 1)));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  if (progress) {
+    std::fprintf(stderr, "\r%60s\r", "");
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace
+
+const char* const kScreenUsage =
+    "uso: kirvo screen CASE [--bus A,B,...] [--list ARCHIVO] [--no-open] [--fault-time S]\n"
+    "                       [--end S] [--step S] [--jobs N] [--target S] [--tolerance S]\n"
+    "                       [--threshold GRADOS] [--scan] [--json]\n"
+    "  duracion critica de cada contingencia del caso: una falla trifasica franca en cada\n"
+    "  barra (o en las de --bus) al tiempo de la primera F3 del caso (o --fault-time),\n"
+    "  despejada por la extincion de la falla y la apertura de un enlace de la barra, una\n"
+    "  contingencia por enlace, y sin abrir nada (salvo --no-open); o las de --list (una\n"
+    "  por linea: la barra en falla y los enlaces DESDE-HASTA que se abren).  El paso y el\n"
+    "  fin son los del caso (o --step, --end); el criterio, el de kirvo cct.  Escribe la\n"
+    "  tabla ordenada, CASE_screen.csv y CASE_screen.html (barras en rojo cuando la\n"
+    "  duracion critica es menor que --target, 0.1 s por omision); --json: un arreglo\n"
+    "  JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la maquina)\n";
+
+ExitStatus RunScreen(int argc, char** argv) {
+  CommandLine command;
+  ScreenOptions options;
+  try {
+    command = ReadSearchCommand(argc, argv, kScreenOptions);
+    options = ReadOptions(command);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "kirvo screen: %s (vea kirvo --help)\n", error.what());
+    return kExitUsage;
+  }
+  if (command.help) {
+    std::fputs(kScreenUsage, stdout);
+    return kExitNormal;
+  }
+  if (TrimmedLength(command.case_name) > kMaxCaseNameLength) {
+    std::fprintf(stderr, "kirvo screen: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  const FileNames names = FormFileNames(CaseName(command.case_name));
+  const std::string case_name = std::string(CaseName(command.case_name).trimmed());
+  ScreenSummary summary;
+  summary.case_name = case_name;
+  summary.threshold_degrees = options.search.threshold_degrees;
+  summary.tolerance = options.search.tolerance;
+  summary.target = options.target;
+  CaseOutline outline;
+  try {
+    const std::string text = ReadCaseText(OpenedName(names.case_file));
+    outline = OutlineCase(text, std::string(names.case_file.view()));
+    std::size_t first_end = text.find('\n');
+    summary.titles[0] = text.substr(0, first_end);
+    if (first_end != std::string::npos) {
+      summary.titles[1] = text.substr(first_end + 1, text.find('\n', first_end + 1) - first_end - 1);
+    }
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    return kExitIoFailure;
+  } catch (const StudyStopped& refused) {
+    std::fprintf(stderr, "kirvo screen: %s\n", refused.reason.c_str());
+    return kExitRefused;
+  }
+  std::vector<Contingency> list;
+  try {
+    summary.times = TimesOf(outline, options, summary.notes);
+    if (!options.list_file.empty()) {
+      list = ReadContingencyList(outline, ReadWholeFile(options.list_file), options.list_file);
+    } else {
+      list = ListContingencies(outline, options.choice);
+    }
+    if (list.empty()) throw UsageError("no hay contingencias que cribar");
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    return kExitIoFailure;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kirvo screen: %s\n", error.what());
+    return kExitUsage;
+  }
+  for (const Contingency& c : list) summary.outcomes.push_back({c, std::nullopt, {}});
+  RunSearches(summary, outline, options, std::string(names.case_file.view()));
+
+  ExitStatus status = kExitNormal;
+  for (const ScreenOutcome& o : summary.outcomes) {
+    if (!o.result && !o.contingency.isolates) status = kExitRefused;
+  }
+  try {
+    WriteWholeFile(case_name + "_screen.csv", ScreenCsv(summary));
+    WriteWholeFile(case_name + "_screen.html", ScreenHtml(summary));
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    status = kExitIoFailure;
+  }
+  if (options.json) {
+    std::printf("%s\n", ScreenJson(summary).c_str());
+  } else {
+    PrintScreenTable(stdout, summary);
+    std::printf(" archivos: %s_screen.csv, %s_screen.html\n", case_name.c_str(), case_name.c_str());
+  }
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace kirvo

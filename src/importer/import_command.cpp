@@ -1,0 +1,276 @@
+#include "importer/import_command.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string_view>
+
+#include "casedata/case_data.h"
+#include "cli/command_line.h"
+#include "importer/case_writer.h"
+#include "importer/import_error.h"
+#include "importer/imported_case.h"
+#include "importer/load_flow.h"
+#include "importer/machine_table.h"
+#include "importer/matpower_reader.h"
+#include "study/case_files.h"
+
+namespace kirvo {
+namespace {
+
+// The command's options: one line each.
+constexpr OptionSpec kImportOptions[] = {
+    {"--machines", true}, {"--fault", true}, {"--fault-time", true}, {"--clear", true},
+    {"--open", true},     {"--end", true},   {"--step", true},       {"-o", true},
+    {"--frequency", true}, {"--enforce-q-limits", false},
+};
+
+bool ParseNumber(std::string_view text, double& value) {
+  std::string s(text);
+  char* end = nullptr;
+  value = std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(value);
+}
+
+bool ParseBus(std::string_view text, long& value) {
+  double d = 0;
+  if (!ParseNumber(text, d) || d != std::floor(d) || d < 1 || d > 1e15) return false;
+  value = static_cast<long>(d);
+  return true;
+}
+
+std::string ReadInput(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ImportError(kExitIoFailure, path + ": no se puede abrir");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw ImportError(kExitIoFailure, path + ": error de lectura");
+  return text;
+}
+
+// Writes text to path through a temporary file in the same folder.
+void WriteCaseFile(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (out == nullptr) throw ImportError(kExitIoFailure, temporary + ": no se puede crear");
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw ImportError(kExitIoFailure, path + ": no se puede escribir");
+  }
+}
+
+ExitStatus UsageError(const std::string& what) {
+  std::fprintf(stderr, "kirvo import: %s\n%s", what.c_str(), kImportUsage);
+  return kExitUsage;
+}
+
+// The event section asked for, checked against the case: the fault's bus
+// and the branches to open must be in service there.
+EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
+  EventPlan events;
+  events.fault_time = o.fault_time;
+  events.clear_time = o.clear_time;
+  events.end_time = o.end_time;
+  events.step = o.step;
+  if (o.fault_bus != 0) {
+    events.fault_bus = FindImportedBus(c, o.fault_bus);
+    if (events.fault_bus < 0) {
+      throw ImportError(kExitUsage, "--fault " + std::to_string(o.fault_bus) +
+                                        ": no hay barra en servicio con ese numero en " +
+                                        o.case_path);
+    }
+  }
+  const std::size_t records = 2 + (o.fault_bus != 0) + (o.clear_time >= 0) + o.opens.size();
+  if (records > static_cast<std::size_t>(kMaxEventRecords)) {
+    throw ImportError(kExitRefused, std::to_string(records) +
+                                        " eventos: el estudio admite a lo sumo " +
+                                        std::to_string(kMaxEventRecords) +
+                                        " (a lo sumo 6 ramas en --open)");
+  }
+
+  for (const auto& [f, t] : o.opens) {
+    int found = -1;
+    for (std::size_t k = 0; k < c.links.size() && found < 0; ++k) {
+      const ImportedLink& l = c.links[k];
+      const bool same = (l.mp_from == f && l.mp_to == t) || (l.mp_from == t && l.mp_to == f);
+      bool taken = false;
+      for (int e : events.open_links) taken = taken || e == static_cast<int>(k);
+      if (same && !taken) found = static_cast<int>(k);
+    }
+    if (found < 0) {
+      throw ImportError(kExitUsage, "--open " + std::to_string(f) + "-" + std::to_string(t) +
+                                        ": no hay (otra) rama en servicio entre esas barras en " +
+                                        o.case_path);
+    }
+    events.open_links.push_back(found);
+  }
+  return events;
+}
+
+}  // namespace
+
+const char* const kImportUsage =
+    "uso: kirvo import CASO.m --machines MAQUINAS.csv [--fault BARRA] [--fault-time S]\n"
+    "                  [--clear S] [--open F-T[,F-T...]] [--end S] [--step S] [-o NOMBRE]\n"
+    "                  [--frequency HZ] [--enforce-q-limits]\n"
+    "  lee un caso MATPOWER (version 2) y su tabla de maquinas (CSV: bus,H,xd,D[,mbase]),\n"
+    "  resuelve su flujo de carga y escribe el archivo de caso NOMBRE.EST en la carpeta\n"
+    "  de trabajo\n"
+    "  --machines ARCHIVO   una fila por generador en servicio (obligatoria)\n"
+    "  --fault BARRA        falla trifasica en la barra MATPOWER BARRA (por omision: ninguna)\n"
+    "  --fault-time S       tiempo de la falla (por omision 0.1 s)\n"
+    "  --clear S            extincion de la falla; entonces se abren las ramas de --open\n"
+    "                       (por omision: nunca)\n"
+    "  --open F-T,...       ramas (numeros de barra MATPOWER) que se abren al despejar\n"
+    "  --end S              fin de la simulacion (por omision 3 s)\n"
+    "  --step S             paso de integracion de todos los periodos (por omision 0.001 s)\n"
+    "  -o NOMBRE            nombre del caso (por omision: el del archivo, en mayusculas)\n"
+    "  --frequency HZ       frecuencia del sistema (por omision 60 Hz)\n"
+    "  --enforce-q-limits   mantiene los generadores en QMIN/QMAX en el flujo de carga\n"
+    "                       (por omision: no)\n"
+    "  las opciones se escriben --opcion=valor o --opcion valor\n";
+
+std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kImportOptions, line);
+  if (error == "falta el nombre del caso") error = "falta el archivo del caso MATPOWER";
+  if (!error.empty()) return error;
+  o.help = line.help;
+  o.case_path = line.case_name;
+  o.enforce_q_limits = line.Has("--enforce-q-limits");
+  if (const std::string* v = line.Value("--machines")) o.machines_path = *v;
+  if (const std::string* v = line.Value("-o")) o.output = *v;
+  if (const std::string* v = line.Value("--fault")) {
+    if (!ParseBus(*v, o.fault_bus)) return "--fault necesita un numero de barra MATPOWER, no '" + *v + "'";
+  }
+  const struct {
+    std::string_view option;
+    double* target;
+    const char* what;
+  } numbers[] = {
+      {"--fault-time", &o.fault_time, "un tiempo en segundos"},
+      {"--clear", &o.clear_time, "un tiempo en segundos"},
+      {"--end", &o.end_time, "un tiempo en segundos"},
+      {"--step", &o.step, "un paso positivo en segundos"},
+      {"--frequency", &o.frequency, "una frecuencia positiva en Hz"},
+  };
+  for (const auto& n : numbers) {
+    const std::string* v = line.Value(n.option);
+    if (v == nullptr) continue;
+    const bool positive = n.option == "--step" || n.option == "--frequency";
+    if (!ParseNumber(*v, *n.target) || *n.target < 0 || (positive && !(*n.target > 0))) {
+      return std::string(n.option) + ": '" + *v + "' no es " + n.what;
+    }
+  }
+  // --open may be given more than once; each value is a list of F-T.
+  for (const auto& [name, value] : line.given) {
+    if (name != "--open") continue;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = value.find(',', start);
+      const std::string pair =
+          value.substr(start, comma == std::string::npos ? comma : comma - start);
+      const std::size_t dash = pair.find('-');
+      long f = 0, t = 0;
+      if (dash == std::string::npos || !ParseBus(pair.substr(0, dash), f) ||
+          !ParseBus(pair.substr(dash + 1), t)) {
+        return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER)";
+      }
+      o.opens.emplace_back(f, t);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  if (o.help) return {};
+  if (o.machines_path.empty()) return "falta --machines MAQUINAS.csv";
+  if (o.clear_time >= 0 && o.fault_bus == 0) return "--clear sin --fault";
+  if (!o.opens.empty() && o.clear_time < 0) return "--open sin --clear";
+  if (!(o.end_time > 0)) return "--end debe ser positivo";
+  if (o.fault_bus != 0) {
+    if (!(o.fault_time > 0 && o.fault_time < o.end_time)) {
+      return "--fault-time debe estar entre 0 y --end";
+    }
+    if (o.clear_time >= 0 && !(o.clear_time > o.fault_time && o.clear_time < o.end_time)) {
+      return "--clear debe estar entre --fault-time y --end";
+    }
+  }
+  // Every period must fit the study's step count (below 32768 steps).
+  std::vector<double> times = {0.0};
+  if (o.fault_bus != 0) times.push_back(o.fault_time);
+  if (o.clear_time >= 0) times.push_back(o.clear_time);
+  times.push_back(o.end_time);
+  for (std::size_t k = 1; k < times.size(); ++k) {
+    if ((times[k] - times[k - 1]) / o.step >= 32768.0) {
+      return "un periodo de " + std::to_string(times[k] - times[k - 1]) + " s con paso " +
+             std::to_string(o.step) + " s supera los 32767 pasos que admite el estudio";
+    }
+  }
+  if (!o.output.empty() && (o.output.size() > kMaxCaseNameLength ||
+                            o.output.find('/') != std::string::npos)) {
+    return "-o: el nombre del caso tiene a lo sumo 30 caracteres, sin carpeta";
+  }
+  return {};
+}
+
+std::string DefaultCaseName(const std::string& case_path) {
+  std::string stem = std::filesystem::path(case_path).stem().string();
+  for (char& ch : stem) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (stem.size() > kMaxCaseNameLength) stem.resize(kMaxCaseNameLength);
+  return stem;
+}
+
+ExitStatus RunImport(int argc, char** argv) {
+  ImportOptions o;
+  const std::string error = ParseImportArguments(argc, argv, o);
+  if (!error.empty()) return UsageError(error);
+  if (o.help) {
+    std::fputs(kImportUsage, stdout);
+    return kExitNormal;
+  }
+  const std::string name = o.output.empty() ? DefaultCaseName(o.case_path) : o.output;
+  if (name.empty()) return UsageError("el caso no tiene nombre; use -o NAME");
+  try {
+    const MatpowerCase mpc = ReadMatpowerCase(ReadInput(o.case_path), o.case_path);
+    MachineTable machines = ReadMachineTable(ReadInput(o.machines_path), o.machines_path);
+    const ImportedCase c = BuildImportedCase(mpc, machines);
+
+    const EventPlan events = PlanEvents(o, c);
+    const Eigen::MatrixXcd network = StudyNetworkMatrix(c);
+    LoadFlowOptions flow_options;
+    flow_options.enforce_q_limits = o.enforce_q_limits;
+    const LoadFlowResult flow = SolveLoadFlow(c, network, flow_options);
+    const std::string source = std::filesystem::path(o.case_path).filename().string();
+    const WrittenCase written = WriteCaseText(c, flow, network, events, o.frequency, source);
+    const std::string path = name + ".EST";
+    WriteCaseFile(path, written.text);
+
+    std::printf("kirvo import: %s\n", o.case_path.c_str());
+    std::printf("  barras %zu, maquinas %zu, enlaces %zu (%d lineas, %d transformadores)\n",
+                c.buses.size(), c.machines.size(), c.links.size(), c.lines, c.transformers);
+    for (const std::string& note : c.notes) std::printf("  %s\n", note.c_str());
+    for (int b : flow.held_at_limit) {
+      std::printf("  barra %ld: generacion reactiva fijada en su limite\n",
+                  c.buses[static_cast<std::size_t>(b)].number);
+    }
+    std::printf("  flujo de carga: %d iteraciones, desbalance final %.2e pu\n", flow.iterations,
+                flow.mismatch);
+    std::printf("  cargas ajustadas al redondeo de las tensiones escritas: a lo sumo %.2e pu"
+                " (barra %ld)\n",
+                written.load_adjustment, written.adjusted_bus);
+    std::printf("  escrito %s\n", path.c_str());
+  } catch (const ImportError& e) {
+    if (e.status == kExitUsage) return UsageError(e.what());
+    std::fprintf(stderr, "kirvo import: %s\n", e.what());
+    return e.status;
+  }
+  return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+}
+
+}  // namespace kirvo

@@ -1,0 +1,39 @@
+// Reader of the machine table of `kirvo import`: a CSV file with a header
+// row naming its columns (any order, case ignored) and one row per
+// in-service generator of the MATPOWER case:
+//
+//   bus,H,xd,D[,mbase]
+//
+// bus is the MATPOWER bus number, H the inertia constant in seconds, xd
+// the transient reactance Xd' and D the damping, in per unit on the case's
+// system base, or on mbase (MVA) when that column is there.  Blank lines
+// are skipped.  A bad number is refused with the file, line and column.
+#ifndef KIRVO_IMPORTER_MACHINE_TABLE_H_
+#define KIRVO_IMPORTER_MACHINE_TABLE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kirvo {
+
+struct MachineRow {
+  long bus = 0;
+  double h = 0.0;
+  double xd = 0.0;
+  double d = 0.0;
+  double mbase = 0.0;  // 0: the values are on the system base
+  long line = 0;
+  bool used = false;  // set when a generator takes the row
+};
+
+struct MachineTable {
+  std::string file;
+  std::vector<MachineRow> rows;
+};
+
+MachineTable ReadMachineTable(std::string_view text, const std::string& file);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_IMPORTER_MACHINE_TABLE_H_

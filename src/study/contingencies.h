@@ -1,0 +1,95 @@
+// The contingencies of a screening and the case file of each.
+//
+// A contingency is a three-phase fault at a bus, cleared by the fault's
+// extinction followed, at the same instant, by the opening of the links it
+// names (none: the fault cleared without opening anything).  Its case file
+// is the user's case up to the heading of the event section, then
+//
+//   CN  at the case's first event time       normal configuration
+//   F3  at the fault time, at the bus        solid (RFALLA and XFALLA blank)
+//   EF  at the fault time                    moved by the search
+//   AE  at the fault time, one per link      moved with the extinction
+//   FS  at the end time
+//
+// all with the screening's step, so the clearing-time search moves the
+// extinction and the openings together (a zero-length period between them
+// integrates nothing).  At most six links per contingency: ten event records.
+//
+// The automatic list: for each bus (in the order of the bus records, or as
+// given), one contingency per link at the bus (lines then transformers, in
+// their record order; parallel links between the same two buses are one
+// contingency, as an opening event always takes the last of them), then
+// the fault cleared without opening.  An opening that splits the network
+// (a bus or a machine no longer connected to the rest) is kept and marked.
+#ifndef KIRVO_STUDY_CONTINGENCIES_H_
+#define KIRVO_STUDY_CONTINGENCIES_H_
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "casedata/case_data.h"
+
+namespace kirvo {
+
+inline constexpr int kMaxOpenedLinks = kMaxEventRecords - 4;
+
+// What a screening needs of a case, from a run of it as written.
+struct CaseOutline {
+  std::vector<Name> buses;  // in record order
+  struct Link {
+    Name from, to;
+    int from_node = 0, to_node = 0;
+  };
+  std::vector<Link> links;                       // lines, then transformers
+  std::vector<std::pair<int, int>> machine_ties; // generator node - bus node
+  int nodes = 0;                                 // NT
+  PeriodSchedule schedule;
+  int event_heading_line = 0;                    // 0-based
+  std::string text;                              // the case file
+};
+
+struct Contingency {
+  Name fault_bus;
+  std::vector<std::pair<Name, Name>> opened;  // (from, to) as in the link records
+  bool isolates = false;                      // the openings split the network
+};
+
+// "FROM-TO" by trimmed bus names.
+std::string LinkLabel(const std::pair<Name, Name>& link);
+std::string OpenedLabel(const Contingency& c);  // links joined by "; ", or "-"
+
+// True when the openings leave a node of the network unconnected to the rest.
+bool SplitsNetwork(const CaseOutline& outline, const std::vector<std::pair<Name, Name>>& opened);
+
+struct ContingencyChoice {
+  std::vector<Name> buses;  // empty: every bus
+  bool no_open = true;      // include the fault cleared without opening
+};
+
+// Throws std::invalid_argument naming a bus the case does not have.
+std::vector<Contingency> ListContingencies(const CaseOutline& outline,
+                                           const ContingencyChoice& choice);
+
+// The contingencies of a list file: one per line, the fault bus then the
+// links to open, each FROM-TO, separated by blanks; blank lines and lines
+// starting with '#' are skipped.  Throws std::invalid_argument naming the
+// file, the line and the bus or link it does not know.
+std::vector<Contingency> ReadContingencyList(const CaseOutline& outline, const std::string& text,
+                                             const std::string& file_name);
+
+struct ScreenTimes {
+  double start = 0.0;       // the first event's time
+  double fault_time = 0.0;
+  double step = 0.0;
+  double end = 0.0;
+};
+
+// The case file of one contingency.
+std::string ContingencyCase(const CaseOutline& outline, const Contingency& c,
+                            const ScreenTimes& times);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_STUDY_CONTINGENCIES_H_

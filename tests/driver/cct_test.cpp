@@ -1,0 +1,141 @@
+// End-to-end tests of `kirvo cct` on the bundled examples: the search never
+// makes a case the study refuses, answers in whole steps of the fault
+// period, checks its options and prints what it found for scripts too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The maximum cases' faults last 3 s in steps of 0.1 ms: clearing at once
+// would push the last opening back 3 s and give the last period 60000
+// steps, over the 16-bit limit the user's case respects.
+TEST(CctCommand, NarrowsTheRangeInsteadOfMakingACaseTheStudyRefuses) {
+  ScratchFolder folder;
+  CopyExample(folder, "MAXIMO9");
+  CopyExample(folder, "MAXIMO");
+  for (std::string args : {"cct MAXIMO9", "cct MAXIMO", "cct MAXIMO --bus BAR08"}) {
+    ProgramResult run = RunKirvo(folder, nullptr, args);
+    ASSERT_EQ(run.status, 0) << args << "\n" << run.out << run.err;
+    EXPECT_FALSE(Has(run.err, "LIMITE 32767")) << run.err;
+    EXPECT_TRUE(Has(run.out, "rango reducido: con una falla mas corta el periodo 9 superaria el "
+                             "limite de 32767 pasos"))
+        << run.out;
+  }
+  EXPECT_EQ(folder.Files(), (std::set<std::string>{"MAXIMO.EST", "MAXIMO9.EST"}));
+}
+
+// NUEVEBAR runs in steps of 10 ms: the bracket is two neighbouring
+// whole-step durations and the resolution is the step.
+TEST(CctCommand, BracketsWithNeighbouringWholeStepDurations) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult run = RunKirvo(folder, nullptr, "cct NUEVEBAR --threshold 90");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "estable:   falla simulada de 0.1300 s (13 pasos;")) << run.out;
+  EXPECT_TRUE(Has(run.out, "inestable: falla simulada de 0.1400 s (14 pasos;")) << run.out;
+  EXPECT_TRUE(Has(run.out, "tolerancia 0.0010 s (menor que el paso); resolucion 0.0100 s"))
+      << run.out;
+  EXPECT_TRUE(Has(run.out, "duracion critica de la falla 0.1300 s")) << run.out;
+  EXPECT_TRUE(Has(run.out, "monotonia: no verificada")) << run.out;
+}
+
+TEST(CctCommand, TheScanRunsEveryDurationAndReportsTheStableIntervals) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult run = RunKirvo(folder, nullptr, "cct NUEVEBAR --scan");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  // 0, then 2 .. 248 steps.
+  EXPECT_TRUE(Has(run.out, "248 corridas de prueba (todas las duraciones del rango)")) << run.out;
+  EXPECT_TRUE(Has(run.out, "estabilidad monotona en la duracion; intervalos estables de la "
+                           "duracion (s): [0.0000, 0.2200]"))
+      << run.out;
+}
+
+TEST(CctCommand, SaysPlainlyWhenStableOverTheWholeRangeOrUnstableAtOnce) {
+  ScratchFolder folder;
+  CopyExample(folder, "DOSMAQ");
+  CopyExample(folder, "UNAMAQ");
+  ProgramResult stable = RunKirvo(folder, nullptr, "cct DOSMAQ");
+  ASSERT_EQ(stable.status, 0) << stable.err;
+  EXPECT_TRUE(Has(stable.out, "el sistema es estable con toda duracion de la falla del rango"))
+      << stable.out;
+  ProgramResult at_once = RunKirvo(folder, nullptr, "cct UNAMAQ --threshold 20");
+  ASSERT_EQ(at_once.status, 0) << at_once.err;
+  EXPECT_TRUE(Has(at_once.out, "pierde el sincronismo aun con el despeje inmediato"))
+      << at_once.out;
+}
+
+TEST(CctCommand, OptionsAreCheckedAndNamed) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  struct Bad {
+    const char* args;
+    const char* named;
+  };
+  const Bad bad[] = {
+      {"cct UNAMAQ --tolerance inf", "--tolerance"},
+      {"cct UNAMAQ --tolerance nan", "--tolerance"},
+      {"cct UNAMAQ --tolerance 0", "--tolerance"},
+      {"cct UNAMAQ --tolerance=-0.001", "--tolerance"},
+      {"cct UNAMAQ --tolerance 1e400", "--tolerance"},
+      {"cct UNAMAQ --tolerance 5", "mayor que el rango"},
+      {"cct UNAMAQ --threshold inf", "--threshold"},
+      {"cct UNAMAQ --threshold 0", "--threshold"},
+      {"cct UNAMAQ --threshold=abc", "--threshold"},
+      {"cct UNAMAQ --bus", "--bus"},
+      {"cct UNAMAQ --bus=", "--bus"},
+      {"cct UNAMAQ --busca X", "--busca"},
+      {"cct UNAMAQ --scan=1", "--scan"},
+      {"cct UNAMAQ OTRO", "OTRO"},
+      {"cct --json", "falta el nombre del caso"},
+  };
+  for (const Bad& b : bad) {
+    ProgramResult run = RunKirvo(folder, nullptr, b.args);
+    EXPECT_EQ(run.status, 3) << b.args << "\n" << run.out << run.err;
+    EXPECT_TRUE(Has(run.err, b.named)) << b.args << "\n" << run.err;
+    EXPECT_TRUE(run.out.empty()) << b.args;
+  }
+  // Both spellings of a value; a tolerance finer than the step is the step
+  // and prints with the decimals it needs.
+  ProgramResult equals = RunKirvo(folder, nullptr, "cct UNAMAQ --threshold=170 --tolerance=0.00001");
+  ASSERT_EQ(equals.status, 0) << equals.err;
+  EXPECT_TRUE(Has(equals.out, "menor que 170.0 grados")) << equals.out;
+  EXPECT_TRUE(Has(equals.out, "tolerancia 0.00001 s (menor que el paso); resolucion 0.0010 s"))
+      << equals.out;
+  ProgramResult spaced = RunKirvo(folder, nullptr, "cct UNAMAQ --threshold 170 --tolerance 0.00001");
+  EXPECT_EQ(spaced.out, equals.out);
+}
+
+// The JSON object carries the same answer as the text.
+TEST(CctCommand, JsonGivesTheAnswerAndEveryTrial) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult run = RunKirvo(folder, nullptr, "cct NUEVEBAR --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string& j = run.out;
+  EXPECT_EQ(j.front(), '{');
+  EXPECT_EQ(j.substr(j.size() - 2), "}\n");
+  EXPECT_EQ(j.find('\n'), j.size() - 1);  // one line, nothing else
+  for (const char* part :
+       {"\"fault_bus\":\"BARRA_7\"", "\"fault_time\":0.1,", "\"critical_duration\":0.22,",
+        "\"stable_duration\":0.22,", "\"unstable_duration\":0.23,", "\"resolution\":0.01,",
+        "\"verdict\":\"bracketed\"", "\"monotone\":null", "\"trials\":[{\"duration\":0,",
+        "\"verdict\":\"unstable\"", "\"leading\":\"MAQ_2\""}) {
+    EXPECT_TRUE(Has(j, part)) << part << "\n" << j;
+  }
+  ProgramResult scanned = RunKirvo(folder, nullptr, "cct NUEVEBAR --json --scan");
+  EXPECT_TRUE(Has(scanned.out, "\"monotone\":true")) << scanned.out;
+  EXPECT_TRUE(Has(scanned.out, "\"stable_intervals\":[[0,0.22]]")) << scanned.out;
+}
+
+}  // namespace
+}  // namespace kirvo::testing

@@ -1,0 +1,69 @@
+// The critical fault duration of a screened contingency against an
+// independent classical-model integration (tools/contingency_clearing.py:
+// RK4 in steps of at most 2 ms, the periods timed as the program times
+// them): the WSCC 9-bus system (examples/NUEVEBAR.EST, Anderson & Fouad's
+// numbering) with a solid fault at bus 7 cleared by opening line 5-7.
+// Skipped when python3 is not on PATH.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+// The steps of the stable end of the bracket in the JSON of one contingency.
+int StableSteps(const std::string& json) {
+  const std::string key = "\"stable_duration\":";
+  const std::size_t at = json.find(key);
+  if (at == std::string::npos) return -1;
+  const double duration = std::stod(json.substr(at + key.size()));
+  const std::size_t step_at = json.find("\"step\":");
+  const double step = std::stod(json.substr(step_at + 7));
+  return static_cast<int>(duration / step + 0.5);
+}
+
+struct Contingency {
+  const char* list_line;
+  const char* tool_args;
+};
+
+TEST(ContingencyValidation, Wscc9FaultAtBus7AgreesWithAnIndependentIntegrationToOneStep) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  const Contingency cases[] = {
+      {"BARRA_7 BARRA_5-BARRA_7\n", "BARRA_7 BARRA_5-BARRA_7"},
+      {"BARRA_7\n", "BARRA_7"},
+      {"BARRA_5 BARRA_4-BARRA_5\n", "BARRA_5 BARRA_4-BARRA_5"},
+  };
+  for (const Contingency& c : cases) {
+    SCOPED_TRACE(c.list_line);
+    ScratchFolder folder;
+    CopyExample(folder, "NUEVEBAR");
+    WriteFile(folder / "una.txt", c.list_line);
+    ProgramResult run = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1 --json --list una.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("\"verdict\":\"bracketed\""), std::string::npos) << run.out;
+    const int program = StableSteps(run.out);
+
+    const std::string command = "python3 '" KIRVO_SOURCE_DIR "/tools/contingency_clearing.py' '" +
+                                (ExamplesFolder() / "NUEVEBAR.EST").string() + "' " +
+                                c.tool_args + " > '" + (folder / "tool.out").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    int stable = -2, unstable = -2;
+    double step = 0.0;
+    const std::string tool = ReadFile(folder / "tool.out");
+    ASSERT_EQ(std::sscanf(tool.c_str(), "pasos estables %d, inestables %d, paso %lf", &stable,
+                          &unstable, &step),
+              3)
+        << tool;
+    EXPECT_DOUBLE_EQ(step, 0.01);
+    EXPECT_GT(stable, 0) << tool;
+    EXPECT_LE(std::abs(program - stable), 1) << run.out << "\n" << tool;
+  }
+}
+
+}  // namespace
+}  // namespace kirvo::testing

@@ -1,0 +1,273 @@
+// End-to-end tests of `kirvo screen` on the bundled examples and two small
+// fixtures: the contingency list, the ranking and its files, the list file,
+// split networks, refused cases and bad options.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  fields.push_back(field);
+  return fields;
+}
+
+// UNAMAQ with a third bus hanging from the infinite bus by a line, with no
+// load and no machine: opening that line leaves a bus the network cannot
+// solve for.
+constexpr const char* kBranchCase =
+    "RAMAL SIN CARGA\n"
+    "PRUEBA DE RED DIVIDIDA\n"
+    "      NB      NL     NTR      NG  F [HZ]\n"
+    "       3       2       0       2   50.00\n"
+    "BARRA          V      TH      PG      QG      PL      QL\n"
+    "MAQUINA     1.00 15.6643    0.90 0.12380    0.00    0.00\n"
+    "INFINITA    1.00    0.00-0.90000 0.12380    0.00    0.00\n"
+    "RAMAL       1.00    0.00    0.00    0.00    0.00    0.00\n"
+    "DESDE   HASTA          R       X       G       B\n"
+    "MAQUINA INFINITA  0.0000  0.3000  0.0000  0.0000\n"
+    "INFINITARAMAL     0.0000  0.1000  0.0000  0.0000\n"
+    "DESDE   HASTA          R       X      N1      N2     PHI\n"
+    "MAQUINA BARRA        XD'       H       D\n"
+    "GEN     MAQUINA     0.20    5.00    0.00\n"
+    "RED     INFINITA    0.0599999.99    0.00\n"
+    " TINICIO    PASO  NIMPRE NVUELCO EVENTO        BARRA1  BARRA2    RFALLA  XFALLA\n"
+    "  0.0000  0.0010      50       1CN\n"
+    "  0.0500  0.0010      50       1F3             MAQUINA\n"
+    "  0.2500  0.0010      50       1EF             MAQUINA\n"
+    "  1.5000                        FS\n";
+
+// NUEVEBAR: 9 buses, 6 lines and 3 transformers: 18 link ends and 9 faults
+// cleared without opening.
+TEST(ScreenCommand, EveryBusAndLinkRankedInTheTableAndTheFiles) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult run = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "CRIBADO DE CONTINGENCIAS DEL CASO NUEVEBAR: 27 contingencias"));
+  const std::string csv = ReadFile(folder / "NUEVEBAR_screen.csv");
+  std::vector<std::string> lines = Lines(csv);
+  ASSERT_EQ(lines.size(), 28u) << csv;
+  EXPECT_EQ(lines[0],
+            "rank,fault_bus,opened,verdict,critical_duration,stable_duration,unstable_duration,"
+            "resolution,range_low,range_high,unstable_separation,unstable_leading,"
+            "unstable_lagging,isolates,narrowed,monotone,trials,note");
+  double previous = -1.0;
+  int isolating = 0, without_opening = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 18u) << lines[i];
+    EXPECT_EQ(f[0], std::to_string(i));
+    ASSERT_NE(f[3], "error") << lines[i];
+    // Opening a machine's step-up transformer leaves the machine alone.
+    if (f[13] == "1") {
+      ++isolating;
+      EXPECT_TRUE(Has(f[17], "aisla parte de la red")) << lines[i];
+    }
+    if (f[2].empty()) ++without_opening;
+    const double critical = f[4].empty() ? 0.0 : std::stod(f[4]);
+    EXPECT_GE(critical, previous) << lines[i];  // shortest first
+    previous = critical;
+    if (f[3] == "bracketed") {
+      EXPECT_NEAR(std::stod(f[6]) - std::stod(f[5]), 0.01, 1e-9) << lines[i];
+      EXPECT_GT(std::stod(f[10]), 180.0) << lines[i];
+    }
+  }
+  EXPECT_EQ(isolating, 6);
+  EXPECT_EQ(without_opening, 9);
+  // The table holds the same ranking.
+  EXPECT_TRUE(Has(run.out, "BARRA_7   BARRA_5-BARRA_7           0.2000      [0.2000, 0.2100]"))
+      << run.out;
+  EXPECT_TRUE(Has(ReadFile(folder / "NUEVEBAR_screen.html"), "<table id=\"contingencias\">"));
+}
+
+TEST(ScreenCommand, BusesChosenAndTheFaultWithoutOpeningLeftOut) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult some = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1 --bus=BARRA_7,BARRA_5");
+  ASSERT_EQ(some.status, 0) << some.err;
+  EXPECT_TRUE(Has(some.out, ": 7 contingencias")) << some.out;
+  ProgramResult closed = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1 --no-open");
+  ASSERT_EQ(closed.status, 0) << closed.err;
+  EXPECT_TRUE(Has(closed.out, ": 18 contingencias")) << closed.out;
+  EXPECT_FALSE(Has(closed.out, "  -   ")) << closed.out;
+}
+
+TEST(ScreenCommand, TakesTheContingenciesFromAListFile) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  WriteFile(folder / "lista.txt",
+            "# fault bus, then the links to open\n"
+            "BARRA_7 BARRA_5-BARRA_7\n"
+            "\n"
+            "BARRA_7   BARRA_7-BARRA_8 BARRA_5-BARRA_7\n"
+            "BARRA_5\n");
+  ProgramResult run = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1 --json --list lista.txt");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.front(), '[');
+  EXPECT_EQ(run.out.substr(run.out.size() - 2), "]\n");
+  for (const char* part : {"\"opened\":[\"BARRA_5-BARRA_7\"]",
+                           "\"opened\":[\"BARRA_7-BARRA_8\",\"BARRA_5-BARRA_7\"]",
+                           "\"fault_bus\":\"BARRA_5\",\"opened\":[]", "\"critical_duration\":0.2,"}) {
+    EXPECT_TRUE(Has(run.out, part)) << part << "\n" << run.out;
+  }
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);  // three objects
+  // The same contingency as the automatic list gives the same answer.
+  ProgramResult automatic = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1 --json --bus BARRA_7");
+  EXPECT_TRUE(Has(automatic.out,
+                  "{\"fault_bus\":\"BARRA_7\",\"opened\":[\"BARRA_5-BARRA_7\"],\"fault_time\":0.1,"
+                  "\"critical_duration\":0.2,"))
+      << automatic.out;
+
+  struct Bad {
+    const char* list;
+    const char* named;
+  };
+  const Bad bad[] = {
+      {"BARRA_7 BARRA_5-BARRA_7\nNINGUNA\n", "linea 2: el caso no tiene la barra NINGUNA"},
+      {"BARRA_7 BARRA_5-BARRA_9\n", "linea 1: el caso no tiene un enlace BARRA_5-BARRA_9"},
+      {"BARRA_7 BARRA_5\n", "linea 1: el caso no tiene un enlace BARRA_5"},
+  };
+  for (const Bad& b : bad) {
+    WriteFile(folder / "mala.txt", b.list);
+    ProgramResult refused = RunKirvo(folder, nullptr, "screen NUEVEBAR --list mala.txt");
+    EXPECT_EQ(refused.status, 3) << b.list;
+    EXPECT_TRUE(Has(refused.err, b.named)) << refused.err;
+  }
+  ProgramResult missing = RunKirvo(folder, nullptr, "screen NUEVEBAR --list nohay.txt");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(Has(missing.err, "nohay.txt")) << missing.err;
+}
+
+// A split network is screened and said to be split, whether the machines
+// fall apart (UNAMAQ's only line) or a bus is left that the network cannot
+// solve for (the study refuses its reduction).
+TEST(ScreenCommand, SplitNetworksAreScreenedAndMarked) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  WriteFile(folder / "RAMAL.EST", kBranchCase);
+  ProgramResult one = RunKirvo(folder, nullptr, "screen UNAMAQ --jobs 1");
+  ASSERT_EQ(one.status, 0) << one.out << one.err;
+  EXPECT_TRUE(Has(one.out, "MAQUINA-INFINITA          inestable")) << one.out;
+  EXPECT_TRUE(Has(one.out, "aisla parte de la red; inestable aun con el despeje inmediato"))
+      << one.out;
+  ProgramResult branch = RunKirvo(folder, nullptr, "screen RAMAL --jobs 1 --bus INFINITA");
+  ASSERT_EQ(branch.status, 0) << branch.out << branch.err;
+  const std::string csv = ReadFile(folder / "RAMAL_screen.csv");
+  std::vector<std::string> lines = Lines(csv);
+  ASSERT_EQ(lines.size(), 4u) << csv;
+  EXPECT_EQ(Fields(lines[1])[2], "MAQUINA-INFINITA");
+  EXPECT_EQ(Fields(lines[1])[3], "unstable_at_once");
+  EXPECT_EQ(Fields(lines[2])[3], "bracketed");
+  std::vector<std::string> split = Fields(lines[3]);  // errors rank last
+  EXPECT_EQ(split[2], "INFINITA-RAMAL");
+  EXPECT_EQ(split[3], "error");
+  EXPECT_EQ(split[13], "1");
+  EXPECT_TRUE(Has(split[17], "aisla parte de la red; el caso no puede simularse: REDUCCION DE "
+                             "KRON: PIVOTE NULO"))
+      << csv;
+}
+
+TEST(ScreenCommand, RefusedCasesAndBadOptions) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  std::string text = ReadFile(ExamplesFolder() / "UNAMAQ.EST");
+  text.replace(text.find("  0.0500  0.0010"), 16, "  0.0500  0.0000");  // a zero step
+  WriteFile(folder / "CERO.EST", text);
+  ProgramResult refused = RunKirvo(folder, nullptr, "screen CERO");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(Has(refused.err, "el caso no puede simularse")) << refused.err;
+
+  struct Bad {
+    const char* args;
+    const char* named;
+  };
+  const Bad bad[] = {
+      {"screen NUEVEBAR --jobs 0", "--jobs"},
+      {"screen NUEVEBAR --jobs=dos", "--jobs"},
+      {"screen NUEVEBAR --target -1", "--target"},
+      {"screen NUEVEBAR --bus NINGUNA", "el caso no tiene la barra NINGUNA"},
+      {"screen NUEVEBAR --bus BARRA_7,", "--bus"},
+      {"screen NUEVEBAR --fault-time 4", "posterior a la falla"},
+      {"screen NUEVEBAR --step 0.00005", "--step"},
+      {"screen NUEVEBAR --end", "--end"},
+      {"screen NUEVEBAR --list x --no-open", "--list"},
+      {"screen NUEVEBAR --abrir X", "--abrir"},
+      {"screen", "falta el nombre del caso"},
+  };
+  for (const Bad& b : bad) {
+    ProgramResult run = RunKirvo(folder, nullptr, b.args);
+    EXPECT_EQ(run.status, 3) << b.args << "\n" << run.err;
+    EXPECT_TRUE(Has(run.err, b.named)) << b.args << "\n" << run.err;
+  }
+  EXPECT_EQ(folder.Files(), (std::set<std::string>{"CERO.EST", "NUEVEBAR.EST"}));
+}
+
+// In steps of 0.1 ms a post-fault period of 4.95 s would take 49500 steps,
+// over the 16-bit limit: the screening ends sooner and says so, instead of
+// building cases the study refuses.
+TEST(ScreenCommand, EndsSoonerThanAPeriodTheStudyWouldRefuse) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  ProgramResult run = RunKirvo(
+      folder, nullptr, "screen UNAMAQ --jobs 1 --bus MAQUINA --no-open --step 0.0001 --end 5");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "nota: la simulacion termina a los 3.3267 s para que el periodo "
+                           "posterior a la falla no supere 32767 pasos"))
+      << run.out;
+  EXPECT_FALSE(Has(run.out, "error")) << run.out;
+  EXPECT_TRUE(Has(ReadFile(folder / "UNAMAQ_screen.html"), "la simulacion termina a los 3.3267 s"));
+}
+
+// The contingencies are shared out among the threads, but each result goes
+// to its place in the list: the same bytes whatever the number of jobs.
+TEST(ScreenCommand, TheOutputDoesNotDependOnTheNumberOfJobs) {
+  ScratchFolder one, four;
+  CopyExample(one, "NUEVEBAR");
+  CopyExample(four, "NUEVEBAR");
+  ProgramResult serial = RunKirvo(one, nullptr, "screen NUEVEBAR --jobs 1");
+  ProgramResult parallel = RunKirvo(four, nullptr, "screen NUEVEBAR --jobs 4");
+  ASSERT_EQ(serial.status, 0) << serial.err;
+  ASSERT_EQ(parallel.status, 0) << parallel.err;
+  EXPECT_EQ(serial.out, parallel.out);
+  for (const char* file : {"NUEVEBAR_screen.csv", "NUEVEBAR_screen.html"}) {
+    EXPECT_EQ(ReadFile(one / file), ReadFile(four / file)) << file;
+  }
+  ProgramResult json1 = RunKirvo(one, nullptr, "screen NUEVEBAR --jobs 1 --json --scan --bus BARRA_7");
+  ProgramResult json4 = RunKirvo(four, nullptr, "screen NUEVEBAR --jobs 4 --json --scan --bus BARRA_7");
+  EXPECT_EQ(json1.out, json4.out);
+}
+
+}  // namespace
+}  // namespace kirvo::testing

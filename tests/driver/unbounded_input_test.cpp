@@ -1,0 +1,97 @@
+// End-to-end tests of inputs without end: a case line with no line feed
+// (a file of 64 MiB of NUL bytes, a huge title, a last line past the
+// bound), and the console fed from /dev/zero.  Each is an input/output failure naming
+// the file and the record, within a bounded memory.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The largest resident size of the runs made so far by this test process.
+long PeakChildKilobytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss;
+}
+
+// Without the bound a run would take all the machine's memory: a run is
+// given 512 MB of address space (not under the address sanitizer, which
+// reserves terabytes) and 60 seconds.
+std::string Limits() {
+  return kSanitized ? "timeout 60 " : "ulimit -v 524288; timeout 60 ";
+}
+
+std::string UnamaqWith(int line, const std::string& replacement, bool final_line_feed = true) {
+  std::string text = ReadFile(ExamplesFolder() / "UNAMAQ.EST");
+  std::size_t start = 0;
+  for (int i = 0; i < line; ++i) start = text.find('\n', start) + 1;
+  std::size_t end = text.find('\n', start);
+  text.replace(start, end - start, replacement);
+  if (!final_line_feed) text.resize(start + replacement.size());
+  return text;
+}
+
+TEST(UnboundedInput, ARecordLongerThanOneMebibyteIsAnInputOutputFailureInBoundedMemory) {
+  const std::string mib(1 << 20, 'T');
+  struct Case {
+    const char* what;
+    std::string file;  // written as CASO.EST; empty: 64 MiB of NUL bytes
+    const char* console;
+    const char* where;  // on standard error
+  } cases[] = {
+      {"64 MiB of NUL bytes", "", "CASO\n\n", "case file 'CASO.EST', record 1"},
+      {"a title of three mebibytes", UnamaqWith(0, std::string(3 << 20, 'T')), "CASO\n\n",
+       "case file 'CASO.EST', record 1"},
+      {"a second title one character too long", UnamaqWith(1, mib + "T"), "CASO\n\n",
+       "case file 'CASO.EST', record 2"},
+      {"a last line without line feed one character too long",
+       UnamaqWith(3, mib + "T", /*final_line_feed=*/false), "CASO\n\n",
+       "case file 'CASO.EST', record 4"},
+      {"the console fed from /dev/zero", "", nullptr, "console (standard input), record 1"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    if (c.file.empty()) {
+      WriteFile(folder / "CASO.EST", "");
+      fs::resize_file(folder / "CASO.EST", 64 << 20);  // a sparse file: no disk used
+    } else {
+      WriteFile(folder / "CASO.EST", c.file);
+    }
+    std::string prefix = Limits();
+    // With no console text, standard input is /dev/zero (.kirvo-in a link to it).
+    if (!c.console) fs::create_symlink("/dev/zero", folder / ".kirvo-in");
+    ProgramResult run = RunKirvo(folder, c.console ? c.console : "", "", prefix);
+    EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.where), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find("Record longer than 1048576 characters"), std::string::npos)
+        << c.what << "\n" << run.err;
+    if (!kSanitized) {
+      EXPECT_LT(PeakChildKilobytes(), 32 * 1024) << c.what;
+    }
+  }
+}
+
+TEST(UnboundedInput, ARecordOfExactlyOneMebibyteIsRead) {
+  ScratchFolder folder;
+  WriteFile(folder / "CASO.EST", UnamaqWith(0, std::string(1 << 20, 'T')));
+  ProgramResult run = RunKirvo(folder, "CASO\n\n", "", Limits());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFile(folder / "CASO.SAL").find("FIN DEL CASO"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kirvo::testing

@@ -1,0 +1,154 @@
+// End-to-end tests of names and files that would make a run write over its
+// own case or block forever: a control byte in the case name, an output that
+// is the case file under another name, FIFOs and sockets in place of the
+// case file or an output (also for plot and cct).  Devices stay usable as
+// outputs.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// A run that would block is stopped after 20 seconds (status 124).
+const std::string kNoHang = "timeout 20 ";
+
+void MakeFifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }
+
+void MakeSocket(const fs::path& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);  // the socket file stays
+}
+
+TEST(CaseNameBytes, ANameWithAControlByteIsRefusedBeforeAnythingIsOpened) {
+  struct Case {
+    std::string input;  // standard input of the dialogue
+    const char* shown;  // the byte and its position in the refusal
+  } const cases[] = {
+      {"NUEVE\0BAR\n\n"s, "\\0 EN LA POSICION 6"},
+      {"NUEVE\tBAR\n\n", "\\t EN LA POSICION 6"},
+      {"\x1b[2JNUEVE\n\n", "\\x1b EN LA POSICION 1"},
+      {"NUEVE\x7f\n\n", "\\x7f EN LA POSICION 6"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    const std::string nueve = ReadFile(ExamplesFolder() / "NUEVEBAR.EST");
+    WriteFile(folder / "NUEVE", nueve);
+    ProgramResult run = RunKirvoOn(folder, true, c.input);
+    EXPECT_EQ(run.status, 2) << c.shown << "\n" << run.err;
+    EXPECT_NE(run.out.find(" ERROR: EL NOMBRE DEL ARCHIVO FUENTE CONTIENE UN CARACTER DE "
+                           "CONTROL ("s + c.shown + ")\r\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadFile(folder / "NUEVE"), nueve);
+    EXPECT_EQ(folder.Files(), (std::set<std::string>{"NUEVE"})) << c.shown;
+  }
+}
+
+TEST(CaseNameBytes, EveryFrontEndRefusesAControlByteInTheName) {
+  for (const char* command : {"", "cct ", "plot "}) {
+    ScratchFolder folder;
+    CopyExample(folder, "UNAMAQ");
+    ProgramResult run = RunKirvo(folder, nullptr, std::string(command) + "\"$(printf 'UNA\\tMAQ')\"");
+    EXPECT_EQ(run.status, 2) << command << run.err;
+    EXPECT_NE((run.out + run.err).find("CARACTER DE CONTROL (\\t EN LA POSICION 4)"),
+              std::string::npos)
+        << command << run.out << run.err;
+    EXPECT_EQ(folder.Files(), (std::set<std::string>{"UNAMAQ.EST"})) << command;
+  }
+}
+
+TEST(CaseFileIdentity, NoOutputIsEverTheCaseFileUnderAnotherName) {
+  struct Case {
+    const char* output;
+    bool hard_link;
+    const char* diagnostic;
+  } const cases[] = {
+      {"CASO.SAL", false, "report file 'CASO.SAL'"},
+      {"CASO_d.ADF", true, "result file 'CASO_d.ADF'"},
+      {"KIRVOPAX.DBG", true, "debug file 'KIRVOPAX.DBG'"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    const std::string text = ReadFile(ExamplesFolder() / "UNAMAQ.EST");
+    // The case lives under the output's name; CASO.EST is a second name.
+    WriteFile(folder / c.output, text);
+    if (c.hard_link) {
+      fs::create_hard_link(folder / c.output, folder / "CASO.EST");
+    } else {
+      fs::create_symlink(c.output, folder / "CASO.EST");
+    }
+    ProgramResult run = RunKirvo(folder, nullptr, "CASO");
+    EXPECT_EQ(run.status, 1) << c.output;
+    EXPECT_NE(run.err.find(c.diagnostic), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Cannot open file: it is the case file being read"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(folder / c.output), text) << c.output;
+  }
+}
+
+TEST(SpecialFiles, AFifoOrSocketIsRefusedWithoutBlockingAndDevicesStayUsable) {
+  enum Kind { kFifo, kSocket, kDevZero, kDevNull };
+  struct Case {
+    const char* command;  // "" (batch), "plot " or "cct "
+    const char* file;
+    Kind kind;
+    int status;
+    const char* diagnostic;
+  } const cases[] = {
+      {"", "CASO.EST", kFifo, 1, "case file 'CASO.EST'\nkirvo: Cannot open file: it is not a regular file"},
+      {"", "CASO.EST", kDevZero, 1, "case file 'CASO.EST'\nkirvo: Cannot open file: it is not a regular file"},
+      {"", "CASO.SAL", kFifo, 1, "report file 'CASO.SAL'\nkirvo: Cannot open file: it is a FIFO"},
+      {"", "KIRVOPAX.DBG", kFifo, 1, "debug file 'KIRVOPAX.DBG'\nkirvo: Cannot open file: it is a FIFO"},
+      {"", "CASO_P.ADF", kFifo, 1, "result file 'CASO_P.ADF'\nkirvo: Cannot open file: it is a FIFO"},
+      {"", "CASO_d.ADF", kSocket, 1, "result file 'CASO_d.ADF'\nkirvo: Cannot open file: it is a socket"},
+      {"", "CASO.SAL", kDevNull, 0, ""},
+      {"", "CASO_w.ADF", kDevNull, 0, ""},
+      {"cct ", "CASO.EST", kFifo, 1, "case file 'CASO.EST'\nkirvo: Cannot open file: it is not a regular file"},
+      {"plot ", "CASO.EST", kFifo, 1, "file 'CASO.EST'\nkirvo: Cannot open file: it is not a regular file"},
+      {"plot ", "CASO_a.ADF", kFifo, 1, "file 'CASO_a.ADF'\nkirvo: Cannot open file: it is not a regular file"},
+      {"plot ", "CASO.html", kFifo, 1, "file 'CASO.html'\nkirvo: Cannot write file: it is a FIFO"},
+      {"plot ", "CASO_d.svg", kSocket, 1, "file 'CASO_d.svg'\nkirvo: Cannot write file: it is a socket"},
+      {"plot ", "CASO.html", kDevNull, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + c.file);
+    ScratchFolder folder;
+    WriteFile(folder / "CASO.EST", ReadFile(ExamplesFolder() / "UNAMAQ.EST"));
+    if (std::string(c.command) == "plot ") {
+      ASSERT_EQ(RunKirvo(folder, nullptr, "CASO").status, 0);
+    }
+    fs::remove(folder / c.file);
+    switch (c.kind) {
+      case kFifo: MakeFifo(folder / c.file); break;
+      case kSocket: MakeSocket(folder / c.file); break;
+      case kDevZero: fs::create_symlink("/dev/zero", folder / c.file); break;
+      case kDevNull: fs::create_symlink("/dev/null", folder / c.file); break;
+    }
+    ProgramResult run = RunKirvo(folder, nullptr, std::string(c.command) + "CASO", kNoHang);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status != 0) {
+      EXPECT_NE(run.err.find(std::string("kirvo: ") + c.diagnostic), std::string::npos) << run.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kirvo::testing

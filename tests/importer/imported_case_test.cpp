@@ -1,0 +1,284 @@
+// The study's view of a MATPOWER case: machine table, bus and branch
+// selection, the transformer mapping, combined machines, capacities, and
+// the load flow on the study's own network.
+#include "importer/imported_case.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+
+#include "importer/import_error.h"
+#include "importer/load_flow.h"
+#include "importer/machine_table.h"
+#include "importer/matpower_reader.h"
+#include "matpower_fixture.h"
+
+namespace kirvo {
+namespace {
+
+using testing::SmallCase;
+
+ImportedCase Build(const SmallCase& c) {
+  const MatpowerCase mpc = ReadMatpowerCase(c.Text(), "small.m");
+  MachineTable table = ReadMachineTable(c.machines, "maq.csv");
+  return BuildImportedCase(mpc, table);
+}
+
+// The message and status of the error that building c throws.
+std::pair<std::string, int> Failure(const SmallCase& c) {
+  try {
+    Build(c);
+  } catch (const ImportError& e) {
+    return {e.what(), e.status};
+  }
+  return {"", 0};
+}
+
+TEST(ReadMachineTable, TakesColumnsInAnyOrderAndRefusesBadCellsByLineAndColumn) {
+  const MachineTable t = ReadMachineTable("D, xd ,bus,H,mbase\n\n0.5,0.25,7,3.5,200\n", "m.csv");
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_EQ(t.rows[0].bus, 7);
+  EXPECT_EQ(t.rows[0].h, 3.5);
+  EXPECT_EQ(t.rows[0].xd, 0.25);
+  EXPECT_EQ(t.rows[0].d, 0.5);
+  EXPECT_EQ(t.rows[0].mbase, 200.0);
+  EXPECT_EQ(t.rows[0].line, 3);
+
+  const struct {
+    const char* text;
+    const char* message;
+  } bad[] = {
+      {"bus,H,xd,D\n1,5,abc,0\n", "m.csv:2:5: columna xd: 'abc' no es un numero finito"},
+      {"bus,H,xd,D\n1,5,0.1,0\n2, nan,0.1,0\n", "m.csv:3:4: columna h: 'nan' no es un numero finito"},
+      {"bus,H,xd,D\n1,5,0,0\n", "m.csv:2:5: columna xd: 0 debe ser positivo"},
+      {"bus,H,xd,D\n1.5,5,0.1,0\n", "m.csv:2:1: columna bus: '1.5' no es un numero de barra"},
+      {"bus,H,xd\n", "m.csv:1: falta la columna 'D'"},
+      {"bus,H,xd,D,peso\n", "m.csv:1:12: columna desconocida 'peso'"},
+      {"bus,H,xd,D\n1,5,0.1\n", "m.csv:2: 3 columnas; el encabezado tiene 4"},
+      {"", "m.csv: archivo vacio"},
+  };
+  for (const auto& b : bad) {
+    std::string message;
+    try {
+      ReadMachineTable(b.text, "m.csv");
+    } catch (const ImportError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message.rfind(b.message, 0), 0u) << "got: " << message << "\nwanted: " << b.message;
+  }
+}
+
+TEST(BuildImportedCase, WritesTransformersFromTheImpedanceSideWithTheTapAsDenominator) {
+  SmallCase c;
+  c.branch[3] = "1 4 0 0.0586 0.2 250 250 250 1.02 0 1 -360 360;";
+  const ImportedCase ic = Build(c);
+  ASSERT_EQ(ic.lines, 3);
+  ASSERT_EQ(ic.transformers, 1);
+  const ImportedLink& t = ic.links[3];
+  EXPECT_TRUE(t.transformer);
+  EXPECT_EQ(ic.buses[static_cast<std::size_t>(t.f)].number, 4);  // MATPOWER's to bus
+  EXPECT_EQ(ic.buses[static_cast<std::size_t>(t.t)].number, 1);  // the tap side
+  EXPECT_EQ(t.g_or_n1.value, 1.0);
+  EXPECT_EQ(t.b_or_n2.value, 1.02);
+  EXPECT_EQ(t.phi.value, 0.0);
+  // The charging of a transformer goes to its end buses, as MATPOWER places it.
+  EXPECT_NEAR(ic.buses[0].bs, 0.1 / (1.02 * 1.02), 1e-15);
+  EXPECT_NEAR(ic.buses[3].bs, 0.05 + 0.1, 1e-15);  // with the bus's own BS = 5 MVAr
+
+  // The network matrix the study builds has MATPOWER's Y_TT = y, Y_FF = y/TAP^2,
+  // Y_FT = Y_TF = -y/TAP (no shift): here F = bus 1 (index 0), T = bus 4 (index 3).
+  const Eigen::MatrixXcd y = StudyNetworkMatrix(ic);
+  // R = 0 is taken as X/1000000 by the study.
+  const std::complex<double> z(static_cast<float>(0.0586 / 1e6), static_cast<float>(0.0586));
+  const std::complex<double> ys = 1.0 / z;
+  const double ratio = static_cast<float>(1.0 / 1.02);
+  const std::complex<double> line13 =
+      1.0 / std::complex<double>(static_cast<float>(0.01), static_cast<float>(0.085));
+  EXPECT_LT(std::abs(y(0, 3) - (-ratio * ys)), 1e-9);
+  EXPECT_LT(std::abs(y(3, 0) - (-ratio * ys)), 1e-9);
+  EXPECT_LT(std::abs(y(0, 0) - (line13 + std::complex<double>(0, static_cast<float>(0.176)) * 0.5 +
+                                ratio * ratio * ys)),
+            1e-6);
+}
+
+TEST(BuildImportedCase, LeavesOutIsolatedBusesAndOutOfServiceGeneratorsAndBranches) {
+  SmallCase c;
+  c.bus.push_back("5 4 0 0 0 0 1 1 0 230 1 1.1 0.9;");
+  c.gen.push_back("5 10 0 300 -300 1 100 1 250 10;");  // on the isolated bus
+  c.gen.push_back("3 10 0 300 -300 1 100 0 250 10;");  // out of service
+  c.branch.push_back("4 5 0.01 0.1 0 0 0 0 0 0 1 -360 360;");  // to the isolated bus
+  c.branch.push_back("2 4 0.01 0.1 0 0 0 0 0 0 0 -360 360;");  // out of service
+  const ImportedCase ic = Build(c);
+  EXPECT_EQ(ic.buses.size(), 4u);
+  EXPECT_EQ(ic.machines.size(), 2u);
+  EXPECT_EQ(ic.links.size(), 4u);
+  EXPECT_EQ(ic.buses[2].kind, BusKind::kPQ);
+}
+
+TEST(BuildImportedCase, CombinesTheGeneratorsOfOneBusOnTheSystemBase) {
+  SmallCase c;
+  c.gen.push_back("2 40 0 100 -100 1.02 100 1 250 10;");
+  c.machines = "bus,H,xd,D,mbase\n1,10,0.1,0,100\n2,5,0.2,1,100\n2,3,0.3,2,200\n";
+  const ImportedCase ic = Build(c);
+  ASSERT_EQ(ic.machines.size(), 2u);
+  const ImportedMachine& m = ic.machines[1];
+  EXPECT_EQ(m.name, "G2");
+  EXPECT_EQ(m.generators, 2);
+  EXPECT_NEAR(m.h.value, 5 + 3 * 2.0, 1e-12);  // H on 200 MVA is twice as much on 100
+  EXPECT_NEAR(m.d.value, 1 + 2 * 2.0, 1e-12);
+  // Xd' = 0.3 on 200 MVA is 0.15 on 100, in parallel with 0.2.
+  EXPECT_NEAR(m.xd.value, 1.0 / (1 / 0.2 + 1 / 0.15), 1e-7);
+  EXPECT_NEAR(ic.buses[1].pg, 1.2, 1e-15);
+  ASSERT_EQ(ic.notes.size(), 1u);
+  EXPECT_NE(ic.notes[0].find("2 generadores combinados en una maquina equivalente G2"),
+            std::string::npos);
+}
+
+TEST(BuildImportedCase, RefusesBadNetworksAndMachineTablesByFileAndLine) {
+  SmallCase base;
+  auto change = [&](auto edit) {
+    SmallCase c = base;
+    edit(c);
+    return c;
+  };
+  const struct {
+    SmallCase c;
+    std::string message;
+  } cases[] = {
+      {change([](SmallCase& c) { c.branch[2] = "3 9 0.01 0.1 0 0 0 0 0 0 1 -360 360;"; }),
+       "small.m:18: T_BUS: la barra 9 no esta definida"},
+      {change([](SmallCase& c) { c.bus[3] = "3 1 60 20 0 5 1 1 0 230 1 1.1 0.9;"; }),
+       "small.m:9: la barra 3 esta definida dos veces"},
+      {change([](SmallCase& c) { c.branch.pop_back(); c.branch[2] = "2 3 0.01 0.1 0 0 0 0 0 0 0 -360 360;"; }),
+       "small.m:9: la barra 4 no tiene ninguna rama en servicio"},
+      {change([](SmallCase& c) {
+         c.bus.push_back("5 1 0 0 0 0 1 1 0 230 1 1.1 0.9;");
+         c.bus.push_back("6 1 0 0 0 0 1 1 0 230 1 1.1 0.9;");
+         c.branch.push_back("5 6 0.01 0.1 0 0 0 0 0 0 1 -360 360;");
+       }),
+       "small.m:10: la red forma islas: la barra 5 no esta unida a la barra de referencia 1"},
+      {change([](SmallCase& c) { c.bus[0] = "1 2 0 0 0 0 1 1.04 0 230 1 1.1 0.9;"; }),
+       "no hay barra de referencia"},
+      {change([](SmallCase& c) { c.branch[0] = "1 3 0 0 0 0 0 0 0 0 1 -360 360;"; }),
+       "small.m:16: rama de impedancia nula"},
+      {change([](SmallCase& c) { c.machines = "bus,H,xd,D\n1,10,0.1,0\n"; }),
+       "maq.csv: no hay fila para el generador de la barra 2 (small.m:13)"},
+      {change([](SmallCase& c) { c.machines += "3,1,0.1,0\n"; }),
+       "maq.csv:4:1: la fila de la barra 3 no corresponde a ningun generador en servicio"},
+  };
+  for (const auto& k : cases) {
+    const auto [message, status] = Failure(k.c);
+    EXPECT_EQ(status, kExitIoFailure) << message;
+    EXPECT_NE(message.find(k.message), std::string::npos)
+        << "got: " << message << "\nwanted: " << k.message;
+  }
+}
+
+// A ring of n buses, one generator on each of the first g.
+SmallCase Ring(int n, int g, int extra_branches) {
+  SmallCase c;
+  c.bus.clear();
+  c.gen.clear();
+  c.branch.clear();
+  c.machines = "bus,H,xd,D\n";
+  for (int i = 1; i <= n; ++i) {
+    c.bus.push_back(std::to_string(i) + (i == 1 ? " 3" : i <= g ? " 2" : " 1") +
+                    " 10 2 0 0 1 1 0 230 1 1.1 0.9;");
+    c.branch.push_back(std::to_string(i) + " " + std::to_string(i % n + 1) +
+                        " 0.01 0.1 0 0 0 0 0 0 1 -360 360;");
+  }
+  for (int i = 1; i <= g; ++i) {
+    c.gen.push_back(std::to_string(i) + " 10 0 300 -300 1 100 1 250 10;");
+    c.machines += std::to_string(i) + ",5,0.2,0\n";
+  }
+  for (int k = 0; k < extra_branches; ++k) c.branch.push_back("1 2 0.01 0.1 0 0 0 0 0 0 1 -360 360;");
+  return c;
+}
+
+TEST(BuildImportedCase, CountsPastTheStudysCapacitiesEndWithStatusTwo) {
+  EXPECT_EQ(Failure(Ring(80, 19, 120)).second, 0);  // 99 nodes, 200 links: accepted
+  const struct {
+    SmallCase c;
+    std::string message;
+  } cases[] = {
+      {Ring(30, 20, 0), "20 maquinas"},
+      {Ring(81, 19, 0), "100 nudos"},
+      {Ring(80, 19, 121), "201 ramas en servicio"},
+  };
+  for (const auto& k : cases) {
+    const auto [message, status] = Failure(k.c);
+    EXPECT_EQ(status, kExitRefused) << message;
+    EXPECT_NE(message.find(k.message), std::string::npos) << message;
+  }
+}
+
+TEST(SolveLoadFlow, ConvergesOnTheStudysNetworkAndReportsNonConvergenceWithItsBus) {
+  SmallCase c;
+  ImportedCase ic = Build(c);
+  const Eigen::MatrixXcd y = StudyNetworkMatrix(ic);
+  const LoadFlowResult flow = SolveLoadFlow(ic, y, {});
+  EXPECT_LT(flow.mismatch, 1e-10);
+  EXPECT_LE(flow.iterations, 6);
+  // The solution balances every bus: S = V conj(Y V) with the bus shunts.
+  Eigen::VectorXcd v(4);
+  for (int i = 0; i < 4; ++i) v(i) = flow.v[static_cast<std::size_t>(i)];
+  Eigen::MatrixXcd ys = y;
+  for (int i = 0; i < 4; ++i) ys(i, i) += std::complex<double>(ic.buses[i].gs, ic.buses[i].bs);
+  const Eigen::VectorXcd s = v.cwiseProduct((ys * v).conjugate());
+  EXPECT_NEAR(s(1).real(), 0.8, 1e-10);
+  EXPECT_NEAR(s(2).real(), -0.9, 1e-10);
+  EXPECT_NEAR(s(2).imag(), -0.3, 1e-10);
+  EXPECT_NEAR(std::abs(v(1)), 1.02, 1e-12);
+  EXPECT_NEAR(std::abs(v(0)), 1.04, 1e-12);
+  EXPECT_EQ(std::arg(v(0)), 0.0);
+
+  ic.buses[3].pd = 40.0;  // far beyond what the network carries
+  try {
+    SolveLoadFlow(ic, y, {});
+    ADD_FAILURE() << "converged";
+  } catch (const ImportError& e) {
+    EXPECT_EQ(e.status, kExitIoFailure);
+    EXPECT_NE(std::string(e.what()).find("el flujo de carga no converge: 30 iteraciones, "
+                                         "desbalance maximo"),
+              std::string::npos)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("en la barra "), std::string::npos) << e.what();
+  }
+}
+
+TEST(SolveLoadFlow, HoldsAGeneratorAtItsReactiveLimitOnlyWhenAsked) {
+  SmallCase c;
+  c.gen[1] = "2 80 0 5 -5 1.06 100 1 250 10;";  // needs more than 5 MVAr at 1.06 pu
+  const ImportedCase ic = Build(c);
+  const Eigen::MatrixXcd y = StudyNetworkMatrix(ic);
+  EXPECT_TRUE(SolveLoadFlow(ic, y, {}).held_at_limit.empty());
+  LoadFlowOptions limits;
+  limits.enforce_q_limits = true;
+  const LoadFlowResult flow = SolveLoadFlow(ic, y, limits);
+  ASSERT_EQ(flow.held_at_limit.size(), 1u);
+  EXPECT_EQ(flow.held_at_limit[0], 1);
+  EXPECT_GT(std::abs(std::abs(flow.v[1]) - 1.06), 1e-3);  // no longer at its setpoint
+}
+
+TEST(WriteReal, KeepsAsManyDecimalsAsEightColumnsHoldAndReadsBackWhatItWrote) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1.0393836, "1.039384"}, {-13.536602, "-13.5366"}, {0.9983972, ".9983972"},
+      {-0.0000671, "-.000067"}, {0.0035, "  0.0035"}, {500.0, "   500.0"},
+      {0.0, "     0.0"},       {1234567.0, "1234567."},
+  };
+  for (const auto& k : cases) {
+    const WrittenReal w = WriteReal(k.value, 2, "x");
+    EXPECT_EQ(w.text, k.text) << k.value;
+    EXPECT_NEAR(w.value, k.value, 5e-7 * std::max(1.0, std::abs(k.value))) << k.value;
+  }
+  EXPECT_THROW(WriteReal(12345678.0, 2, "x"), ImportError);
+  EXPECT_THROW(WriteReal(NAN, 2, "x"), ImportError);
+}
+
+}  // namespace
+}  // namespace kirvo
