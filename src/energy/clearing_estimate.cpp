@@ -37,7 +37,13 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   }
   const TransientEnergy energy(post_fault, sep.delta);
   estimate.equilibrium = energy.equilibrium();
-  if (trajectory.size() < 3) {
+  // A state that is not finite ends the usable trajectory.
+  std::size_t n = 0;
+  while (n < trajectory.size() && trajectory[n].delta.allFinite() &&
+         trajectory[n].omega.allFinite()) {
+    ++n;
+  }
+  if (n < 3) {
     estimate.missing = "la falla simulada tiene menos de dos pasos";
     return estimate;
   }
@@ -47,7 +53,6 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   // a period leaves the angles where they were, and the prefault angles
   // differ from the post-fault equilibrium by roundings or more, so Vp may
   // stand still or fall at first; neither is an exit.
-  const std::size_t n = trajectory.size();
   std::vector<double> potential(n);
   for (std::size_t k = 0; k < n; ++k) potential[k] = energy.Potential(trajectory[k].delta);
   std::size_t peak = 0;
@@ -59,7 +64,7 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   }
   if (peak == 0) {
     estimate.missing = "la energia potencial no alcanza un maximo durante la falla sostenida "
-                       "(hasta t = " + Format("%.4f", trajectory.back().t) + " s)";
+                       "(hasta t = " + Format("%.4f", trajectory[n - 1].t) + " s)";
     return estimate;
   }
   // The parabola through the peak and its neighbours (equal intervals).

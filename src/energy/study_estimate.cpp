@@ -12,7 +12,8 @@ namespace kirvo {
 namespace {
 
 // Keeps the state before the fault period and after each of its steps, and
-// the machines of the clearing period at its first step.
+// the machines of the first period after the fault that is integrated, at
+// its first step.
 class FaultOnWatch : public StepObserver {
  public:
   FaultOnWatch(int fault_period, const MachineNetwork& prefault)
@@ -29,7 +30,7 @@ class FaultOnWatch : public StepObserver {
       omega_(i - 1) = data.machine[i].omega;
     }
     if (period == fault_) trajectory_.push_back({data.t, delta_, omega_});
-    if (period == fault_ + 1 && step == 1) post_fault_ = MachineNetworkOf(data);
+    if (period > fault_ && !post_fault_) post_fault_ = MachineNetworkOf(data);
   }
 
   std::vector<FaultOnSample>& trajectory() { return trajectory_; }
@@ -77,10 +78,17 @@ EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int 
   }
   if (!post_fault) {
     EnergyEstimate none;
-    none.missing = "el periodo que despeja la falla no se integra (menos de un paso de calculo)";
+    none.missing = "ningun periodo posterior a la falla se integra (menos de un paso de calculo)";
     return none;
   }
   return EstimateClearingByEnergy(*post_fault, prefault.delta, sustained.trajectory());
+}
+
+EnergyEstimate EstimateClearingOfSearch(const ClearingTimeCase& search) {
+  const DurationRange& range = search.range();
+  return EstimateClearingFromStudy(search.case_file_name(), range.fault_period,
+                                   search.TrialText(range.durations.back()),
+                                   search.TrialText(range.durations.front()));
 }
 
 }  // namespace kirvo

@@ -1,26 +1,28 @@
 // The energy estimate of a fault's critical clearing time from the study's
 // own values: the fault-on trajectory is the one the study integrates, the
-// post-fault network the reduced matrix of the period that clears the
-// fault, with the study's internal voltages, inertias and shaft powers
-// (modes/machine_network.h).  Each text runs as a study of its own on memory
-// units, its report, result files and trace going nowhere.
+// post-fault network the reduced matrix of the first period after the fault
+// that the study integrates (after every event at the clearing instant:
+// an extinction and the openings that go with it), with the study's
+// internal voltages, inertias and shaft powers (modes/machine_network.h).
+// Each text runs as a study of its own on memory units, its report, result
+// files and trace going nowhere.
 //
 //   sustained_text   the case with the fault lasting as long as it can (the
 //                    longest fault of a clearing-time search): its fault
 //                    period gives the trajectory, sampled at the period's
 //                    start and after each of its steps.
-//   post_fault_text  a case whose clearing period (the one right after the
-//                    fault) is integrated, for that period's network when
-//                    the sustained run leaves it without a step.
+//   post_fault_text  a case with an integrated period after the fault, for
+//                    the post-fault network when the sustained run has none.
 //
-// The post-fault network is that of the clearing period alone: a later
-// opening or reclosing is not part of the estimate.
+// A later opening or reclosing, one step or more after the clearing, is not
+// part of the estimate.
 #ifndef KIRVO_ENERGY_STUDY_ESTIMATE_H_
 #define KIRVO_ENERGY_STUDY_ESTIMATE_H_
 
 #include <string>
 
 #include "energy/clearing_estimate.h"
+#include "study/clearing_time.h"
 
 namespace kirvo {
 
@@ -30,6 +32,11 @@ namespace kirvo {
 EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int fault_period,
                                          const std::string& sustained_text,
                                          const std::string& post_fault_text);
+
+// The estimate of a clearing-time search's fault: the trajectory of its
+// longest fault, the post-fault network of its shortest (cleared at once, so
+// that the clearing period is the longest).
+EnergyEstimate EstimateClearingOfSearch(const ClearingTimeCase& search);
 
 }  // namespace kirvo
 

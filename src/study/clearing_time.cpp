@@ -82,6 +82,7 @@ ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_
                                    const std::string& bus)
     : text_(std::move(case_text)), line_starts_(LineStarts(text_)) {
   names_.case_file.Assign(case_file_name);
+  case_file_name_ = case_file_name;
   // The case as written: its schedule locates the events.
   const Study study = RunWritten(names_, text_);
   const CaseData& data = *study.data;
@@ -114,7 +115,7 @@ ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_
   }
 }
 
-ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees) {
+std::string ClearingTimeCase::TrialText(const TrialDuration& duration) const {
   std::string text = text_;
   FixedText<kEventTimeColumns> field;
   // From the last line back, so that the offsets of the earlier ones hold.
@@ -129,6 +130,11 @@ ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double thresh
     record.replace(0, kEventTimeColumns, field.view());
     text.replace(start, end - start, record);
   }
+  return text;
+}
+
+ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees) {
+  const std::string text = TrialText(duration);
   SeparationWatch watch;
   std::unique_ptr<CaseData> trial;
   try {

@@ -44,9 +44,15 @@ class ClearingTimeCase {
   // One trial.
   ClearingTrial Run(const TrialDuration& duration, double threshold_degrees);
 
+  // The case text of a trial: the clearing event and every later one moved.
+  std::string TrialText(const TrialDuration& duration) const;
+
+  const std::string& case_file_name() const { return case_file_name_; }
+
  private:
   std::string text_;
   FileNames names_;
+  std::string case_file_name_;
   std::vector<std::size_t> line_starts_;
   PeriodSchedule written_;          // the schedule of the case as written
   std::vector<long> event_lines_;   // line (from 1) of event record k, k = 1 .. NESTADOS
