@@ -86,9 +86,17 @@ EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int 
 
 EnergyEstimate EstimateClearingOfSearch(const ClearingTimeCase& search) {
   const DurationRange& range = search.range();
-  return EstimateClearingFromStudy(search.case_file_name(), range.fault_period,
-                                   search.TrialText(range.durations.back()),
-                                   search.TrialText(range.durations.front()));
+  try {
+    return EstimateClearingFromStudy(search.case_file_name(), range.fault_period,
+                                     search.TrialText(range.durations.back()),
+                                     search.TrialText(range.durations.front()));
+  } catch (const StudyStopped& stopped) {
+    // The search ran these texts already; a refusal now leaves the
+    // time-domain answer standing without an estimate.
+    EnergyEstimate none;
+    none.missing = stopped.reason;
+    return none;
+  }
 }
 
 }  // namespace kirvo

@@ -35,7 +35,8 @@ EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int 
 
 // The estimate of a clearing-time search's fault: the trajectory of its
 // longest fault, the post-fault network of its shortest (cleared at once, so
-// that the clearing period is the longest).
+// that the clearing period is the longest).  A run the study refuses gives
+// no estimate, with its reason; nothing is thrown but IoFailure.
 EnergyEstimate EstimateClearingOfSearch(const ClearingTimeCase& search);
 
 }  // namespace kirvo
