@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "energy/transient_energy.h"
 
@@ -18,7 +19,7 @@ std::string Format(const char* format, double value) {
 
 EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
                                         const Eigen::VectorXd& prefault_angles,
-                                        const std::vector<FaultOnSample>& trajectory,
+                                        const FaultOnTrajectory& trajectory,
                                         const EquilibriumOptions& newton) {
   EnergyEstimate estimate;
   if (post_fault.size() < 2) {
@@ -39,8 +40,8 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   estimate.equilibrium = energy.equilibrium();
   // A state that is not finite ends the usable trajectory.
   std::size_t n = 0;
-  while (n < trajectory.size() && trajectory[n].delta.allFinite() &&
-         trajectory[n].omega.allFinite()) {
+  while (n < static_cast<std::size_t>(trajectory.samples) && std::isfinite(trajectory.t(n)) &&
+         trajectory.delta.col(n).allFinite() && trajectory.omega.col(n).allFinite()) {
     ++n;
   }
   if (n < 3) {
@@ -54,7 +55,7 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   // differ from the post-fault equilibrium by roundings or more, so Vp may
   // stand still or fall at first; neither is an exit.
   std::vector<double> potential(n);
-  for (std::size_t k = 0; k < n; ++k) potential[k] = energy.Potential(trajectory[k].delta);
+  for (std::size_t k = 0; k < n; ++k) potential[k] = energy.Potential(trajectory.delta.col(k));
   std::size_t peak = 0;
   for (std::size_t k = 1; k + 1 < n && peak == 0; ++k) {
     if (potential[k] > potential[k - 1] && potential[k] >= potential[k + 1] &&
@@ -64,14 +65,14 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   }
   if (peak == 0) {
     estimate.missing = "la energia potencial no alcanza un maximo durante la falla sostenida "
-                       "(hasta t = " + Format("%.4f", trajectory[n - 1].t) + " s)";
+                       "(hasta t = " + Format("%.4f", trajectory.t(n - 1)) + " s)";
     return estimate;
   }
   // The parabola through the peak and its neighbours (equal intervals).
   const double y0 = potential[peak - 1], y1 = potential[peak], y2 = potential[peak + 1];
   const double curvature = y0 - 2.0 * y1 + y2;  // < 0 at a maximum
-  const double h = trajectory[peak + 1].t - trajectory[peak].t;
-  double vcr = y1, exit = trajectory[peak].t;
+  const double h = trajectory.t(peak + 1) - trajectory.t(peak);
+  double vcr = y1, exit = trajectory.t(peak);
   if (curvature < 0.0) {
     vcr = y1 - (y2 - y0) * (y2 - y0) / (8.0 * curvature);
     exit += h * (y0 - y2) / (2.0 * curvature);
@@ -80,7 +81,7 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   estimate.exit_time = exit;
 
   // The first crossing of Vcr by the whole energy.
-  auto total = [&](std::size_t k) { return energy.Kinetic(trajectory[k].omega) + potential[k]; };
+  auto total = [&](std::size_t k) { return energy.Kinetic(trajectory.omega.col(k)) + potential[k]; };
   double previous = total(0);
   estimate.energy_at_fault = previous;
   if (previous >= vcr) {
@@ -90,7 +91,7 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   for (std::size_t k = 1; k < n; ++k) {
     const double v = total(k);
     if (v >= vcr) {
-      const double t0 = trajectory[k - 1].t, t1 = trajectory[k].t;
+      const double t0 = trajectory.t(k - 1), t1 = trajectory.t(k);
       estimate.clearing_time = t0 + (t1 - t0) * (vcr - previous) / (v - previous);
       return estimate;
     }

@@ -25,17 +25,26 @@
 #include <Eigen/Dense>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "modes/equilibrium.h"
 #include "modes/machine_network.h"
 
 namespace kirvo {
 
-struct FaultOnSample {
-  double t = 0.0;         // simulation time, s
-  Eigen::VectorXd delta;  // rotor angles, rad
-  Eigen::VectorXd omega;  // speed deviations, rad/s
+// The fault-on states, one column per sample.
+struct FaultOnTrajectory {
+  Eigen::VectorXd t;      // simulation times, s
+  Eigen::MatrixXd delta;  // rotor angles, rad (NG x samples)
+  Eigen::MatrixXd omega;  // speed deviations, rad/s
+  Eigen::Index samples = 0;  // columns filled
+
+  // Room for the given number of samples of ng machines.
+  void Reserve(int ng, Eigen::Index count) {
+    t.resize(count);
+    delta.resize(ng, count);
+    omega.resize(ng, count);
+    samples = 0;
+  }
 };
 
 struct EnergyEstimate {
@@ -57,7 +66,7 @@ struct EnergyEstimate {
 // fault-on samples, in time order.
 EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
                                         const Eigen::VectorXd& prefault_angles,
-                                        const std::vector<FaultOnSample>& trajectory,
+                                        const FaultOnTrajectory& trajectory,
                                         const EquilibriumOptions& newton = {});
 
 }  // namespace kirvo

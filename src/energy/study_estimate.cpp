@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "modes/study_state.h"
 #include "study/run_study.h"
@@ -22,24 +21,44 @@ class FaultOnWatch : public StepObserver {
         omega_(Eigen::VectorXd::Zero(prefault.size())) {}
 
   void AfterStep(const CaseData& data, int period, int step) override {
-    if (period == fault_ && step == 1) {
-      trajectory_.push_back({data.t - data.schedule.paso[period], delta_, omega_});
+    if (period == fault_) {
+      if (step == 1) {
+        // Room for the period's start and all its steps, taken once.
+        trajectory_.Reserve(data.ng, Eigen::Index{data.schedule.maxit[period]} + 1);
+        Keep(data.t - data.schedule.paso[period]);
+      }
+      for (int i = 1; i <= data.ng; ++i) {
+        delta_(i - 1) = data.machine[i].delta;
+        omega_(i - 1) = data.machine[i].omega;
+      }
+      Keep(data.t);
+      return;
     }
-    for (int i = 1; i <= data.ng; ++i) {
-      delta_(i - 1) = data.machine[i].delta;
-      omega_(i - 1) = data.machine[i].omega;
+    if (period < fault_) {
+      for (int i = 1; i <= data.ng; ++i) {
+        delta_(i - 1) = data.machine[i].delta;
+        omega_(i - 1) = data.machine[i].omega;
+      }
+    } else if (!post_fault_) {
+      post_fault_ = MachineNetworkOf(data);
     }
-    if (period == fault_) trajectory_.push_back({data.t, delta_, omega_});
-    if (period > fault_ && !post_fault_) post_fault_ = MachineNetworkOf(data);
   }
 
-  std::vector<FaultOnSample>& trajectory() { return trajectory_; }
+  const FaultOnTrajectory& trajectory() const { return trajectory_; }
   std::optional<MachineNetwork>& post_fault() { return post_fault_; }
 
  private:
+  void Keep(double t) {
+    if (trajectory_.samples == trajectory_.t.size()) return;
+    trajectory_.t(trajectory_.samples) = t;
+    trajectory_.delta.col(trajectory_.samples) = delta_;
+    trajectory_.omega.col(trajectory_.samples) = omega_;
+    ++trajectory_.samples;
+  }
+
   int fault_;
-  Eigen::VectorXd delta_, omega_;
-  std::vector<FaultOnSample> trajectory_;
+  Eigen::VectorXd delta_, omega_;  // the state after the last step
+  FaultOnTrajectory trajectory_;
   std::optional<MachineNetwork> post_fault_;
 };
 

@@ -20,25 +20,28 @@ Eigen::VectorXd TransientEnergy::RelativeAngles(const Eigen::VectorXd& delta) co
   return delta.array() - centre;
 }
 
-double TransientEnergy::Potential(const Eigen::VectorXd& delta) const {
+double TransientEnergy::Potential(const Eigen::Ref<const Eigen::VectorXd>& delta) const {
   const int n = net_.size();
-  const Eigen::VectorXd d = RelativeAngles(delta) - theta_s_;
+  const double centre = net_.m.dot(delta) / total_inertia_;
+  // D(i) = theta(i) - theta_s(i)
+  auto d = [&](int i) { return delta(i) - centre - theta_s_(i); };
   double v = 0.0;
   for (int i = 0; i < n; ++i) {
+    const double di = d(i);
     double mean_pe = 0.0;
     for (int j = 0; j < n; ++j) {
-      const double half = 0.5 * (d(i) - d(j));
+      const double half = 0.5 * (di - d(j));
       const double c = theta_s_(i) - theta_s_(j) + half;
       const std::complex<double> y = net_.ykron(i, j);
       mean_pe += net_.e(i) * net_.e(j) * Sinc(half) *
                  (y.real() * std::cos(c) + y.imag() * std::sin(c));
     }
-    v += d(i) * (mean_pe - net_.pmec(i));
+    v += di * (mean_pe - net_.pmec(i));
   }
   return v;
 }
 
-double TransientEnergy::Kinetic(const Eigen::VectorXd& omega) const {
+double TransientEnergy::Kinetic(const Eigen::Ref<const Eigen::VectorXd>& omega) const {
   const double centre = net_.m.dot(omega) / total_inertia_;
   double v = 0.0;
   for (int i = 0; i < net_.size(); ++i) {

@@ -49,14 +49,11 @@ class TransientEnergy {
   Eigen::VectorXd RelativeAngles(const Eigen::VectorXd& delta) const;
 
   // The potential energy Vp at the rotor angles (any reference), pu x rad.
-  double Potential(const Eigen::VectorXd& delta) const;
+  // Allocates nothing.
+  double Potential(const Eigen::Ref<const Eigen::VectorXd>& delta) const;
 
   // The kinetic energy of the speeds against their COI.
-  double Kinetic(const Eigen::VectorXd& omega) const;
-
-  double Total(const Eigen::VectorXd& delta, const Eigen::VectorXd& omega) const {
-    return Kinetic(omega) + Potential(delta);
-  }
+  double Kinetic(const Eigen::Ref<const Eigen::VectorXd>& omega) const;
 
   const Eigen::VectorXd& equilibrium() const { return theta_s_; }  // against the COI
 
