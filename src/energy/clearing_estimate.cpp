@@ -1,10 +1,13 @@
 #include "energy/clearing_estimate.h"
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <vector>
 
 #include "energy/transient_energy.h"
+#include "modes/machine_network.h"
 
 namespace kirvo {
 namespace {
@@ -13,6 +16,28 @@ std::string Format(const char* format, double value) {
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
+}
+
+// Stable when every root of M^-1 K but the rigid rotation's zero has a
+// positive real part: the undamped motion about the equilibrium then
+// oscillates (or, with transfer conductances, spirals) about it instead of
+// leaving it.
+bool IsStable(const MachineNetwork& net, const Eigen::VectorXd& delta) {
+  const Eigen::MatrixXd k = PowerAngleJacobian(net, delta);
+  const Eigen::MatrixXd a = net.m.cwiseInverse().asDiagonal() * k;
+  const Eigen::EigenSolver<Eigen::MatrixXd> roots(a, false);
+  if (roots.info() != Eigen::Success) return false;
+  const Eigen::VectorXcd lambda = roots.eigenvalues();
+  const double zero = 1e-9 * std::max(1.0, lambda.cwiseAbs().maxCoeff());
+  int near_zero = 0;
+  for (const std::complex<double>& l : lambda) {
+    if (std::abs(l) <= zero) {
+      ++near_zero;
+    } else if (l.real() <= 0.0) {
+      return false;
+    }
+  }
+  return near_zero <= 1;
 }
 
 }  // namespace
@@ -34,6 +59,11 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
     estimate.missing = "el metodo de Newton no converge al equilibrio estable de la red de "
                        "posfalla (" + std::to_string(sep.iterations) + " iteraciones, desbalance " +
                        Format("%.3g", sep.mismatch) + " pu)";
+    return estimate;
+  }
+  if (!IsStable(post_fault, sep.delta)) {
+    estimate.missing = "el equilibrio de la red de posfalla que halla el metodo de Newton no es "
+                       "estable";
     return estimate;
   }
   const TransientEnergy energy(post_fault, sep.delta);

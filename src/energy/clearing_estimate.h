@@ -3,7 +3,9 @@
 // post-fault network (transient_energy.h):
 //
 //   1. The post-fault stable equilibrium: Newton's method (equilibrium.h)
-//      from the prefault angles.  None found: no estimate.
+//      from the prefault angles.  None found, or the one found unstable
+//      (a root of M^-1 K, the rotation's zero aside, without a positive
+//      real part): no estimate.
 //   2. The exit point: the first local maximum of the post-fault potential
 //      energy Vp along the fault-on trajectory (above its value at the
 //      fault's start); its value, refined by the

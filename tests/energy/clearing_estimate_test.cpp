@@ -93,6 +93,15 @@ TEST(EnergyEstimate, SaysWhyThereIsNone) {
     EXPECT_TRUE(e.equilibrium_converged) << c.what;
     EXPECT_NE(e.missing.find(c.missing), std::string::npos) << c.what << ": " << e.missing;
   }
+  // Newton's method started next to the unstable equilibrium pi - d0
+  // converges to it.
+  const Eigen::Vector2d near_unstable(std::numbers::pi - net.delta(0) + 0.05, 0.0);
+  const EnergyEstimate unstable =
+      EstimateClearingByEnergy(net, near_unstable, Sustained(net, 0.001, 1.0));
+  EXPECT_TRUE(unstable.equilibrium_converged);
+  EXPECT_FALSE(unstable.clearing_time.has_value());
+  EXPECT_NE(unstable.missing.find("no es estable"), std::string::npos) << unstable.missing;
+
   // Shaft power no network can carry: no equilibrium.
   MachineNetwork overloaded = net;
   overloaded.pmec = Eigen::Vector2d(2.5, -2.5);
