@@ -84,14 +84,19 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   // a period leaves the angles where they were, and the prefault angles
   // differ from the post-fault equilibrium by roundings or more, so Vp may
   // stand still or fall at first; neither is an exit.
-  std::vector<double> potential(n);
-  for (std::size_t k = 0; k < n; ++k) potential[k] = energy.Potential(trajectory.delta.col(k));
+  // Vp is found sample by sample up to the one after the exit point: a
+  // sustained fault runs far beyond it.
+  std::vector<double> potential;
+  potential.reserve(n);
+  auto vp = [&](std::size_t k) {
+    while (potential.size() <= k) {
+      potential.push_back(energy.Potential(trajectory.delta.col(potential.size())));
+    }
+    return potential[k];
+  };
   std::size_t peak = 0;
   for (std::size_t k = 1; k + 1 < n && peak == 0; ++k) {
-    if (potential[k] > potential[k - 1] && potential[k] >= potential[k + 1] &&
-        potential[k] > potential[0]) {
-      peak = k;
-    }
+    if (vp(k) > vp(k - 1) && vp(k) >= vp(k + 1) && vp(k) > vp(0)) peak = k;
   }
   if (peak == 0) {
     estimate.missing = "la energia potencial no alcanza un maximo durante la falla sostenida "
@@ -111,7 +116,7 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   estimate.exit_time = exit;
 
   // The first crossing of Vcr by the whole energy.
-  auto total = [&](std::size_t k) { return energy.Kinetic(trajectory.omega.col(k)) + potential[k]; };
+  auto total = [&](std::size_t k) { return energy.Kinetic(trajectory.omega.col(k)) + vp(k); };
   double previous = total(0);
   estimate.energy_at_fault = previous;
   if (previous >= vcr) {

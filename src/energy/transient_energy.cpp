@@ -28,15 +28,19 @@ double TransientEnergy::Potential(const Eigen::Ref<const Eigen::VectorXd>& delta
   double v = 0.0;
   for (int i = 0; i < n; ++i) {
     const double di = d(i);
-    double mean_pe = 0.0;
-    for (int j = 0; j < n; ++j) {
-      const double half = 0.5 * (di - d(j));
+    v += di * (net_.e(i) * net_.e(i) * net_.ykron(i, i).real() - net_.pmec(i));
+    // The pair (i, j) and (j, i) share the sine of the half difference and
+    // the cosine and sine of the midpoint, with c(j,i) = -c(i,j).
+    for (int j = i + 1; j < n; ++j) {
+      const double dj = d(j);
+      const double half = 0.5 * (di - dj);
       const double c = theta_s_(i) - theta_s_(j) + half;
-      const std::complex<double> y = net_.ykron(i, j);
-      mean_pe += net_.e(i) * net_.e(j) * Sinc(half) *
-                 (y.real() * std::cos(c) + y.imag() * std::sin(c));
+      const double cos_c = std::cos(c), sin_c = std::sin(c);
+      const std::complex<double> yij = net_.ykron(i, j), yji = net_.ykron(j, i);
+      v += net_.e(i) * net_.e(j) * Sinc(half) *
+           (di * (yij.real() * cos_c + yij.imag() * sin_c) +
+            dj * (yji.real() * cos_c - yji.imag() * sin_c));
     }
-    v += di * (mean_pe - net_.pmec(i));
   }
   return v;
 }
