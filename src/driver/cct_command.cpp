@@ -101,8 +101,9 @@ ExitStatus RunCct(int argc, char** argv) {
                    ShowNumber(settings.tolerance).c_str(), ShowNumber(width).c_str());
       return kExitUsage;
     }
-    ClearingSearchResult r = search.Search(settings);
-    const EnergyEstimate energy = EstimateClearingOfSearch(search);
+    const SearchWithEstimate found = SearchWithEnergyEstimate(search, settings);
+    const ClearingSearchResult& r = found.result;
+    const EnergyEstimate& energy = found.energy;
     if (json) {
       std::printf("%s\n", ClearingJson(r, nullptr, &energy).c_str());
     } else {

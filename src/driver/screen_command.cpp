@@ -153,8 +153,9 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
         ClearingTimeCase search(ContingencyCase(outline, outcome.contingency, summary.times),
                                 case_file_name,
                                 std::string(outcome.contingency.fault_bus.view()));
-        outcome.result = search.Search(o.search);
-        outcome.energy = EstimateClearingOfSearch(search);
+        SearchWithEstimate found = SearchWithEnergyEstimate(search, o.search);
+        outcome.result = std::move(found.result);
+        outcome.energy = std::move(found.energy);
       } catch (const StudyStopped& refused) {
         outcome.error = refused.reason;
       } catch (const IoFailure& failure) {

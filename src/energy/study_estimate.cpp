@@ -81,14 +81,11 @@ void RunWatched(const std::string& case_file_name, const std::string& text,
   }
 }
 
-}  // namespace
-
-EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int fault_period,
-                                         const std::string& sustained_text,
-                                         const std::string& post_fault_text) {
-  const MachineNetwork prefault = PrefaultMachines(sustained_text, case_file_name);
-  FaultOnWatch sustained(fault_period, prefault);
-  RunWatched(case_file_name, sustained_text, sustained);
+// The estimate from what the watches saw; runs post_fault_text when the
+// sustained run had no integrated period after the fault.
+EnergyEstimate EstimateFromWatch(const std::string& case_file_name, int fault_period,
+                                 const MachineNetwork& prefault, FaultOnWatch& sustained,
+                                 const std::string& post_fault_text) {
   std::optional<MachineNetwork> post_fault = std::move(sustained.post_fault());
   if (!post_fault) {
     FaultOnWatch cleared(fault_period, prefault);
@@ -103,19 +100,52 @@ EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int 
   return EstimateClearingByEnergy(*post_fault, prefault.delta, sustained.trajectory());
 }
 
-EnergyEstimate EstimateClearingOfSearch(const ClearingTimeCase& search) {
+EnergyEstimate Unavailable(const std::string& reason) {
+  EnergyEstimate none;
+  none.missing = reason;
+  return none;
+}
+
+}  // namespace
+
+EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int fault_period,
+                                         const std::string& sustained_text,
+                                         const std::string& post_fault_text) {
+  const MachineNetwork prefault = PrefaultMachines(sustained_text, case_file_name);
+  FaultOnWatch sustained(fault_period, prefault);
+  RunWatched(case_file_name, sustained_text, sustained);
+  return EstimateFromWatch(case_file_name, fault_period, prefault, sustained, post_fault_text);
+}
+
+SearchWithEstimate SearchWithEnergyEstimate(ClearingTimeCase& search,
+                                            const SearchSettings& settings) {
   const DurationRange& range = search.range();
+  const std::string longest = search.TrialText(range.durations.back());
+  SearchWithEstimate out;
+  std::optional<MachineNetwork> prefault;
   try {
-    return EstimateClearingFromStudy(search.case_file_name(), range.fault_period,
-                                     search.TrialText(range.durations.back()),
-                                     search.TrialText(range.durations.front()));
+    prefault = PrefaultMachines(longest, search.case_file_name());
+  } catch (const StudyStopped& stopped) {
+    out.result = search.Search(settings);
+    out.energy = Unavailable(stopped.reason);
+    return out;
+  }
+  FaultOnWatch sustained(range.fault_period, *prefault);
+  out.result = search.Search(settings, &sustained);
+  // A search that did not run the longest fault leaves it to the estimate.
+  try {
+    if (sustained.trajectory().samples == 0) {
+      sustained = FaultOnWatch(range.fault_period, *prefault);
+      RunWatched(search.case_file_name(), longest, sustained);
+    }
+    out.energy = EstimateFromWatch(search.case_file_name(), range.fault_period, *prefault,
+                                   sustained, search.TrialText(range.durations.front()));
   } catch (const StudyStopped& stopped) {
     // The search ran these texts already; a refusal now leaves the
     // time-domain answer standing without an estimate.
-    EnergyEstimate none;
-    none.missing = stopped.reason;
-    return none;
+    out.energy = Unavailable(stopped.reason);
   }
+  return out;
 }
 
 }  // namespace kirvo

@@ -33,11 +33,20 @@ EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int 
                                          const std::string& sustained_text,
                                          const std::string& post_fault_text);
 
-// The estimate of a clearing-time search's fault: the trajectory of its
-// longest fault, the post-fault network of its shortest (cleared at once, so
-// that the clearing period is the longest).  A run the study refuses gives
-// no estimate, with its reason; nothing is thrown but IoFailure.
-EnergyEstimate EstimateClearingOfSearch(const ClearingTimeCase& search);
+struct SearchWithEstimate {
+  ClearingSearchResult result;
+  EnergyEstimate energy;
+};
+
+// A clearing-time search and the energy estimate of its fault: the
+// trajectory of the search's own trial of the longest fault (run for the
+// estimate when the search does not run it), the post-fault network of
+// that trial or else of the shortest (cleared at once, so that the periods
+// after the fault are the longest).  The search throws as
+// ClearingTimeCase::Search does; a run the estimate alone makes that the
+// study refuses gives no estimate, with its reason.
+SearchWithEstimate SearchWithEnergyEstimate(ClearingTimeCase& search,
+                                            const SearchSettings& settings);
 
 }  // namespace kirvo
 

@@ -30,7 +30,7 @@ std::vector<std::size_t> LineStarts(const std::string& text) {
 }
 
 // Runs a study of its own on text; returns it with its watch.
-Study RunText(const FileNames& names, const std::string& text, SeparationWatch& watch) {
+Study RunText(const FileNames& names, const std::string& text, StepObserver& watch) {
   Study study(names);
   TrialUnits trial("case file '" + std::string(names.case_file.trimmed()) + "'", text, &watch);
   RunStudy(study, trial.units);
@@ -133,12 +133,18 @@ std::string ClearingTimeCase::TrialText(const TrialDuration& duration) const {
   return text;
 }
 
-ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees) {
+ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees,
+                                    StepObserver* also) {
   const std::string text = TrialText(duration);
   SeparationWatch watch;
   std::unique_ptr<CaseData> trial;
   try {
-    trial = std::move(RunText(names_, text, watch).data);
+    if (also != nullptr) {
+      BothObservers both(watch, *also);
+      trial = std::move(RunText(names_, text, both).data);
+    } else {
+      trial = std::move(RunText(names_, text, watch).data);
+    }
   } catch (const StudyStopped& stopped) {
     Refuse("la corrida de prueba con la falla de " + std::to_string(duration.steps) +
            " pasos fue rechazada: " + stopped.reason);
@@ -166,11 +172,18 @@ ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double thresh
   return t;
 }
 
-ClearingSearchResult ClearingTimeCase::Search(const SearchSettings& settings) {
+ClearingSearchResult ClearingTimeCase::Search(const SearchSettings& settings,
+                                              StepObserver* longest_watch) {
+  const std::int32_t longest = range_.durations.back().steps;
   try {
-    ClearingSearchResult r = SearchFaultDuration(
-        range_, settings,
-        [&](const TrialDuration& d) { return Run(d, settings.threshold_degrees); });
+    ClearingSearchResult r = SearchFaultDuration(range_, settings, [&](const TrialDuration& d) {
+      StepObserver* also = nullptr;
+      if (d.steps == longest && longest_watch != nullptr) {
+        also = longest_watch;
+        longest_watch = nullptr;  // one run only
+      }
+      return Run(d, settings.threshold_degrees, also);
+    });
     r.fault_bus = fault_bus_;
     return r;
   } catch (const std::logic_error& failed) {

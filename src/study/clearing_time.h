@@ -21,6 +21,7 @@
 #include "casedata/case_data.h"
 #include "study/clearing_search.h"
 #include "study/contingencies.h"
+#include "study/study_units.h"
 #include "study/trial_durations.h"
 
 namespace kirvo {
@@ -38,11 +39,16 @@ class ClearingTimeCase {
   const DurationRange& range() const { return range_; }
 
   // The search; throws StudyStopped when a trial does not run as planned
-  // (refused, aborted, or another fault duration than asked).
-  ClearingSearchResult Search(const SearchSettings& settings);
+  // (refused, aborted, or another fault duration than asked).  When given,
+  // longest_watch also sees every step of the search's trial of the
+  // longest duration (range().durations.back()), if the search runs it.
+  ClearingSearchResult Search(const SearchSettings& settings,
+                              StepObserver* longest_watch = nullptr);
 
-  // One trial.
-  ClearingTrial Run(const TrialDuration& duration, double threshold_degrees);
+  // One trial; `also`, when given, sees every step besides the trial's own
+  // watch.
+  ClearingTrial Run(const TrialDuration& duration, double threshold_degrees,
+                    StepObserver* also = nullptr);
 
   // The case text of a trial: the clearing event and every later one moved.
   std::string TrialText(const TrialDuration& duration) const;
