@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds.
-#   fuzz/run.sh [SECONDS] [TARGET...]      (default: 60 seconds, both targets)
+#   fuzz/run.sh [SECONDS] [TARGET...]      (default: 60 seconds, every target)
 # Corpora grow in fuzz/out/<target>/; findings are written to fuzz/out/ as
-# crash-* files.  Seeds: the example cases and the test fixtures.
+# crash-* files.  Seeds: the example cases and the test fixtures; for the
+# importer, each shipped MATPOWER case, a NUL and its machine table.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(format_fuzzer study_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(format_fuzzer study_fuzzer import_fuzzer)
 out="$root/fuzz/out"
 mkdir -p "$out/bin"
 
@@ -31,6 +32,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$seeds"
   if [ "$target" = study_fuzzer ]; then
     find "$root/examples" "$root/tests" -iname '*.EST' -exec cp {} "$seeds/" \; 2>/dev/null || true
+  elif [ "$target" = import_fuzzer ]; then
+    for m in "$root"/examples/matpower/*.m; do
+      { cat "$m"; printf '\0'; cat "${m%.m}_machines.csv"; } > "$seeds/$(basename "$m")"
+    done
   else
     cp "$root"/fuzz/format_seeds/* "$seeds/" 2>/dev/null || true
   fi

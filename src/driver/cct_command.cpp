@@ -54,16 +54,6 @@ const char* const kCctUsage =
     "  del tiempo critico por la funcion de energia transitoria (superficie limite de\n"
     "  energia potencial) y su diferencia con el de la simulacion\n";
 
-std::string ReadCaseText(const std::string& path) {
-  InputFileUnit unit("case file", path);
-  std::string text, record;
-  while (unit.GetRecord(record)) {
-    text += record;
-    text += '\n';
-  }
-  return text;
-}
-
 ExitStatus RunCct(int argc, char** argv) {
   CommandLine line;
   SearchSettings settings;
@@ -76,7 +66,7 @@ ExitStatus RunCct(int argc, char** argv) {
   }
   if (line.help) {
     std::fputs(kCctUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   const std::string& case_name = line.case_name;
   if (TrimmedLength(case_name) > kMaxCaseNameLength) {

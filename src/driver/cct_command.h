@@ -16,10 +16,6 @@ extern const char* const kCctUsage;
 // argv[1] is "cct".
 ExitStatus RunCct(int argc, char** argv);
 
-// The whole text of a case file (records joined by line feeds); throws
-// IoFailure.
-std::string ReadCaseText(const std::string& path);
-
 }  // namespace kirvo
 
 #endif  // KIRVO_DRIVER_CCT_COMMAND_H_

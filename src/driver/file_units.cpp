@@ -160,6 +160,21 @@ InputFileUnit::InputFileUnit(std::string role, std::string path)
 
 InputFileUnit::~InputFileUnit() { ::close(fd_); }
 
+std::string ReadCaseText(const std::string& path) {
+  InputFileUnit unit("case file", path);
+  std::string text, record;
+  while (unit.GetRecord(record)) {
+    if (text.size() + record.size() + 1 > kMaxCaseTextLength) {
+      throw IoFailure(unit.Describe(), unit.records_read(),
+                      "Case file longer than " + std::to_string(kMaxCaseTextLength) +
+                          " characters");
+    }
+    text += record;
+    text += '\n';
+  }
+  return text;
+}
+
 bool InputFileUnit::Get(std::string& record) {
   StopIfInterrupted();  // between two records
   return reader_.TakeRecord(record);

@@ -148,6 +148,15 @@ class ConsoleUnit : public RecordUnit {
   DescriptorReader in_;
 };
 
+// The whole text of a case file, its records joined by line feeds, for the
+// front ends that run many trials of one case (cct, screen, modes).  The
+// text is kept for the whole command, with an index of its lines, so it is
+// bounded: a case file of more than kMaxCaseTextLength characters is an
+// IoFailure naming the file and the record that passes the bound (the
+// study reads a few hundred records, each under a hundred characters).
+inline constexpr std::size_t kMaxCaseTextLength = std::size_t{2} << 20;
+std::string ReadCaseText(const std::string& path);
+
 }  // namespace kirvo
 
 #endif  // KIRVO_DRIVER_FILE_UNITS_H_

@@ -9,7 +9,10 @@
 #include "cli/command_line.h"
 #include "driver/file_units.h"
 #include "modes/study_state.h"
+#include "recordio/printable_text.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
+#include "study/case_name_check.h"
 #include "study/study_units.h"
 
 namespace kirvo {
@@ -24,16 +27,6 @@ constexpr OptionSpec kModesOptions[] = {
 ExitStatus UsageError(const std::string& what) {
   std::fprintf(stderr, "kirvo modes: %s (vea kirvo --help)\n", what.c_str());
   return kExitUsage;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  InputFileUnit unit("case file", path);
-  std::string text, record;
-  while (unit.GetRecord(record)) {
-    text += record;
-    text += '\n';
-  }
-  return text;
 }
 
 // Machine names as keys: a name that another machine also has gets its
@@ -184,7 +177,7 @@ ExitStatus RunModes(int argc, char** argv) {
   if (!error.empty()) return UsageError(error);
   if (line.help) {
     std::fputs(kModesUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   const bool json = line.Has("--json");
   const std::string& case_name = line.case_name;
@@ -192,10 +185,14 @@ ExitStatus RunModes(int argc, char** argv) {
     std::fprintf(stderr, "kirvo modes: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
     return kExitRefused;
   }
+  if (const std::size_t at = ControlBytePosition(case_name); at != 0) {
+    std::fprintf(stderr, "kirvo modes: %s\n", ControlByteRefusal(case_name, at).c_str());
+    return kExitRefused;
+  }
   const FileNames names = FormFileNames(CaseName(case_name));
   auto analyse = [&] {
     const std::string file_name(names.case_file.view());
-    const std::string text = ReadWholeFile(OpenedName(names.case_file));
+    const std::string text = ReadCaseText(OpenedName(names.case_file));
     PeriodStart state;
     if (period == 0) {
       state.machines = PrefaultMachines(text, file_name);
@@ -208,14 +205,10 @@ ExitStatus RunModes(int argc, char** argv) {
     } else {
       PrintModes(modes, state, std::string(names.case_file.trimmed()));
     }
-    if (std::fflush(stdout) != 0) {
-      std::fprintf(stderr, "kirvo modes: no se pudo escribir la salida estandar\n");
-      return kExitIoFailure;
-    }
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };
   return RunToExitStatus(analyse, [](const StudyStopped& refused) {
-    std::fprintf(stderr, "kirvo modes: %s\n", refused.reason.c_str());
+    std::fprintf(stderr, "kirvo modes: %s\n", PrintableText(refused.reason).c_str());
   });
 }
 

@@ -8,18 +8,24 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "cli/command_line.h"
-#include "driver/cct_command.h"
 #include "driver/clearing_report.h"
+#include "driver/file_units.h"
 #include "driver/screen_outputs.h"
 #include "driver/search_options.h"
 #include "energy/study_estimate.h"
 #include "events/event_section.h"
 #include "events/event_words.h"
 #include "plot/text_file.h"
+#include "recordio/file_open.h"
 #include "recordio/io_failure.h"
+#include "recordio/printable_text.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
+#include "study/case_name_check.h"
 #include "study/clearing_time.h"
 #include "study/study_units.h"
 
@@ -157,11 +163,11 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
         outcome.result = std::move(found.result);
         outcome.energy = std::move(found.energy);
       } catch (const StudyStopped& refused) {
-        outcome.error = refused.reason;
+        outcome.error = PrintableText(refused.reason);
       } catch (const IoFailure& failure) {
-        outcome.error = failure.what();
+        outcome.error = PrintableText(failure.what());
       } catch (const std::exception& failure) {
-        outcome.error = failure.what();
+        outcome.error = PrintableText(failure.what());
       }
       const std::size_t finished = ++done;
       if (progress) {
@@ -212,10 +218,14 @@ ExitStatus RunScreen(int argc, char** argv) {
   }
   if (command.help) {
     std::fputs(kScreenUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   if (TrimmedLength(command.case_name) > kMaxCaseNameLength) {
     std::fprintf(stderr, "kirvo screen: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
+    return kExitRefused;
+  }
+  if (const std::size_t at = ControlBytePosition(command.case_name); at != 0) {
+    std::fprintf(stderr, "kirvo screen: %s\n", ControlByteRefusal(command.case_name, at).c_str());
     return kExitRefused;
   }
   const FileNames names = FormFileNames(CaseName(command.case_name));
@@ -226,8 +236,11 @@ ExitStatus RunScreen(int argc, char** argv) {
   summary.tolerance = options.search.tolerance;
   summary.target = options.target;
   CaseOutline outline;
+  // The files read, which neither output may be.
+  std::vector<FileIdentity> read;
   try {
     const std::string text = ReadCaseText(OpenedName(names.case_file));
+    read.push_back(IdentityOfFile(OpenedName(names.case_file), "the case file"));
     outline = OutlineCase(text, std::string(names.case_file.view()));
     std::size_t first_end = text.find('\n');
     summary.titles[0] = text.substr(0, first_end);
@@ -238,7 +251,7 @@ ExitStatus RunScreen(int argc, char** argv) {
     PrintDiagnostic(failure);
     return kExitIoFailure;
   } catch (const StudyStopped& refused) {
-    std::fprintf(stderr, "kirvo screen: %s\n", refused.reason.c_str());
+    std::fprintf(stderr, "kirvo screen: %s\n", PrintableText(refused.reason).c_str());
     return kExitRefused;
   }
   std::vector<Contingency> list;
@@ -246,6 +259,7 @@ ExitStatus RunScreen(int argc, char** argv) {
     summary.times = TimesOf(outline, options, summary.notes);
     if (!options.list_file.empty()) {
       list = ReadContingencyList(outline, ReadWholeFile(options.list_file), options.list_file);
+      read.push_back(IdentityOfFile(options.list_file, "the contingency list"));
     } else {
       list = ListContingencies(outline, options.choice);
     }
@@ -254,7 +268,7 @@ ExitStatus RunScreen(int argc, char** argv) {
     PrintDiagnostic(failure);
     return kExitIoFailure;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "kirvo screen: %s\n", error.what());
+    std::fprintf(stderr, "kirvo screen: %s\n", PrintableText(error.what()).c_str());
     return kExitUsage;
   }
   for (const Contingency& c : list) summary.outcomes.push_back({c, std::nullopt, std::nullopt, {}});
@@ -264,12 +278,18 @@ ExitStatus RunScreen(int argc, char** argv) {
   for (const ScreenOutcome& o : summary.outcomes) {
     if (!o.result && !o.contingency.isolates) status = kExitRefused;
   }
-  try {
-    WriteWholeFile(case_name + "_screen.csv", ScreenCsv(summary));
-    WriteWholeFile(case_name + "_screen.html", ScreenHtml(summary));
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    status = kExitIoFailure;
+  // Each file is tried, and each one that fails is named.
+  const std::pair<std::string, std::string> files[] = {
+      {case_name + "_screen.csv", ScreenCsv(summary)},
+      {case_name + "_screen.html", ScreenHtml(summary)},
+  };
+  for (const auto& [file_name, text] : files) {
+    try {
+      WriteWholeFile(file_name, text, read);
+    } catch (const IoFailure& failure) {
+      PrintDiagnostic(failure);
+      status = kExitIoFailure;
+    }
   }
   if (options.json) {
     std::printf("%s\n", ScreenJson(summary).c_str());
@@ -277,7 +297,7 @@ ExitStatus RunScreen(int argc, char** argv) {
     PrintScreenTable(stdout, summary);
     std::printf(" archivos: %s_screen.csv, %s_screen.html\n", case_name.c_str(), case_name.c_str());
   }
-  std::fflush(stdout);
+  if (!FinishStandardOutput()) status = kExitIoFailure;
   return status;
 }
 

@@ -78,6 +78,25 @@ std::string EnergyText(const ScreenOutcome& o) {
   return Fixed(*EnergyDuration(*o.result, *o.energy), 4);
 }
 
+// The unstable trial's separation and its two machines, as the table and
+// the page show them (empty without an unstable trial).  A trial whose
+// state went non-finite shows that, and the machine, instead of the
+// separation it had reached before.
+void UnstableSeparation(const ScreenOutcome& o, const char* joint, std::string& separation,
+                        std::string& between) {
+  if (!o.result || !o.result->unstable) return;
+  const ClearingTrial& t = *o.result->unstable;
+  if (t.non_finite) {
+    separation = "no finito";
+    between = t.non_finite_machine;
+    return;
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3f", t.largest_separation);
+  separation = buffer;
+  between = t.leading_machine + joint + t.lagging_machine;
+}
+
 const char* kPageStyle = R"css(
 body { font-family: "DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif;
        margin: 24px auto; max-width: 900px; padding: 0 12px; color: #222; background: #fafafa; }
@@ -127,6 +146,12 @@ std::string OutcomeNote(const ScreenOutcome& o) {
                                                       : "inestable aun con la falla mas corta del rango");
     }
     if (r.verdict == ClearingVerdict::kStableThroughout) notes.push_back("estable en todo el rango");
+    if (r.unstable && r.unstable->non_finite) {
+      char buffer[96];
+      std::snprintf(buffer, sizeof buffer, " deja de ser finito en t = %.3f s",
+                    r.unstable->non_finite_time);
+      notes.push_back("el estado de la maquina " + r.unstable->non_finite_machine + buffer);
+    }
     if (o.energy && !o.energy->clearing_time) {
       notes.push_back("sin estimacion por energia: " + o.energy->missing);
     }
@@ -154,12 +179,7 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s) {
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     const ScreenOutcome& o = s.outcomes[order[rank]];
     std::string separation, between;
-    if (o.result && o.result->unstable) {
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%.3f", o.result->unstable->largest_separation);
-      separation = buffer;
-      between = o.result->unstable->leading_machine + "-" + o.result->unstable->lagging_machine;
-    }
+    UnstableSeparation(o, "-", separation, between);
     std::fprintf(out, "%4zu  %-8s  %-24s  %-10s  %-20s  %-8s  %10s  %-17s  %s\n", rank + 1,
                  std::string(o.contingency.fault_bus.trimmed()).c_str(),
                  OpenedLabel(o.contingency).c_str(), CriticalText(o).c_str(),
@@ -192,9 +212,11 @@ std::string ScreenCsv(const ScreenSummary& s) {
       f.push_back(CsvNumber(r.resolution));
       f.push_back(CsvNumber(r.range_low));
       f.push_back(CsvNumber(r.range_high));
-      f.push_back(r.unstable ? CsvNumber(r.unstable->largest_separation) : "");
-      f.push_back(r.unstable ? CsvField(r.unstable->leading_machine) : "");
-      f.push_back(r.unstable ? CsvField(r.unstable->lagging_machine) : "");
+      // A separation that went non-finite is left empty; the note says why.
+      const bool separated = r.unstable && !r.unstable->non_finite;
+      f.push_back(separated ? CsvNumber(r.unstable->largest_separation) : "");
+      f.push_back(separated ? CsvField(r.unstable->leading_machine) : "");
+      f.push_back(separated ? CsvField(r.unstable->lagging_machine) : "");
       f.push_back(o.contingency.isolates ? "1" : "0");
       f.push_back(r.narrowed ? "1" : "0");
       f.push_back(!r.monotone ? "" : (*r.monotone ? "1" : "0"));
@@ -327,11 +349,7 @@ std::string ScreenHtml(const ScreenSummary& s) {
     const ScreenOutcome& o = s.outcomes[order[rank]];
     const bool shorter = o.result && RankValue(o) < s.target;
     std::string separation, between;
-    if (o.result && o.result->unstable) {
-      std::snprintf(buffer, sizeof buffer, "%.3f", o.result->unstable->largest_separation);
-      separation = buffer;
-      between = o.result->unstable->leading_machine + " - " + o.result->unstable->lagging_machine;
-    }
+    UnstableSeparation(o, " - ", separation, between);
     out += std::string("<tr") + (shorter ? " class=\"corto\"" : "") + "><td class=\"num\">" +
            std::to_string(rank + 1) + "</td><td>" +
            XmlEscape(std::string(o.contingency.fault_bus.trimmed())) + "</td><td>" +

@@ -64,7 +64,7 @@ WrittenCase WriteCaseText(const ImportedCase& c, const LoadFlowResult& flow,
   std::vector<WrittenReal> vm(n), va(n);
   Eigen::VectorXcd v(static_cast<Eigen::Index>(n));
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string where = "barra " + std::to_string(c.buses[i].number);
+    const std::string where = c.file + ": barra " + std::to_string(c.buses[i].number);
     vm[i] = WriteReal(std::abs(flow.v[i]), 2, where + ": V");
     va[i] = WriteReal(std::arg(flow.v[i]) * 180.0 / kPi, 2, where + ": TH");
     const double th = va[i].value * kPi / 180.0;
@@ -73,7 +73,7 @@ WrittenCase WriteCaseText(const ImportedCase& c, const LoadFlowResult& flow,
   const Eigen::VectorXcd current = network * v;
   for (std::size_t i = 0; i < n; ++i) {
     const ImportedBus& b = c.buses[i];
-    const std::string where = "barra " + std::to_string(b.number);
+    const std::string where = c.file + ": barra " + std::to_string(b.number);
     const std::complex<double> vi = v(static_cast<Eigen::Index>(i));
     const double v2 = vi.real() * vi.real() + vi.imag() * vi.imag();
     std::complex<double> load(b.pd + b.gs * v2, b.qd - b.bs * v2);

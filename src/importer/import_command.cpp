@@ -1,14 +1,19 @@
 #include "importer/import_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "casedata/case_data.h"
 #include "cli/command_line.h"
@@ -18,7 +23,12 @@
 #include "importer/load_flow.h"
 #include "importer/machine_table.h"
 #include "importer/matpower_reader.h"
+#include "recordio/file_open.h"
+#include "recordio/io_failure.h"
+#include "recordio/printable_text.h"
+#include "recordio/standard_output.h"
 #include "study/case_files.h"
+#include "study/case_name_check.h"
 
 namespace kirvo {
 namespace {
@@ -44,24 +54,98 @@ bool ParseBus(std::string_view text, long& value) {
   return true;
 }
 
-std::string ReadInput(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ImportError(kExitIoFailure, path + ": no se puede abrir");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ImportError(kExitIoFailure, path + ": error de lectura");
+// The largest input read.  The MATPOWER files of systems the study can hold
+// are a few kilobytes; the bound keeps a huge file from taking the memory.
+constexpr std::size_t kMaxInputBytes = std::size_t{16} << 20;
+
+// The whole of an input file, opened as the study opens its case file
+// (never blocking, a regular file only); its identity goes to read, with
+// its role, so that the case file written is never one of the inputs.
+std::string ReadInput(const std::string& path, const char* role, std::vector<FileIdentity>& read) {
+  FileIdentity identity;
+  int fd = -1;
+  try {
+    fd = OpenCaseForReading(path, path, &identity);
+  } catch (const IoFailure& failure) {
+    throw ImportError(kExitIoFailure, path + ": no se puede abrir (" + failure.detail() + ")");
+  }
+  identity.role = role;
+  read.push_back(identity);
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      throw ImportError(kExitIoFailure, path + ": error de lectura");
+    }
+    if (text.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
+      ::close(fd);
+      throw ImportError(kExitIoFailure, path + ": el archivo tiene mas de " +
+                                            std::to_string(kMaxInputBytes) + " bytes");
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return text;
 }
 
-// Writes text to path through a temporary file in the same folder.
-void WriteCaseFile(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp";
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) throw ImportError(kExitIoFailure, temporary + ": no se puede crear");
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  const bool closed = std::fclose(out) == 0;
+// Writes all of text to fd; false when a write fails.
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes text to path through a temporary file of its own in the same
+// folder, renamed into place, so that a failed import leaves the old case
+// whole.  path is refused when it is a FIFO, a socket or one of the inputs;
+// a device (/dev/null) is written directly.
+void WriteCaseFile(const std::string& path, const std::string& text,
+                   std::span<const FileIdentity> read) {
+  if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
+    throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + fault + ")");
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+    int fd = -1;
+    try {
+      fd = OpenOutputForWriting(path, path, read);
+    } catch (const IoFailure& failure) {
+      throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + failure.detail() + ")");
+    }
+    const bool written = WriteAll(fd, text);
+    const int error = errno;
+    if (::close(fd) != 0 || !written) {
+      throw ImportError(kExitIoFailure,
+                        path + ": no se puede escribir (" + std::strerror(written ? errno : error) + ")");
+    }
+    return;
+  }
+  // mkstemp never opens a file that is already there (a FIFO would block).
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) throw ImportError(kExitIoFailure, temporary + ": no se puede crear");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  const bool written = WriteAll(fd, text);
+  const int error = written ? 0 : errno;
+  const bool closed = ::close(fd) == 0;
+  const int close_error = closed ? 0 : errno;
   if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int why = !written ? error : !closed ? close_error : errno;
     std::remove(temporary.c_str());
-    throw ImportError(kExitIoFailure, path + ": no se puede escribir");
+    throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + std::strerror(why) + ")");
   }
 }
 
@@ -148,7 +232,9 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
   if (const std::string* v = line.Value("--machines")) o.machines_path = *v;
   if (const std::string* v = line.Value("-o")) o.output = *v;
   if (const std::string* v = line.Value("--fault")) {
-    if (!ParseBus(*v, o.fault_bus)) return "--fault necesita un numero de barra MATPOWER, no '" + *v + "'";
+    if (!ParseBus(*v, o.fault_bus)) {
+      return "--fault necesita un numero de barra MATPOWER, no '" + *v + "'";
+    }
   }
   const struct {
     std::string_view option;
@@ -232,13 +318,22 @@ ExitStatus RunImport(int argc, char** argv) {
   if (!error.empty()) return UsageError(error);
   if (o.help) {
     std::fputs(kImportUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   const std::string name = o.output.empty() ? DefaultCaseName(o.case_path) : o.output;
   if (name.empty()) return UsageError("el caso no tiene nombre; use -o NAME");
+  // The case name makes the file name: refused, like the other front ends
+  // refuse it, before anything is opened.
+  if (const std::size_t at = ControlBytePosition(name); at != 0) {
+    std::fprintf(stderr, "kirvo import: %s\n", ControlByteRefusal(name, at).c_str());
+    return kExitRefused;
+  }
   try {
-    const MatpowerCase mpc = ReadMatpowerCase(ReadInput(o.case_path), o.case_path);
-    MachineTable machines = ReadMachineTable(ReadInput(o.machines_path), o.machines_path);
+    std::vector<FileIdentity> read;
+    const MatpowerCase mpc =
+        ReadMatpowerCase(ReadInput(o.case_path, "the MATPOWER case", read), o.case_path);
+    MachineTable machines = ReadMachineTable(
+        ReadInput(o.machines_path, "the machine table", read), o.machines_path);
     const ImportedCase c = BuildImportedCase(mpc, machines);
 
     const EventPlan events = PlanEvents(o, c);
@@ -249,7 +344,7 @@ ExitStatus RunImport(int argc, char** argv) {
     const std::string source = std::filesystem::path(o.case_path).filename().string();
     const WrittenCase written = WriteCaseText(c, flow, network, events, o.frequency, source);
     const std::string path = name + ".EST";
-    WriteCaseFile(path, written.text);
+    WriteCaseFile(path, written.text, read);
 
     std::printf("kirvo import: %s\n", o.case_path.c_str());
     std::printf("  barras %zu, maquinas %zu, enlaces %zu (%d lineas, %d transformadores)\n",
@@ -266,11 +361,11 @@ ExitStatus RunImport(int argc, char** argv) {
                 written.load_adjustment, written.adjusted_bus);
     std::printf("  escrito %s\n", path.c_str());
   } catch (const ImportError& e) {
-    if (e.status == kExitUsage) return UsageError(e.what());
-    std::fprintf(stderr, "kirvo import: %s\n", e.what());
+    if (e.status == kExitUsage) return UsageError(PrintableText(e.what()));
+    std::fprintf(stderr, "kirvo import: %s\n", PrintableText(e.what()).c_str());
     return e.status;
   }
-  return std::fflush(stdout) == 0 ? kExitNormal : kExitIoFailure;
+  return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
 }
 
 }  // namespace kirvo

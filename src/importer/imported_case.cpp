@@ -88,6 +88,7 @@ ImportedCase BuildImportedCase(const MatpowerCase& mpc, MachineTable& table) {
   const std::string& file = mpc.file;
   const double base = mpc.base_mva;
   ImportedCase c;
+  c.file = file;
   c.title = mpc.title;
   c.base_mva = base;
 
@@ -204,7 +205,8 @@ ImportedCase BuildImportedCase(const MatpowerCase& mpc, MachineTable& table) {
     }
   }
   if (c.reference < 0) {
-    FailAt(file, mpc.bus.line, 0, "no hay barra de referencia (BUS_TYPE 3) con un generador en servicio");
+    FailAt(file, mpc.bus.line, 0,
+           "no hay barra de referencia (BUS_TYPE 3) con un generador en servicio");
   }
 
   // Links, lines first.  Values are written as the study reads them.

@@ -77,6 +77,7 @@ struct ImportedMachine {
 };
 
 struct ImportedCase {
+  std::string file;  // the MATPOWER case, as given, for the messages
   std::string title;
   double base_mva = 100.0;
   std::vector<ImportedBus> buses;

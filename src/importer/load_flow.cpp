@@ -6,6 +6,7 @@
 #include <string>
 
 #include "casedata/case_data.h"
+#include "casedata/complex.h"  // kPi, the study's value of pi
 #include "importer/import_error.h"
 #include "network/admittance_matrix.h"
 
@@ -19,6 +20,7 @@ struct Pass {
   double mismatch = 0.0;
   int worst = 0;
   bool converged = false;
+  bool singular = false;  // the Jacobian could not be solved
 };
 
 // One Newton-Raphson solution for fixed bus kinds.
@@ -45,8 +47,10 @@ Pass Newton(const Eigen::MatrixXcd& y, const std::vector<BusKind>& kind,
       const std::complex<double> mis =
           vv(i) * std::conj(current(i)) - s_spec[static_cast<std::size_t>(i)];
       f(k) = k < npvpq ? mis.real() : mis.imag();
-      if (std::abs(f(k)) > pass.mismatch) {
-        pass.mismatch = std::abs(f(k));
+      // A mismatch that is not a number counts as the largest there is.
+      const double size = std::isnan(f(k)) ? HUGE_VAL : std::abs(f(k));
+      if (size > pass.mismatch) {
+        pass.mismatch = size;
         pass.worst = i;
       }
     }
@@ -78,6 +82,10 @@ Pass Newton(const Eigen::MatrixXcd& y, const std::vector<BusKind>& kind,
       }
     }
     const Eigen::VectorXd dx = j.partialPivLu().solve(-f);
+    if (!dx.allFinite()) {
+      pass.singular = true;
+      break;
+    }
     for (int k = 0; k < npvpq; ++k) {
       const int i = pvpq[static_cast<std::size_t>(k)];
       v[static_cast<std::size_t>(i)] *= std::polar(1.0, dx(k));
@@ -130,11 +138,15 @@ LoadFlowResult SolveLoadFlow(const ImportedCase& c, const Eigen::MatrixXcd& netw
   std::vector<std::complex<double>> s_spec(n), v(n);
   for (std::size_t i = 0; i < n; ++i) {
     const ImportedBus& b = c.buses[i];
-    y(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(i)) += std::complex<double>(b.gs, b.bs);
+    const auto k = static_cast<Eigen::Index>(i);
+    y(k, k) += std::complex<double>(b.gs, b.bs);
     kind[i] = b.kind;
     s_spec[i] = {b.pg - b.pd, b.qg - b.qd};
-    // A flat start: the solution owes nothing to the one the case stores.
+    // A flat start: the solution owes nothing to the one the case stores,
+    // except the angle of the reference bus, which it keeps, as MATPOWER
+    // does (in the study's degrees, so that it is written as it was read).
     v[i] = b.kind == BusKind::kPQ ? 1.0 : b.v_set;
+    if (b.kind == BusKind::kReference) v[i] *= std::polar(1.0, b.va_degrees * kPi / 180.0);
   }
   LoadFlowResult result;
   for (;;) {
@@ -144,12 +156,20 @@ LoadFlowResult SolveLoadFlow(const ImportedCase& c, const Eigen::MatrixXcd& netw
     result.worst_bus = pass.worst;
     v = pass.v;
     if (!pass.converged) {
-      char text[200];
-      std::snprintf(text, sizeof text,
-                    "el flujo de carga no converge: %d iteraciones, desbalance maximo %.3e pu en "
-                    "la barra %ld",
-                    result.iterations, pass.mismatch, c.buses[static_cast<std::size_t>(pass.worst)].number);
-      throw ImportError(kExitIoFailure, text);
+      char text[240];
+      const long bus = c.buses[static_cast<std::size_t>(pass.worst)].number;
+      if (pass.singular) {
+        std::snprintf(text, sizeof text,
+                      "el flujo de carga no converge: la matriz jacobiana es singular en la "
+                      "iteracion %d (desbalance maximo %.3e pu en la barra %ld)",
+                      result.iterations + 1, pass.mismatch, bus);
+      } else {
+        std::snprintf(text, sizeof text,
+                      "el flujo de carga no converge: %d iteraciones, desbalance maximo %.3e pu "
+                      "en la barra %ld",
+                      result.iterations, pass.mismatch, bus);
+      }
+      throw ImportError(kExitIoFailure, c.file + ": " + text);
     }
     if (!options.enforce_q_limits) break;
     bool changed = false;

@@ -16,7 +16,7 @@
 //              dS/d|V| = diag(V) conj(Y diag(V/|V|)) + conj(diag(I)) diag(V/|V|),
 //   solved with Eigen's partial-pivot LU, until max |F| < tolerance.
 // Sspec = PG - PD + j(QG - QD); PV and reference buses hold |V| = VG,
-// the reference bus its angle.  With Q limits enforced, a PV bus whose
+// the reference bus its angle VA from the case.  With Q limits enforced, a PV bus whose
 // generation falls outside [QMIN, QMAX] is held at the limit as a PQ bus
 // and the flow solved again, as MATPOWER does.
 #ifndef KIRVO_IMPORTER_LOAD_FLOW_H_

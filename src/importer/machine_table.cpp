@@ -42,6 +42,8 @@ std::string Lower(std::string text) {
 MachineTable ReadMachineTable(std::string_view text, const std::string& file) {
   MachineTable table;
   table.file = file;
+  // A spreadsheet saving as UTF-8 puts a byte-order mark before the header.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   enum { kBus, kH, kXd, kD, kMbase, kCount };
   const char* const names[kCount] = {"bus", "h", "xd", "d", "mbase"};
   int position[kCount] = {-1, -1, -1, -1, -1};

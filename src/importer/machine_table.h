@@ -7,7 +7,8 @@
 // bus is the MATPOWER bus number, H the inertia constant in seconds, xd
 // the transient reactance Xd' and D the damping, in per unit on the case's
 // system base, or on mbase (MVA) when that column is there.  Blank lines
-// are skipped.  A bad number is refused with the file, line and column.
+// are skipped, and so is a UTF-8 byte-order mark before the header.  A bad
+// number is refused with the file, line and column.
 #ifndef KIRVO_IMPORTER_MACHINE_TABLE_H_
 #define KIRVO_IMPORTER_MACHINE_TABLE_H_
 

@@ -117,8 +117,11 @@ class Scanner {
   std::size_t line_start_ = 0;
 };
 
-// "[ rows ]" after the '='.
-MatpowerMatrix ReadMatrix(Scanner& in, long statement_line) {
+// "[ rows ]" after the '='.  A row shorter than columns is refused on its
+// own line, before the rows are compared with the first one, so that a
+// short first row is not blamed on the row after it.
+MatpowerMatrix ReadMatrix(Scanner& in, long statement_line, const std::string& field,
+                          std::size_t columns) {
   MatpowerMatrix matrix;
   matrix.line = statement_line;
   if (in.Peek() != '[') in.Fail("se esperaba '[' al comienzo de la matriz");
@@ -126,6 +129,11 @@ MatpowerMatrix ReadMatrix(Scanner& in, long statement_line) {
   MatpowerRow row;
   auto end_row = [&]() {
     if (!row.values.empty()) {
+      if (row.values.size() < columns) {
+        in.Fail(row.line, 0,
+                "mpc." + field + ": fila de " + std::to_string(row.values.size()) +
+                    " columnas, se requieren al menos " + std::to_string(columns));
+      }
       if (!matrix.rows.empty() && row.values.size() != matrix.rows.front().values.size()) {
         in.Fail(row.line, 0,
                 "fila de " + std::to_string(row.values.size()) + " columnas; la primera tiene " +
@@ -158,16 +166,8 @@ MatpowerMatrix ReadMatrix(Scanner& in, long statement_line) {
   }
 }
 
-void CheckColumns(const MatpowerMatrix& m, const char* field, std::size_t columns,
-                  const std::string& file) {
+void CheckPresent(const MatpowerMatrix& m, const char* field, const std::string& file) {
   if (m.line == 0) FailAt(file, 0, 0, std::string("no es un caso MATPOWER: falta mpc.") + field);
-  for (const MatpowerRow& row : m.rows) {
-    if (row.values.size() < columns) {
-      FailAt(file, row.line, 0,
-             std::string("mpc.") + field + ": fila de " + std::to_string(row.values.size()) +
-                 " columnas, se requieren al menos " + std::to_string(columns));
-    }
-  }
 }
 
 }  // namespace
@@ -203,7 +203,10 @@ MatpowerCase ReadMatpowerCase(std::string_view text, const std::string& file) {
     in.SkipSpace(false);
     const std::string field = name.substr(4);
     if (field == "bus" || field == "gen" || field == "branch") {
-      MatpowerMatrix m = ReadMatrix(in, line);
+      const std::size_t columns = field == "bus" ? kBusColumns
+                                  : field == "gen" ? kGenColumns
+                                                   : kBranchColumns;
+      MatpowerMatrix m = ReadMatrix(in, line, field, columns);
       (field == "bus" ? mpc.bus : field == "gen" ? mpc.gen : mpc.branch) = std::move(m);
     } else if (field == "baseMVA") {
       mpc.base_mva = in.Number();
@@ -235,9 +238,9 @@ MatpowerCase ReadMatpowerCase(std::string_view text, const std::string& file) {
                              : "version '" + version + "' del formato: solo se lee la version 2");
   }
   if (!have_base) FailAt(file, 0, 0, "no es un caso MATPOWER: falta mpc.baseMVA");
-  CheckColumns(mpc.bus, "bus", kBusColumns, file);
-  CheckColumns(mpc.gen, "gen", kGenColumns, file);
-  CheckColumns(mpc.branch, "branch", kBranchColumns, file);
+  CheckPresent(mpc.bus, "bus", file);
+  CheckPresent(mpc.gen, "gen", file);
+  CheckPresent(mpc.branch, "branch", file);
 
   // The title: the text of the first comment line (MATPOWER's H1 line).
   std::size_t at = text.find('%');

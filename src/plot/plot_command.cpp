@@ -58,7 +58,7 @@ ExitStatus RunPlot(int argc, char** argv) {
   if (!error.empty()) return UsageError(error);
   if (options.help) {
     std::fputs(kPlotUsage, stdout);
-    return kExitNormal;
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   if (TrimmedLength(options.case_name) > kMaxCaseNameLength) {
     // Refused like the dialogue and the batch run refuse it.
@@ -79,10 +79,14 @@ ExitStatus RunPlot(int argc, char** argv) {
                         std::to_string(machines) + (machines == 1 ? " maquina" : " maquinas"));
     }
     input.reference = options.reference - 1;
+    for (const ResultSeries& series : input.results.series) {
+      input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
+    }
     std::string case_file = input.case_name + ".EST";
     if (FileExists(case_file)) {
       input.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
       input.have_events = true;
+      input.read.push_back(IdentityOfFile(case_file, "the case file"));
     }
     WritePlotFiles(input);
     for (const std::string& name : PlotFileNames(input.case_name)) {

@@ -136,9 +136,9 @@ void WritePlotFiles(const PlotInput& input) {
   PlotCharts charts;
   PlanCharts(input, charts);
   std::vector<std::string> names = PlotFileNames(input.case_name);
-  WriteWholeFile(names[0], RenderPage(input, charts));
+  WriteWholeFile(names[0], RenderPage(input, charts), input.read);
   for (std::size_t i = 0; i < charts.charts.size(); ++i) {
-    WriteWholeFile(names[i + 1], RenderChart(charts.charts[i], /*standalone=*/true));
+    WriteWholeFile(names[i + 1], RenderChart(charts.charts[i], /*standalone=*/true), input.read);
   }
 }
 

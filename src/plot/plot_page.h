@@ -18,6 +18,7 @@
 #include "plot/case_events.h"
 #include "plot/result_series.h"
 #include "plot/svg_chart.h"
+#include "recordio/file_open.h"
 
 namespace kirvo {
 
@@ -27,6 +28,7 @@ struct PlotInput {
   std::size_t reference = 0;    // 0-based machine for the relative angles
   bool have_events = false;     // CASE.EST was found and read
   CaseEvents events;
+  std::vector<FileIdentity> read;  // the files read, which no plot file may be
 };
 
 // The six charts with their series; the relative angles are computed here.
@@ -54,7 +56,7 @@ std::string RenderPage(const PlotInput& input, const PlotCharts& charts);
 std::vector<std::string> PlotFileNames(const std::string& case_name);
 
 // Writes the page and the six SVG files; IoFailure when one cannot be
-// written.
+// written or is one of the files read.
 void WritePlotFiles(const PlotInput& input);
 
 }  // namespace kirvo

@@ -9,8 +9,11 @@
 #ifndef KIRVO_PLOT_TEXT_FILE_H_
 #define KIRVO_PLOT_TEXT_FILE_H_
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "recordio/file_open.h"
 
 namespace kirvo {
 
@@ -23,9 +26,16 @@ bool FileExists(const std::string& file_name);
 // The whole content of file_name; IoFailure when it cannot be opened or read.
 std::string ReadWholeFile(const std::string& file_name);
 
-// Replaces file_name's content with text; IoFailure when it cannot be
-// written.
-void WriteWholeFile(const std::string& file_name, std::string_view text);
+// How long a file written whole waits for another command that is writing
+// it.
+inline constexpr double kWriteLockSeconds = 3.0;
+
+// Replaces file_name's content with text, holding the file locked while it
+// writes; IoFailure when it cannot be written, when it is one of the files
+// the command has read (inputs), or when another command keeps it locked
+// for more than kWriteLockSeconds.
+void WriteWholeFile(const std::string& file_name, std::string_view text,
+                    std::span<const FileIdentity> inputs = {});
 
 }  // namespace kirvo
 

@@ -30,17 +30,18 @@ constexpr const char* kCannotOpen = "Cannot open file";
   FailOpen(description, std::move(why), reason);
 }
 
-bool SameFile(const struct stat& st, const FileIdentity* identity) {
-  return identity != nullptr && identity->known &&
-         static_cast<unsigned long long>(st.st_dev) == identity->device &&
-         static_cast<unsigned long long>(st.st_ino) == identity->inode;
+bool SameFile(const struct stat& st, const FileIdentity& identity) {
+  return identity.known && static_cast<unsigned long long>(st.st_dev) == identity.device &&
+         static_cast<unsigned long long>(st.st_ino) == identity.inode;
 }
 
 // Why an output cannot be this file; empty when it can.
-std::string OutputFault(const struct stat& st, const FileIdentity* case_file) {
+std::string OutputFault(const struct stat& st, std::span<const FileIdentity> inputs) {
   if (S_ISFIFO(st.st_mode)) return "it is a FIFO";
   if (S_ISSOCK(st.st_mode)) return "it is a socket";
-  if (SameFile(st, case_file)) return "it is the case file being read";
+  for (const FileIdentity& input : inputs) {
+    if (SameFile(st, input)) return std::string("it is ") + input.role + " being read";
+  }
   return {};
 }
 
@@ -76,14 +77,32 @@ int OpenCaseForReading(const std::string& path, const std::string& description,
   return fd;
 }
 
+FileIdentity IdentityOfFile(const std::string& path, const char* role) {
+  FileIdentity identity;
+  identity.role = role;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    identity.device = static_cast<unsigned long long>(st.st_dev);
+    identity.inode = static_cast<unsigned long long>(st.st_ino);
+    identity.known = true;
+  }
+  return identity;
+}
+
+std::string OutputFileFault(const std::string& path, std::span<const FileIdentity> inputs) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return OutputFault(st, inputs);
+}
+
 int OpenOutputForWriting(const std::string& path, const std::string& description,
-                         const FileIdentity* case_file, const char* reason) {
+                         std::span<const FileIdentity> inputs, const char* reason) {
   if (path.find('\0') != std::string::npos) FailOpen(description, "the name holds a NUL byte", reason);
   // Checked before the open, which would block on a FIFO or fail on a
   // socket with a confusing reason, and again on the open descriptor.
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
-    const std::string fault = OutputFault(st, case_file);
+    const std::string fault = OutputFault(st, inputs);
     if (!fault.empty()) FailOpen(description, fault, reason);
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -92,7 +111,7 @@ int OpenOutputForWriting(const std::string& path, const std::string& description
     const int error = errno;
     FailClosing(fd, description, std::strerror(error), reason);
   }
-  const std::string fault = OutputFault(st, case_file);
+  const std::string fault = OutputFault(st, inputs);
   if (!fault.empty()) FailClosing(fd, description, fault, reason);
   ClearNonBlocking(fd, description, reason);
   return fd;

@@ -13,15 +13,19 @@
 #ifndef KIRVO_RECORDIO_FILE_OPEN_H_
 #define KIRVO_RECORDIO_FILE_OPEN_H_
 
+#include <span>
 #include <string>
 
 namespace kirvo {
 
-// Which file a descriptor holds open.
+// Which file a descriptor holds open, and what it is to the command that
+// reads it ("the case file"), for the refusal of an output that is this
+// file: "it is the case file being read".
 struct FileIdentity {
   unsigned long long device = 0;
   unsigned long long inode = 0;
   bool known = false;
+  const char* role = "the case file";
 };
 
 // Opens path for reading only; description names it in failures.  A folder
@@ -30,12 +34,33 @@ struct FileIdentity {
 int OpenCaseForReading(const std::string& path, const std::string& description,
                        FileIdentity* identity = nullptr);
 
+// The identity of the file path names (a symbolic link followed), with its
+// role; not known when there is no such file.
+FileIdentity IdentityOfFile(const std::string& path, const char* role);
+
 // Opens path for writing, creating it when missing and never emptying it.
-// A FIFO or a socket is refused, and so is the file case_file names.
-// reason heads the failures ("Cannot open file" unless given).
+// A FIFO or a socket is refused, and so is every file that inputs names
+// (the files the command reads).  reason heads the failures ("Cannot open
+// file" unless given).
 int OpenOutputForWriting(const std::string& path, const std::string& description,
-                         const FileIdentity* case_file = nullptr,
+                         std::span<const FileIdentity> inputs,
                          const char* reason = "Cannot open file");
+
+// The same with at most one file read, the case file.
+inline int OpenOutputForWriting(const std::string& path, const std::string& description,
+                                const FileIdentity* case_file = nullptr,
+                                const char* reason = "Cannot open file") {
+  return OpenOutputForWriting(
+      path, description,
+      case_file ? std::span<const FileIdentity>(case_file, 1) : std::span<const FileIdentity>(),
+      reason);
+}
+
+// Why path cannot be an output, as the failures above say it ("it is a
+// FIFO", "it is the case file being read"); empty when it can, or when
+// there is no such file yet.  For a command that writes its output
+// elsewhere and renames it into place.
+std::string OutputFileFault(const std::string& path, std::span<const FileIdentity> inputs);
 
 }  // namespace kirvo
 

@@ -25,7 +25,10 @@ TEST(ClosedOutput, AFailedConsoleWriteIsAnInputOutputFailureAndNoFileIsLost) {
       {{}, "NUEVEBAR\n\n"},
       {{"cct", "NUEVEBAR"}, nullptr},
       {{"plot", "NUEVEBAR"}, nullptr},
+      {{"screen", "NUEVEBAR", "--jobs", "2"}, nullptr},
+      {{"modes", "NUEVEBAR"}, nullptr},
       {{"--help"}, nullptr},
+      {{"import", "--help"}, nullptr},
   };
   for (const bool closed_pipe : {true, false}) {
     for (const Case& c : cases) {

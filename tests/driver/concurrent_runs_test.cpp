@@ -1,6 +1,7 @@
 // End-to-end tests of two runs in one folder: a run holds the folder's
 // trace locked from its first output open to its end; a second run waits
-// for it, and after a few seconds refuses, having written nothing.
+// for it, and after a few seconds refuses, having written nothing.  The
+// files written whole (screen's, plot's) are locked while they are written.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,11 +18,11 @@
 namespace kirvo::testing {
 namespace {
 
-// Holds KIRVOPAX.DBG of folder locked as a run does.
+// Holds a file of folder locked as a run does (KIRVOPAX.DBG unless told).
 class HeldTrace {
  public:
-  explicit HeldTrace(const ScratchFolder& folder)
-      : fd_(::open((folder / "KIRVOPAX.DBG").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)) {
+  explicit HeldTrace(const ScratchFolder& folder, const char* file = "KIRVOPAX.DBG")
+      : fd_(::open((folder / file).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666)) {
     EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
   }
   ~HeldTrace() { Release(); }
@@ -85,6 +86,28 @@ TEST(ConcurrentRuns, TwoRunsStartedAtOnceDoNotMixTheirOutputs) {
       EXPECT_EQ(ReadFile(folder / file), ReadFile(reference / file)) << file << " " << attempt;
     }
   }
+}
+
+// The files that screen writes whole are held the same way while they are
+// written: a file that another command keeps is waited for, then refused
+// and left as it was; the other file is still written.
+TEST(ConcurrentRuns, AFileWrittenWholeThatAnotherCommandHoldsIsWaitedForThenRefused) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  WriteFile(folder / "UNAMAQ_screen.csv", "la tabla de otra corrida\n");
+  HeldTrace held(folder, "UNAMAQ_screen.csv");
+  const auto start = std::chrono::steady_clock::now();
+  ProgramResult run = RunKirvo(folder, nullptr, "screen UNAMAQ --jobs 1");
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "kirvo: file 'UNAMAQ_screen.csv'\n"
+            "kirvo: Cannot write file: another command in this folder is writing it (waited 3 "
+            "seconds)\n");
+  EXPECT_GE(waited, 2.9);
+  EXPECT_EQ(ReadFile(folder / "UNAMAQ_screen.csv"), "la tabla de otra corrida\n");
+  EXPECT_NE(ReadFile(folder / "UNAMAQ_screen.html").find("<html"), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // inertia coefficient is not a positive normal number.  Each is refused
 // right after its record is read, naming the record, its line, the field
 // and the value.  And a machine state that becomes non-finite during the
-// integration: the batch summary says so, cct counts the trial unstable.
+// integration: the batch summary says so, cct and screen count the trial
+// unstable.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -117,6 +118,31 @@ TEST(NonFiniteState, TheClearingTimeSearchCountsSuchATrialAsUnstable) {
                          "0.0000 s)"),
             std::string::npos)
       << run.out;
+}
+
+// Screening counts it unstable too, and its table, file and page say the
+// state went non-finite rather than show the separation reached before.
+TEST(NonFiniteState, ScreeningCountsSuchATrialAsUnstableAndSaysSo) {
+  ScratchFolder folder;
+  WriteFile(folder / "CASO.EST", ExtremeCase());
+  ProgramResult run = RunKirvo(folder, nullptr, "screen CASO --bus SUBEST --jobs 1");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string note = "el estado de la maquina GRANDE deja de ser finito en t = 0.105 s";
+  // An inertia coefficient of 1E-300 leaves Newton's method for the
+  // post-fault equilibrium without a step it can solve: no energy estimate.
+  const std::string no_estimate =
+      "; sin estimacion por energia: el metodo de Newton no converge al equilibrio";
+  EXPECT_NE(run.out.find("   3  SUBEST    -                         inestable   [-, 0.0000]     "
+                         "      no hay     no finito  GRANDE             inestable aun con el "
+                         "despeje inmediato; " + note + no_estimate),
+            std::string::npos)
+      << run.out;
+  const std::string csv = ReadFile(folder / "CASO_screen.csv");
+  EXPECT_NE(csv.find("\n3,SUBEST,,unstable_at_once,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",,,,0,0,,1,,,\"inestable aun con el despeje inmediato; " + note + no_estimate),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(ReadFile(folder / "CASO_screen.html").find("no finito"), std::string::npos);
 }
 
 }  // namespace

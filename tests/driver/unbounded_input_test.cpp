@@ -1,7 +1,8 @@
 // End-to-end tests of inputs without end: a case line with no line feed
 // (a file of 64 MiB of NUL bytes, a huge title, a last line past the
-// bound), and the console fed from /dev/zero.  Each is an input/output failure naming
-// the file and the record, within a bounded memory.
+// bound), and the console fed from /dev/zero; a case text too long for the
+// front ends that keep it whole.  Each is an input/output failure naming the
+// file and the record, within a bounded memory.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -91,6 +92,25 @@ TEST(UnboundedInput, ARecordOfExactlyOneMebibyteIsRead) {
   ProgramResult run = RunKirvo(folder, "CASO\n\n", "", Limits());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(ReadFile(folder / "CASO.SAL").find("FIN DEL CASO"), std::string::npos);
+}
+
+// The front ends that keep the case text for many trials (cct, screen,
+// modes) bound the whole text, not only each record: eight mebibytes of
+// line feeds would take ten times that in memory with the index of lines.
+TEST(UnboundedInput, TheFrontEndsThatKeepTheCaseTextBoundIt) {
+  for (const char* command : {"cct", "screen", "modes"}) {
+    SCOPED_TRACE(command);
+    ScratchFolder folder;
+    WriteFile(folder / "CASO.EST", std::string(8 << 20, '\n'));
+    ProgramResult run = RunKirvo(folder, nullptr, std::string(command) + " CASO", Limits());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err,
+              "kirvo: case file 'CASO.EST', record 2097153\n"
+              "kirvo: Case file longer than 2097152 characters\n");
+    if (!kSanitized) {
+      EXPECT_LT(PeakChildKilobytes(), 32 * 1024);
+    }
+  }
 }
 
 }  // namespace

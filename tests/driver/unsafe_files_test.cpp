@@ -1,8 +1,8 @@
 // End-to-end tests of names and files that would make a run write over its
 // own case or block forever: a control byte in the case name, an output that
-// is the case file under another name, FIFOs and sockets in place of the
-// case file or an output (also for plot and cct).  Devices stay usable as
-// outputs.
+// is the case file (or another file the command reads) under another name,
+// FIFOs and sockets in place of the case file or an output (also for plot,
+// cct, screen and modes).  Devices stay usable as outputs.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -63,7 +63,8 @@ TEST(CaseNameBytes, ANameWithAControlByteIsRefusedBeforeAnythingIsOpened) {
 }
 
 TEST(CaseNameBytes, EveryFrontEndRefusesAControlByteInTheName) {
-  for (const char* command : {"", "cct ", "plot "}) {
+  for (const char* command : {"", "cct ", "plot ", "screen ", "modes ",
+                              "import CASO.m --machines MAQ.csv -o "}) {
     ScratchFolder folder;
     CopyExample(folder, "UNAMAQ");
     ProgramResult run = RunKirvo(folder, nullptr, std::string(command) + "\"$(printf 'UNA\\tMAQ')\"");
@@ -104,6 +105,40 @@ TEST(CaseFileIdentity, NoOutputIsEverTheCaseFileUnderAnotherName) {
   }
 }
 
+// The front ends that write files of their own never write over a file they
+// read: screen's outputs are neither the case nor the contingency list,
+// plot's neither the case nor a result file.
+TEST(CaseFileIdentity, NoFrontEndWritesOverAFileItReads) {
+  struct Case {
+    const char* command;
+    const char* output;
+    const char* input;  // a hard link to it is put in place of the output
+    const char* diagnostic;
+  } const cases[] = {
+      {"screen CASO", "CASO_screen.csv", "CASO.EST",
+       "file 'CASO_screen.csv'\nkirvo: Cannot write file: it is the case file being read"},
+      {"screen CASO --list LISTA.TXT", "CASO_screen.html", "LISTA.TXT",
+       "file 'CASO_screen.html'\nkirvo: Cannot write file: it is the contingency list being read"},
+      {"plot CASO", "CASO.html", "CASO.EST",
+       "file 'CASO.html'\nkirvo: Cannot write file: it is the case file being read"},
+      {"plot CASO", "CASO_d.svg", "CASO_d.ADF",
+       "file 'CASO_d.svg'\nkirvo: Cannot write file: it is a result file being read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.output);
+    ScratchFolder folder;
+    WriteFile(folder / "CASO.EST", ReadFile(ExamplesFolder() / "UNAMAQ.EST"));
+    WriteFile(folder / "LISTA.TXT", "MAQUINA\n");
+    ASSERT_EQ(RunKirvo(folder, nullptr, "CASO").status, 0);
+    const std::string before = ReadFile(folder / c.input);
+    fs::create_hard_link(folder / c.input, folder / c.output);
+    ProgramResult run = RunKirvo(folder, nullptr, c.command);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(std::string("kirvo: ") + c.diagnostic), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(folder / c.input), before);
+  }
+}
+
 TEST(SpecialFiles, AFifoOrSocketIsRefusedWithoutBlockingAndDevicesStayUsable) {
   enum Kind { kFifo, kSocket, kDevZero, kDevNull };
   struct Case {
@@ -127,6 +162,11 @@ TEST(SpecialFiles, AFifoOrSocketIsRefusedWithoutBlockingAndDevicesStayUsable) {
       {"plot ", "CASO.html", kFifo, 1, "file 'CASO.html'\nkirvo: Cannot write file: it is a FIFO"},
       {"plot ", "CASO_d.svg", kSocket, 1, "file 'CASO_d.svg'\nkirvo: Cannot write file: it is a socket"},
       {"plot ", "CASO.html", kDevNull, 0, ""},
+      {"screen ", "CASO.EST", kFifo, 1, "case file 'CASO.EST'\nkirvo: Cannot open file: it is not a regular file"},
+      {"screen ", "CASO_screen.csv", kFifo, 1, "file 'CASO_screen.csv'\nkirvo: Cannot write file: it is a FIFO"},
+      {"screen ", "CASO_screen.html", kSocket, 1, "file 'CASO_screen.html'\nkirvo: Cannot write file: it is a socket"},
+      {"screen ", "CASO_screen.csv", kDevNull, 0, ""},
+      {"modes ", "CASO.EST", kFifo, 1, "case file 'CASO.EST'\nkirvo: Cannot open file: it is not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + c.file);

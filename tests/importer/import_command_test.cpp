@@ -3,6 +3,8 @@
 // and status and leaves no case file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -69,6 +71,25 @@ double Field(const std::string& line, std::size_t from) {
   return std::strtod(TrimmedField(line, from, 8).c_str(), nullptr);
 }
 
+// The accelerations of the first period (CN from 0 to the fault at 0.1 s,
+// 101 steps of 1 ms) print as zero for each of the ng machines.
+void ExpectFirstPeriodAtRest(const fs::path& accelerations, int ng) {
+  const std::vector<std::string> rows = Lines(ReadFile(accelerations));
+  ASSERT_GT(rows.size(), 2u + 101u);
+  for (std::size_t r = 2; r < 2 + 101; ++r) {
+    std::istringstream values(rows[r]);
+    std::string time, value;
+    values >> time;
+    int machines = 0;
+    while (values >> value) {
+      EXPECT_TRUE(value == "0.000" || value == "-0.000")
+          << accelerations.filename() << " t = " << time << ": " << value;
+      ++machines;
+    }
+    ASSERT_EQ(machines, ng) << rows[r];
+  }
+}
+
 TEST(ImportCommand, TheShippedCaseFilesAreWhatTheirCommandsWrite) {
   for (const Shipped& s : kShipped) {
     ScratchFolder folder;
@@ -115,21 +136,7 @@ TEST(ImportCommand, ImportedCasesStartInEquilibrium) {
     for (int k = 0; k < c.ng; ++k) {
       EXPECT_NEAR(table[k].active, c.generator_pg[k], 0.5e-4 + 1e-9) << s.name << " " << k + 1;
     }
-    // The first period: CN from 0 to the fault at 0.1 s, 101 steps of 1 ms.
-    const std::vector<std::string> rows = Lines(ReadFile(folder / (s.name + "_a.ADF")));
-    ASSERT_GT(rows.size(), 2u + 101u);
-    for (std::size_t r = 2; r < 2 + 101; ++r) {
-      std::istringstream values(rows[r]);
-      std::string time, value;
-      values >> time;
-      int machines = 0;
-      while (values >> value) {
-        EXPECT_TRUE(value == "0.000" || value == "-0.000") << s.name << " t = " << time << ": "
-                                                           << value;
-        ++machines;
-      }
-      ASSERT_EQ(machines, c.ng) << rows[r];
-    }
+    ExpectFirstPeriodAtRest(folder / (s.name + "_a.ADF"), c.ng);
   }
 }
 
@@ -229,6 +236,28 @@ TEST(ImportCommand, CombinedMachinesAndPhaseShiftersStartInEquilibriumToo) {
   ASSERT_EQ(table.size(), 2u);
   EXPECT_NEAR(s.generator_pg[1], 1.2, 1e-12);
   for (int k = 0; k < 2; ++k) EXPECT_NEAR(table[k].active, s.generator_pg[k], 0.5e-4 + 1e-9);
+  ExpectFirstPeriodAtRest(folder / "SMALL_a.ADF", 2);
+}
+
+TEST(ImportCommand, HoldsReactiveLimitsOnlyWithTheirOptionAndSaysWhere) {
+  SmallCase c;
+  c.gen[1] = "2 80 0 5 -5 1.06 100 1 250 10;";  // absorbs more than its 5 MVAr at 1.06 pu
+  ScratchFolder folder;
+  WriteFile(folder / "small.m", c.Text());
+  WriteFile(folder / "maq.csv", c.machines);
+  const std::string held = "  barra 2: generacion reactiva fijada en su limite\n";
+  const ProgramResult free = RunKirvo(folder, nullptr, "import small.m --machines maq.csv");
+  ASSERT_EQ(free.status, 0) << free.err;
+  EXPECT_EQ(free.out.find(held), std::string::npos) << free.out;
+  const ProgramResult limited =
+      RunKirvo(folder, nullptr, "import small.m --machines maq.csv --enforce-q-limits -o LIM");
+  ASSERT_EQ(limited.status, 0) << limited.err;
+  EXPECT_NE(limited.out.find(held), std::string::npos) << limited.out;
+  // The written QG of bus 2 is its QMIN, to the rounding of the written voltages.
+  const std::vector<std::string> lines = Lines(ReadFile(folder / "LIM.EST"));
+  ASSERT_GT(lines.size(), 6u);
+  EXPECT_EQ(lines[6].substr(0, 8), "B2      ");
+  EXPECT_NEAR(Field(lines[6], 32), -0.05, 1e-5) << lines[6];
 }
 
 TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
@@ -257,6 +286,10 @@ TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
   };
   SmallCase heavy = good;
   heavy.bus[3] = "4 1 4000 20 0 5 1 1 0 230 1 1.1 0.9;";
+  // Bus 4 hangs on two lines whose reactances cancel: no voltage fixes its power.
+  SmallCase cancelled = good;
+  cancelled.branch[2] = "3 4 0 0.092 0 250 250 250 0 0 1 -360 360;";
+  cancelled.branch[3] = "3 4 0 -0.092 0 250 250 250 0 0 1 -360 360;";
   SmallCase bad_machine = good;
   bad_machine.machines = "bus,H,xd,D\n1,10,0.1,0\n2,5,x,0\n";
   const struct {
@@ -273,7 +306,9 @@ TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
       {"undefined bus", [&] { SmallCase c = good; c.gen[1] = "7 80 0 300 -300 1.02 100 1 250 10;"; return c; }(),
        "", 1, "small.m:13: GEN_BUS: la barra 7 no esta definida"},
       {"bad machine cell", bad_machine, "", 1, "maq.csv:3:5: columna xd: 'x' no es un numero finito"},
-      {"no convergence", heavy, "", 1, "el flujo de carga no converge"},
+      {"no convergence", heavy, "", 1, "small.m: el flujo de carga no converge: 30 iteraciones"},
+      {"singular Jacobian", cancelled, "", 1,
+       "small.m: el flujo de carga no converge: la matriz jacobiana es singular en la iteracion 1"},
       {"twenty machines", ring(25, 20), "", 2, "20 maquinas"},
       {"fault bus not in the case", good, " --fault 12", 3, "--fault 12: no hay barra"},
       {"open a branch that is not there", good, " --fault 3 --clear 0.2 --open 2-4", 3,
@@ -299,6 +334,81 @@ TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
     EXPECT_EQ(ReadFile(folder / "OTRO.EST"), "el caso anterior\n") << k.what;
     EXPECT_EQ(folder.Files(), (std::set<std::string>{"OTRO.EST", "maq.csv", "small.m"}))
         << k.what;
+  }
+}
+
+// Inputs that would block or never end, and a case file to write that is a
+// FIFO, an input or a device: refused (or written) without blocking, the
+// inputs whole, no temporary file left behind.
+TEST(ImportCommand, FilesThatWouldBlockOrBeWrittenOverAreRefused) {
+  enum Setup { kFifo, kDevZero, kDevNull, kDevFull, kLinkToCase, kLinkToMachines, kLarge };
+  struct Case {
+    const char* what;
+    const char* file;  // the file set up
+    Setup setup;
+    const char* arguments;
+    int status;
+    const char* message;
+  } const cases[] = {
+      {"a FIFO as the MATPOWER case", "small.m", kFifo, "small.m --machines maq.csv -o OTRO", 1,
+       "small.m: no se puede abrir (it is not a regular file)"},
+      {"/dev/zero as the machine table", "maq.csv", kDevZero, "small.m --machines maq.csv -o OTRO",
+       1, "maq.csv: no se puede abrir (it is not a regular file)"},
+      {"a MATPOWER case of more than 16 MiB", "small.m", kLarge,
+       "small.m --machines maq.csv -o OTRO", 1, "small.m: el archivo tiene mas de 16777216 bytes"},
+      {"a FIFO as the case file", "OTRO.EST", kFifo, "small.m --machines maq.csv -o OTRO", 1,
+       "OTRO.EST: no se puede escribir (it is a FIFO)"},
+      {"the case file is the MATPOWER case", "SMALL.EST", kLinkToCase,
+       "SMALL.EST --machines maq.csv", 1,
+       "SMALL.EST: no se puede escribir (it is the MATPOWER case being read)"},
+      {"the case file is the machine table", "OTRO.EST", kLinkToMachines,
+       "small.m --machines maq.csv -o OTRO", 1,
+       "OTRO.EST: no se puede escribir (it is the machine table being read)"},
+      {"/dev/full as the case file", "OTRO.EST", kDevFull, "small.m --machines maq.csv -o OTRO", 1,
+       "OTRO.EST: no se puede escribir (No space left on device)"},
+      {"/dev/null as the case file", "OTRO.EST", kDevNull, "small.m --machines maq.csv -o OTRO", 0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallCase small;
+    ScratchFolder folder;
+    WriteFile(folder / "small.m", small.Text());
+    WriteFile(folder / "maq.csv", small.machines);
+    const fs::path file = folder / c.file;
+    fs::remove(file);
+    switch (c.setup) {
+      case kFifo: ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0); break;
+      case kDevZero: fs::create_symlink("/dev/zero", file); break;
+      case kDevNull: fs::create_symlink("/dev/null", file); break;
+      case kDevFull: fs::create_symlink("/dev/full", file); break;
+      case kLinkToCase: fs::copy_file(folder / "small.m", file); break;
+      case kLinkToMachines: fs::create_hard_link(folder / "maq.csv", file); break;
+      case kLarge:
+        WriteFile(file, small.Text());
+        fs::resize_file(file, (16 << 20) + 1);  // a sparse tail of NUL bytes
+        break;
+    }
+    const std::set<std::string> files = folder.Files();
+    const ProgramResult r =
+        RunKirvo(folder, nullptr, std::string("import ") + c.arguments, "timeout 20 ");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.err, std::string("kirvo import: ") + c.message + "\n");
+    } else {
+      EXPECT_TRUE(fs::is_symlink(file));
+    }
+    EXPECT_EQ(folder.Files(), files);  // nothing created, no temporary file left
+    // The inputs that were not replaced are whole.
+    if (std::string(c.file) != "maq.csv") {
+      EXPECT_EQ(ReadFile(folder / "maq.csv"), small.machines);
+    }
+    if (std::string(c.file) != "small.m") {
+      EXPECT_EQ(ReadFile(folder / "small.m"), small.Text());
+    }
+    if (c.setup == kLinkToCase) {
+      EXPECT_EQ(ReadFile(file), small.Text());
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <complex>
 #include <string>
 
+#include "casedata/complex.h"
 #include "importer/import_error.h"
 #include "importer/load_flow.h"
 #include "importer/machine_table.h"
@@ -45,6 +46,12 @@ TEST(ReadMachineTable, TakesColumnsInAnyOrderAndRefusesBadCellsByLineAndColumn) 
   EXPECT_EQ(t.rows[0].d, 0.5);
   EXPECT_EQ(t.rows[0].mbase, 200.0);
   EXPECT_EQ(t.rows[0].line, 3);
+  // As a spreadsheet saves it: a byte-order mark and CR LF line ends.
+  const MachineTable saved =
+      ReadMachineTable("\xEF\xBB\xBF" "bus,H,xd,D\r\n7,3.5,0.25,0\r\n", "m.csv");
+  ASSERT_EQ(saved.rows.size(), 1u);
+  EXPECT_EQ(saved.rows[0].bus, 7);
+  EXPECT_EQ(saved.rows[0].d, 0.0);
 
   const struct {
     const char* text;
@@ -248,9 +255,28 @@ TEST(SolveLoadFlow, ConvergesOnTheStudysNetworkAndReportsNonConvergenceWithItsBu
   }
 }
 
+TEST(SolveLoadFlow, KeepsTheReferenceAngleOfTheCaseAndShiftsEveryAngleByIt) {
+  SmallCase c;
+  const ImportedCase at_zero = Build(c);
+  c.bus[0] = "1 3 0 0 0 0 1 1.04 12.5 230 1 1.1 0.9;";
+  const ImportedCase shifted = Build(c);
+  const LoadFlowResult a = SolveLoadFlow(at_zero, StudyNetworkMatrix(at_zero), {});
+  const LoadFlowResult b = SolveLoadFlow(shifted, StudyNetworkMatrix(shifted), {});
+  // In the study's degrees, as the case writer writes them.
+  auto degrees = [](std::complex<double> v) { return std::arg(v) * 180.0 / kPi; };
+  EXPECT_NEAR(degrees(b.v[0]), 12.5, 1e-12);
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_NEAR(degrees(b.v[i]) - degrees(a.v[i]), 12.5, 1e-9) << i;
+    EXPECT_NEAR(std::abs(b.v[i]), std::abs(a.v[i]), 1e-12) << i;
+  }
+}
+
 TEST(SolveLoadFlow, HoldsAGeneratorAtItsReactiveLimitOnlyWhenAsked) {
   SmallCase c;
-  c.gen[1] = "2 80 0 5 -5 1.06 100 1 250 10;";  // needs more than 5 MVAr at 1.06 pu
+  // At 1.06 pu generator 2 absorbs some 7 MVAr (its bus, with a load of
+  // 10 + j3, some 10), past its QMIN of -5 MVAr.
+  c.bus[1] = "2 2 10 3 0 0 1 1.02 0 230 1 1.1 0.9;";
+  c.gen[1] = "2 80 0 5 -5 1.06 100 1 250 10;";
   const ImportedCase ic = Build(c);
   const Eigen::MatrixXcd y = StudyNetworkMatrix(ic);
   EXPECT_TRUE(SolveLoadFlow(ic, y, {}).held_at_limit.empty());
@@ -260,6 +286,14 @@ TEST(SolveLoadFlow, HoldsAGeneratorAtItsReactiveLimitOnlyWhenAsked) {
   ASSERT_EQ(flow.held_at_limit.size(), 1u);
   EXPECT_EQ(flow.held_at_limit[0], 1);
   EXPECT_GT(std::abs(std::abs(flow.v[1]) - 1.06), 1e-3);  // no longer at its setpoint
+  // Its generation is the limit (the bus injects QG - QD), its PG unchanged.
+  Eigen::VectorXcd v(4);
+  for (int i = 0; i < 4; ++i) v(i) = flow.v[static_cast<std::size_t>(i)];
+  Eigen::MatrixXcd ys = y;
+  for (int i = 0; i < 4; ++i) ys(i, i) += std::complex<double>(ic.buses[i].gs, ic.buses[i].bs);
+  const std::complex<double> s2 = v(1) * std::conj((ys * v)(1));
+  EXPECT_NEAR(s2.imag() + ic.buses[1].qd, -0.05, 1e-10);
+  EXPECT_NEAR(s2.real(), 0.8 - 0.1, 1e-10);
 }
 
 TEST(WriteReal, KeepsAsManyDecimalsAsEightColumnsHoldAndReadsBackWhatItWrote) {

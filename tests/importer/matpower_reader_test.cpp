@@ -91,15 +91,18 @@ TEST(ReadMatpowerCase, RefusesWhatIsNotACaseNamingTheFileLineAndColumn) {
       {"Esto no es un caso.\n", "caso.m: no es un caso MATPOWER"},
       {no_version.Text(), "caso.m: falta mpc.version = '2'"},
       {version_one.Text(), "caso.m:1: version '1' del formato: solo se lee la version 2"},
-      {with_gen(1, "2 80 0 300 -300;"), "caso.m:13: fila de 5 columnas; la primera tiene 10"},
+      {with_gen(1, "2 80 0 300 -300;"),
+       "caso.m:13: mpc.gen: fila de 5 columnas, se requieren al menos 10"},
       {[&] {
          SmallCase m = c;
          for (auto& r : m.gen) r = r.substr(0, r.find(" 1.0")) + ";";
          return m.Text();
        }(),
        "caso.m:12: mpc.gen: fila de 5 columnas, se requieren al menos 10"},
-      {with_bus(2, "3 1 90 30 0 0 1 1 0 230 1 1.1;"),
-       "caso.m:8: fila de 12 columnas; la primera tiene 13"},
+      // A short first row is named itself, not the full row after it.
+      {with_bus(0, "1 3 0;"), "caso.m:6: mpc.bus: fila de 3 columnas, se requieren al menos 13"},
+      {with_bus(2, "3 1 90 30 0 0 1 1 0 230 1 1.1 0.9 7;"),
+       "caso.m:8: fila de 14 columnas; la primera tiene 13"},
       {with_bus(1, "2 2 0 0 0 0 1 Inf 0 230 1 1.1 0.9;"), "caso.m:7:16: valor no finito 'Inf'"},
       {with_bus(1, "2 2 0 0 0 0 1 1.0.2 0 230 1 1.1 0.9;"),
        "caso.m:7:16: '1.0.2' no es un numero"},
