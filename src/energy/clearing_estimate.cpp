@@ -57,7 +57,9 @@ EnergyEstimate EstimateClearingByEnergy(const MachineNetwork& post_fault,
   estimate.newton_mismatch = sep.mismatch;
   if (!sep.converged) {
     estimate.missing = "el metodo de Newton no converge al equilibrio estable de la red de "
-                       "posfalla (" + std::to_string(sep.iterations) + " iteraciones, desbalance " +
+                       "posfalla (" +
+                       std::string(sep.singular ? "matriz singular tras " : "") +
+                       std::to_string(sep.iterations) + " iteraciones, desbalance " +
                        Format("%.3g", sep.mismatch) + " pu)";
     return estimate;
   }

@@ -109,6 +109,17 @@ TEST(EnergyEstimate, SaysWhyThereIsNone) {
   EXPECT_FALSE(e.equilibrium_converged);
   EXPECT_FALSE(e.clearing_time.has_value());
   EXPECT_NE(e.missing.find("Newton no converge"), std::string::npos) << e.missing;
+
+  // The machines cut apart: no power depends on the angles, so Newton's
+  // first step has a singular matrix.
+  MachineNetwork apart = net;
+  apart.ykron(0, 1) = apart.ykron(1, 0) = 0.0;
+  const EnergyEstimate cut = EstimateClearingByEnergy(apart, net.delta, Sustained(net, 0.001, 1.0));
+  EXPECT_FALSE(cut.clearing_time.has_value());
+  EXPECT_NE(cut.missing.find("Newton no converge al equilibrio estable de la red de posfalla "
+                             "(matriz singular tras 0 iteraciones"),
+            std::string::npos)
+      << cut.missing;
 }
 
 }  // namespace
