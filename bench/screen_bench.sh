@@ -6,7 +6,7 @@
 # Usage: bench/screen_bench.sh CASE.EST [path/to/kirvo] [-- screen options]
 # The screen options default to "--end 3 --step 0.001" (3 s simulated in
 # steps of 1 ms).  Without a kirvo path it builds kirvo in build-bench/.
-#   bench/screen_bench.sh examples/IEEE39.EST
+#   bench/screen_bench.sh examples/CASE39.EST
 #   bench/screen_bench.sh examples/NUEVEBAR.EST build/kirvo -- --end 3 --step 0.001
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

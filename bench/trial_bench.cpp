@@ -7,7 +7,9 @@
 //                so that no record is formatted at all
 //
 // on each case file given on the command line (after Google Benchmark's
-// own flags), by default examples/NUEVEBAR.EST and examples/UNAMAQ.EST.
+// own flags), by default the WSCC 9-bus system (examples/CASE9.EST, and
+// NUEVEBAR, its variant in steps of 10 ms), the one-machine UNAMAQ and the
+// 39-bus CASE39 of the screening benchmark.
 //
 //   trial_bench [--benchmark_...] [CASE.EST ...]
 #include <benchmark/benchmark.h>
@@ -76,7 +78,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> cases(argv + 1, argv + argc);
   if (cases.empty()) {
     const std::filesystem::path examples = std::filesystem::path(KIRVO_SOURCE_DIR) / "examples";
-    cases = {(examples / "NUEVEBAR.EST").string(), (examples / "UNAMAQ.EST").string()};
+    for (const char* name : {"CASE9", "NUEVEBAR", "UNAMAQ", "CASE39"}) {
+      cases.push_back((examples / (std::string(name) + ".EST")).string());
+    }
   }
   for (const std::string& path : cases) {
     const std::string name = std::filesystem::path(path).stem().string();

@@ -235,6 +235,7 @@ ExitStatus RunScreen(int argc, char** argv) {
   summary.threshold_degrees = options.search.threshold_degrees;
   summary.tolerance = options.search.tolerance;
   summary.target = options.target;
+  summary.scanned = options.search.scan;
   CaseOutline outline;
   // The files read, which neither output may be.
   std::vector<FileIdentity> read;

@@ -115,6 +115,10 @@ td.num { text-align: right; font-family: "DejaVu Sans Mono", monospace; }
 tr.corto td.num.critica { color: #b00020; font-weight: bold; }
 )css";
 
+// Bisection trusts stability to be monotone in the fault duration.
+constexpr const char* kMonotonyUnchecked =
+    "monotonia: no verificada (--scan prueba todas las duraciones de cada contingencia)";
+
 constexpr const char* kShortColour = "#d0342c";   // critical below the target
 constexpr const char* kEnoughColour = "#2e8b57";  // at or above the target
 constexpr const char* kErrorColour = "#999999";
@@ -171,6 +175,7 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s) {
   for (const std::string& note : s.notes) std::fprintf(out, "   nota: %s\n", note.c_str());
   std::fprintf(out, "   duraciones de la falla en s (pasos enteros de %s s); separacion en grados\n",
                ShowNumber(s.times.step).c_str());
+  if (!s.scanned) std::fprintf(out, "   %s\n", kMonotonyUnchecked);
   std::fprintf(out, "   ENERGIA: la duracion critica estimada por la funcion de energia transitoria\n");
   std::fprintf(out, "%4s  %-8s  %-24s  %-10s  %-20s  %-8s  %10s  %-17s  %s\n", "N", "BARRA",
                "ENLACES ABIERTOS", "CRITICA", "INTERVALO", "ENERGIA", "SEPARACION", "ENTRE",
@@ -331,7 +336,8 @@ std::string ScreenHtml(const ScreenSummary& s) {
          " s, paso " + ShowNumber(s.times.step) + " s, fin " + ShowNumber(s.times.end) +
          " s - criterio: separacion angular maxima menor que " +
          ShowNumber(s.threshold_degrees, 1) + " grados - objetivo " + ShowNumber(s.target) +
-         " s</p>\n";
+         " s" + (s.scanned ? std::string() : " - " + std::string(kMonotonyUnchecked)) +
+         "</p>\n";
   if (!s.notes.empty()) {
     out += "<ul class=\"notas\">\n";
     for (const std::string& note : s.notes) out += "<li>" + XmlEscape(note) + "</li>\n";

@@ -61,6 +61,7 @@ struct ScreenSummary {
   double threshold_degrees = 180.0;
   double tolerance = 0.001;
   double target = 0.1;  // the clearing time the bars are coloured against, s
+  bool scanned = false;  // every duration of each range tried (--scan)
   std::vector<std::string> notes;  // how the screening's times were chosen
   std::vector<ScreenOutcome> outcomes;  // in list order
 };

@@ -38,8 +38,7 @@ Study RunText(const FileNames& names, const std::string& text, StepObserver& wat
 }
 
 // Runs the case as written; a refusal names the case.
-Study RunWritten(const FileNames& names, const std::string& text) {
-  SeparationWatch watch;
+Study RunWritten(const FileNames& names, const std::string& text, SeparationWatch& watch) {
   try {
     return RunText(names, text, watch);
   } catch (const StudyStopped& stopped) {
@@ -52,7 +51,8 @@ Study RunWritten(const FileNames& names, const std::string& text) {
 CaseOutline OutlineCase(std::string case_text, const std::string& case_file_name) {
   FileNames names;
   names.case_file.Assign(case_file_name);
-  const Study study = RunWritten(names, case_text);
+  SeparationWatch watch;
+  const Study study = RunWritten(names, case_text, watch);
   const CaseData& data = *study.data;
   CaseOutline o;
   o.nodes = data.nt();
@@ -83,9 +83,10 @@ ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_
     : text_(std::move(case_text)), line_starts_(LineStarts(text_)) {
   names_.case_file.Assign(case_file_name);
   case_file_name_ = case_file_name;
-  // The case as written: its schedule locates the events.
-  const Study study = RunWritten(names_, text_);
-  const CaseData& data = *study.data;
+  // The case as written: its schedule locates the events, and it is the
+  // trial of its own clearing time.
+  written_data_ = std::move(RunWritten(names_, text_, written_watch_).data);
+  const CaseData& data = *written_data_;
   written_ = data.schedule;
   const PeriodSchedule& s = written_;
   int fault = 0;
@@ -136,6 +137,9 @@ std::string ClearingTimeCase::TrialText(const TrialDuration& duration) const {
 ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees,
                                     StepObserver* also) {
   const std::string text = TrialText(duration);
+  if (text == text_ && also == nullptr) {
+    return Judge(*written_data_, written_watch_, duration, threshold_degrees);
+  }
   SeparationWatch watch;
   std::unique_ptr<CaseData> trial;
   try {
@@ -149,7 +153,11 @@ ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double thresh
     Refuse("la corrida de prueba con la falla de " + std::to_string(duration.steps) +
            " pasos fue rechazada: " + stopped.reason);
   }
-  const CaseData& data = *trial;
+  return Judge(*trial, watch, duration, threshold_degrees);
+}
+
+ClearingTrial ClearingTimeCase::Judge(const CaseData& data, const SeparationWatch& watch,
+                                      const TrialDuration& duration, double threshold_degrees) {
   const int f = range_.fault_period;
   const std::int32_t steps = data.schedule.axit[f] >= 1.0 ? data.schedule.maxit[f] : 0;
   if (steps != duration.steps) {

@@ -15,13 +15,14 @@
 #ifndef KIRVO_STUDY_CLEARING_TIME_H_
 #define KIRVO_STUDY_CLEARING_TIME_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "casedata/case_data.h"
 #include "study/clearing_search.h"
 #include "study/contingencies.h"
-#include "study/study_units.h"
+#include "study/swing_watch.h"
 #include "study/trial_durations.h"
 
 namespace kirvo {
@@ -46,7 +47,8 @@ class ClearingTimeCase {
                               StepObserver* longest_watch = nullptr);
 
   // One trial; `also`, when given, sees every step besides the trial's own
-  // watch.
+  // watch.  Without it, the trial whose text is the case as written reuses
+  // the run of the constructor.
   ClearingTrial Run(const TrialDuration& duration, double threshold_degrees,
                     StepObserver* also = nullptr);
 
@@ -56,6 +58,11 @@ class ClearingTimeCase {
   const std::string& case_file_name() const { return case_file_name_; }
 
  private:
+  // The verdict of a finished trial run; refuses a run of another fault
+  // duration than asked.
+  ClearingTrial Judge(const CaseData& data, const SeparationWatch& watch,
+                      const TrialDuration& duration, double threshold_degrees);
+
   std::string text_;
   FileNames names_;
   std::string case_file_name_;
@@ -64,6 +71,8 @@ class ClearingTimeCase {
   std::vector<long> event_lines_;   // line (from 1) of event record k, k = 1 .. NESTADOS
   std::string fault_bus_;
   DurationRange range_;
+  std::unique_ptr<CaseData> written_data_;  // the run of the case as written
+  SeparationWatch written_watch_;
 };
 
 // Runs the case as written and keeps what a screening needs of it; throws

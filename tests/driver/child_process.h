@@ -20,9 +20,10 @@ namespace kirvo::testing {
 
 // Starts kirvo with args in folder.  Standard input is in_fd (or
 // /dev/null when -1), standard output out_fd (or .kirvo-out when -1),
-// standard error the file .kirvo-err.  Returns the child's process id.
+// standard error err_fd (or the file .kirvo-err when -1).  Returns the
+// child's process id.
 inline pid_t StartKirvo(const ScratchFolder& folder, const std::vector<std::string>& args,
-                        int in_fd = -1, int out_fd = -1) {
+                        int in_fd = -1, int out_fd = -1, int err_fd = -1) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
@@ -32,7 +33,8 @@ inline pid_t StartKirvo(const ScratchFolder& folder, const std::vector<std::stri
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   const int in = in_fd >= 0 ? in_fd : ::open("/dev/null", O_RDONLY);
   const int out = out_fd >= 0 ? out_fd : ::open(".kirvo-out", O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  const int err = ::open(".kirvo-err", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int err =
+      err_fd >= 0 ? err_fd : ::open(".kirvo-err", O_WRONLY | O_CREAT | O_TRUNC, 0666);
   ::dup2(in, 0);
   ::dup2(out, 1);
   ::dup2(err, 2);

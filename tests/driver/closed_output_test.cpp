@@ -24,6 +24,7 @@ TEST(ClosedOutput, AFailedConsoleWriteIsAnInputOutputFailureAndNoFileIsLost) {
       {{"NUEVEBAR"}, nullptr},
       {{}, "NUEVEBAR\n\n"},
       {{"cct", "NUEVEBAR"}, nullptr},
+      {{"screen", "NUEVEBAR", "--jobs", "2"}, nullptr},
       {{"plot", "NUEVEBAR"}, nullptr},
       {{"screen", "NUEVEBAR", "--jobs", "2"}, nullptr},
       {{"modes", "NUEVEBAR"}, nullptr},
@@ -69,6 +70,13 @@ TEST(ClosedOutput, AFailedConsoleWriteIsAnInputOutputFailureAndNoFileIsLost) {
       } else {
         // The others fail before the report is touched.
         EXPECT_EQ(report, finished) << what;
+      }
+      if (c.args.size() > 1 && c.args[0] == "screen") {
+        // The screening's files were written before the table.
+        EXPECT_NE(ReadFile(folder / "NUEVEBAR_screen.csv").find("rank,fault_bus"),
+                  std::string::npos) << what;
+        EXPECT_NE(ReadFile(folder / "NUEVEBAR_screen.html").find("</html>"), std::string::npos)
+            << what;
       }
     }
   }

@@ -1,9 +1,13 @@
 // The critical fault duration of a screened contingency against an
 // independent classical-model integration (tools/contingency_clearing.py:
 // RK4 in steps of at most 2 ms, the periods timed as the program times
-// them): the WSCC 9-bus system (examples/NUEVEBAR.EST, Anderson & Fouad's
-// numbering) with a solid fault at bus 7 cleared by opening line 5-7.
-// Skipped when python3 is not on PATH.
+// them).  The WSCC 9-bus system's classic fault at bus 7 cleared by opening
+// line 5-7 (Anderson & Fouad's numbering) is, in case9.m's numbering, a
+// fault at B8 cleared by opening B8-B9: examples/CASE9.EST, imported from
+// case9.m, in steps of 1 ms.  NUEVEBAR (the same system with damping and
+// off-nominal step-up ratios, in Anderson & Fouad's numbering, steps of
+// 10 ms) adds the same fault and two others.  Skipped when python3 is not
+// on PATH.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,29 +31,40 @@ int StableSteps(const std::string& json) {
 }
 
 struct Contingency {
+  const char* example;
   const char* list_line;
   const char* tool_args;
+  double step;
 };
 
 TEST(ContingencyValidation, Wscc9FaultAtBus7AgreesWithAnIndependentIntegrationToOneStep) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
   const Contingency cases[] = {
-      {"BARRA_7 BARRA_5-BARRA_7\n", "BARRA_7 BARRA_5-BARRA_7"},
-      {"BARRA_7\n", "BARRA_7"},
-      {"BARRA_5 BARRA_4-BARRA_5\n", "BARRA_5 BARRA_4-BARRA_5"},
+      {"CASE9", "B8 B8-B9\n", "B8 B8-B9", 0.001},
+      {"NUEVEBAR", "BARRA_7 BARRA_5-BARRA_7\n", "BARRA_7 BARRA_5-BARRA_7", 0.01},
+      {"NUEVEBAR", "BARRA_7\n", "BARRA_7", 0.01},
+      {"NUEVEBAR", "BARRA_5 BARRA_4-BARRA_5\n", "BARRA_5 BARRA_4-BARRA_5", 0.01},
   };
   for (const Contingency& c : cases) {
-    SCOPED_TRACE(c.list_line);
+    SCOPED_TRACE(std::string(c.example) + ": " + c.list_line);
     ScratchFolder folder;
-    CopyExample(folder, "NUEVEBAR");
+    CopyExample(folder, c.example);
     WriteFile(folder / "una.txt", c.list_line);
-    ProgramResult run = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1 --json --list una.txt");
+    const std::string example = c.example;
+    ProgramResult run =
+        RunKirvo(folder, nullptr, "screen " + example + " --jobs 1 --json --list una.txt");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_NE(run.out.find("\"verdict\":\"bracketed\""), std::string::npos) << run.out;
     const int program = StableSteps(run.out);
+    if (example == "CASE9") {
+      // The case's own event list is this contingency: cct finds the same.
+      ProgramResult cct = RunKirvo(folder, nullptr, "cct CASE9 --json");
+      ASSERT_EQ(cct.status, 0) << cct.err;
+      EXPECT_EQ(StableSteps(cct.out), program) << cct.out;
+    }
 
     const std::string command = "python3 '" KIRVO_SOURCE_DIR "/tools/contingency_clearing.py' '" +
-                                (ExamplesFolder() / "NUEVEBAR.EST").string() + "' " +
+                                (ExamplesFolder() / (example + ".EST")).string() + "' " +
                                 c.tool_args + " > '" + (folder / "tool.out").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     int stable = -2, unstable = -2;
@@ -59,7 +74,7 @@ TEST(ContingencyValidation, Wscc9FaultAtBus7AgreesWithAnIndependentIntegrationTo
                           &unstable, &step),
               3)
         << tool;
-    EXPECT_DOUBLE_EQ(step, 0.01);
+    EXPECT_DOUBLE_EQ(step, c.step);
     EXPECT_GT(stable, 0) << tool;
     EXPECT_LE(std::abs(program - stable), 1) << run.out << "\n" << tool;
   }

@@ -120,10 +120,21 @@ TEST(CriticalClearingTime, AgreesWithTheEqualAreaCriterion) {
       Between(run.out, "tiempo critico de despeje: ", ")\n");
   ASSERT_NE(duration.find("(duracion critica de la falla "), std::string::npos) << run.out;
   double simulated = std::stod(Between(duration + ")", "(duracion critica de la falla ", " s)"));
+  // The simulated fault lasts whole steps: the last stable one is within a
+  // step of the equal-area time (258 steps of 1 ms against 0.257943 s).
   const double step = 0.001;
-  EXPECT_NEAR(simulated, tc, 4 * step) << run.out << "equal-area tc = " << tc;
+  EXPECT_NEAR(simulated, tc, step) << run.out << "equal-area tc = " << tc;
   // Trial runs write nothing.
   EXPECT_EQ(folder.Files(), (std::set<std::string>{"UNAMAQ.EST"}));
+
+  // The screening's fault at the machine's bus cleared without opening
+  // anything is the same contingency.
+  ProgramResult screen = RunKirvo(folder, nullptr, "screen UNAMAQ --bus MAQUINA --jobs 1 --json");
+  ASSERT_EQ(screen.status, 0) << screen.err;
+  const std::string unopened =
+      Between(screen.out, "{\"fault_bus\":\"MAQUINA\",\"opened\":[],", "\"trials\"");
+  const double screened = std::stod(Between(unopened, "\"stable_duration\":", ","));
+  EXPECT_NEAR(screened, tc, step) << screen.out;
 }
 
 TEST(CriticalClearingTime, RefusesACaseWithoutAFault) {

@@ -1,14 +1,19 @@
 // End-to-end tests of `kirvo screen` on the bundled examples and two small
 // fixtures: the contingency list, the ranking and its files, the list file,
 // split networks, refused cases and bad options.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "program_run.h"
 
 namespace kirvo::testing {
@@ -144,6 +149,41 @@ TEST(ScreenCommand, EveryBusAndLinkRankedInTheTableAndTheFiles) {
       << json.out;
 }
 
+// Every bundled example screens as the README runs it, each contingency's
+// search finishing; the largest ones at the bus of their own first fault.
+TEST(ScreenCommand, ScreensEveryBundledExample) {
+  struct Example {
+    const char* name;
+    const char* options;
+    std::size_t contingencies;
+  };
+  const Example examples[] = {
+      {"NUEVEBAR", "", 27},           {"DOSMAQ", "", 7},
+      {"UNAMAQ", "", 4},              {"UNAMAQI", "", 4},
+      {"CASE9", "", 27},              {"CASE39", "", 131},
+      {"GRANDE", "--bus BAR40", 6},   {"MAXIMO", "--bus BAR04", 5},
+      {"MAXIMO9", "--bus BAR08", 5},
+  };
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.name);
+    ScratchFolder folder;
+    CopyExample(folder, e.name);
+    ProgramResult run =
+        RunKirvo(folder, nullptr, std::string("screen ") + e.name + " --jobs 4 " + e.options);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Has(run.out, std::string(e.name) + ": " + std::to_string(e.contingencies) +
+                                 " contingencias"))
+        << run.out;
+    const std::string csv = ReadFile(folder / (std::string(e.name) + "_screen.csv"));
+    std::vector<std::string> lines = Lines(csv);
+    ASSERT_EQ(lines.size(), e.contingencies + 1);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_NE(Fields(lines[i])[3], "error") << lines[i];
+    }
+  }
+}
+
 TEST(ScreenCommand, BusesChosenAndTheFaultWithoutOpeningLeftOut) {
   ScratchFolder folder;
   CopyExample(folder, "NUEVEBAR");
@@ -266,6 +306,53 @@ TEST(ScreenCommand, RefusedCasesAndBadOptions) {
   EXPECT_EQ(folder.Files(), (std::set<std::string>{"CERO.EST", "NUEVEBAR.EST"}));
 }
 
+// The WSCC 9-bus system faulted at B6 and cleared by opening B6-B7 is stable
+// up to 235 steps of 1 ms, unstable at 236 and 237, stable again at 238 and
+// unstable from 239 on (the second swing just reaches 180 degrees or not;
+// tools/contingency_clearing.py's RK4 puts the first edge one step earlier,
+// at 234/235, and finds no second interval).  Bisection lands on the later
+// edge and says that it did not look; the scan finds the first edge and
+// notes the second interval.
+TEST(ScreenCommand, TheScanFindsTheFirstEdgeOfANonMonotoneContingency) {
+  ScratchFolder folder;
+  CopyExample(folder, "CASE9");
+  WriteFile(folder / "b6.txt", "B6 B6-B7\n");
+  ProgramResult bisected = RunKirvo(folder, nullptr, "screen CASE9 --jobs 1 --list b6.txt");
+  ASSERT_EQ(bisected.status, 0) << bisected.err;
+  EXPECT_TRUE(Has(bisected.out, "B6        B6-B7                     0.2380      [0.2380, 0.2390]"))
+      << bisected.out;
+  EXPECT_TRUE(Has(bisected.out, "monotonia: no verificada (--scan prueba todas las duraciones"))
+      << bisected.out;
+  EXPECT_TRUE(Has(ReadFile(folder / "CASE9_screen.html"), "monotonia: no verificada"));
+
+  ProgramResult scanned = RunKirvo(folder, nullptr, "screen CASE9 --jobs 1 --list b6.txt --scan");
+  ASSERT_EQ(scanned.status, 0) << scanned.err;
+  EXPECT_TRUE(Has(scanned.out, "B6        B6-B7                     0.2350      [0.2350, 0.2360]"))
+      << scanned.out;
+  EXPECT_TRUE(Has(scanned.out, "estabilidad no monotona en la duracion")) << scanned.out;
+  EXPECT_FALSE(Has(scanned.out, "monotonia: no verificada")) << scanned.out;
+  std::vector<std::string> row = Fields(Lines(ReadFile(folder / "CASE9_screen.csv"))[1]);
+  EXPECT_EQ(row[15], "0");  // monotone
+  ProgramResult json = RunKirvo(folder, nullptr, "screen CASE9 --jobs 1 --list b6.txt --scan --json");
+  EXPECT_TRUE(Has(json.out, "\"monotone\":false")) << json.out;
+  EXPECT_TRUE(Has(json.out, "\"stable_intervals\":[[0,0.23500000000000001],"
+                            "[0.23800000000000002,0.23800000000000002]]"))
+      << json.out;
+}
+
+// A file that cannot be written (here a folder of its name) is named with
+// status 1; the other file and the table are still written.
+TEST(ScreenCommand, AFileThatCannotBeWrittenIsNamedAndTheRestIsWritten) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  std::filesystem::create_directory(folder / "UNAMAQ_screen.csv");
+  ProgramResult run = RunKirvo(folder, nullptr, "screen UNAMAQ --jobs 1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.err, "kirvo: file 'UNAMAQ_screen.csv'\nkirvo: Cannot write file")) << run.err;
+  EXPECT_TRUE(Has(run.out, "CRIBADO DE CONTINGENCIAS DEL CASO UNAMAQ: 4 contingencias")) << run.out;
+  EXPECT_TRUE(Has(ReadFile(folder / "UNAMAQ_screen.html"), "</html>"));
+}
+
 // In steps of 0.1 ms a post-fault period of 4.95 s would take 49500 steps,
 // over the 16-bit limit: the screening ends sooner and says so, instead of
 // building cases the study refuses.
@@ -299,6 +386,37 @@ TEST(ScreenCommand, TheOutputDoesNotDependOnTheNumberOfJobs) {
   ProgramResult json1 = RunKirvo(one, nullptr, "screen NUEVEBAR --jobs 1 --json --scan --bus BARRA_7");
   ProgramResult json4 = RunKirvo(four, nullptr, "screen NUEVEBAR --jobs 4 --json --scan --bus BARRA_7");
   EXPECT_EQ(json1.out, json4.out);
+}
+
+// Progress goes to standard error only when it is a terminal: the child's
+// standard error is a pseudo-terminal here, a file in every other test.
+TEST(ScreenCommand, ShowsProgressOnATerminalOnly) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult piped = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 2");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const pid_t pid = StartKirvo(folder, {"screen", "NUEVEBAR", "--jobs", "2"}, -1, -1, terminal);
+  ::close(terminal);
+  std::string shown;
+  char buffer[4096];
+  ssize_t n;
+  // Read until the child's end closes the terminal (EIO).
+  while ((n = ::read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, n);
+  ::close(master);
+  ASSERT_EQ(WaitKirvo(pid), 0) << shown;
+  EXPECT_TRUE(Has(shown, "\r contingencia 1 de 27 ")) << shown;
+  EXPECT_TRUE(Has(shown, "\r contingencia 27 de 27 ")) << shown;
+  EXPECT_EQ(shown.back(), '\r');  // the line cleared at the end
+  // Standard output is the same with or without a terminal beside it.
+  EXPECT_EQ(ReadFile(folder / ".kirvo-out"), piped.out);
 }
 
 }  // namespace
