@@ -8,6 +8,7 @@
 #include "driver/clearing_report.h"
 #include "driver/file_units.h"
 #include "driver/search_options.h"
+#include "energy/study_estimate.h"
 #include "recordio/io_failure.h"
 #include "recordio/printable_text.h"
 #include "recordio/standard_output.h"
@@ -49,7 +50,9 @@ const char* const kCctUsage =
     "  biseccion sobre esas duraciones, o todas ellas con --scan (intervalos estables y\n"
     "  monotonia); estable mientras la mayor separacion angular de los rotores queda por\n"
     "  debajo de GRADOS (por omision: tolerancia 0.001 s, nunca menor que el paso; umbral\n"
-    "  180 grados); --json: el resultado como un objeto JSON\n";
+    "  180 grados); --json: el resultado como un objeto JSON.  Da tambien la estimacion\n"
+    "  del tiempo critico por la funcion de energia transitoria (superficie limite de\n"
+    "  energia potencial) y su diferencia con el de la simulacion\n";
 
 ExitStatus RunCct(int argc, char** argv) {
   CommandLine line;
@@ -85,11 +88,13 @@ ExitStatus RunCct(int argc, char** argv) {
                    ShowNumber(settings.tolerance).c_str(), ShowNumber(width).c_str());
       return kExitUsage;
     }
-    ClearingSearchResult r = search.Search(settings);
+    const SearchWithEstimate found = SearchWithEnergyEstimate(search, settings);
+    const ClearingSearchResult& r = found.result;
+    const EnergyEstimate& energy = found.energy;
     if (json) {
-      std::printf("%s\n", ClearingJson(r).c_str());
+      std::printf("%s\n", ClearingJson(r, nullptr, &energy).c_str());
     } else {
-      PrintClearingText(stdout, r);
+      PrintClearingText(stdout, r, &energy);
     }
     return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };

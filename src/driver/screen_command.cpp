@@ -17,6 +17,7 @@
 #include "driver/file_units.h"
 #include "driver/screen_outputs.h"
 #include "driver/search_options.h"
+#include "energy/study_estimate.h"
 #include "events/event_section.h"
 #include "events/event_words.h"
 #include "plot/text_file.h"
@@ -175,7 +176,9 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
         ClearingTimeCase search(ContingencyCase(outline, outcome.contingency, summary.times),
                                 case_file_name,
                                 std::string(outcome.contingency.fault_bus.view()));
-        outcome.result = search.Search(o.search);
+        SearchWithEstimate found = SearchWithEnergyEstimate(search, o.search);
+        outcome.result = std::move(found.result);
+        outcome.energy = std::move(found.energy);
       } catch (const StudyStopped& refused) {
         outcome.error = PrintableText(refused.reason);
       } catch (const IoFailure& failure) {
@@ -216,7 +219,9 @@ const char* const kScreenUsage =
     "  fin son los del caso (o --step, --end); el criterio, el de kirvo cct.  Escribe la\n"
     "  tabla ordenada, CASO_screen.csv y CASO_screen.html (barras en rojo cuando la\n"
     "  duracion critica es menor que --target, 0.1 s por omision); --json: un arreglo\n"
-    "  JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la maquina)\n";
+    "  JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la maquina).\n"
+    "  Cada contingencia lleva tambien la duracion critica estimada por la funcion de\n"
+    "  energia transitoria (columna ENERGIA)\n";
 
 ExitStatus RunScreen(int argc, char** argv) {
   CommandLine command;
@@ -289,7 +294,7 @@ ExitStatus RunScreen(int argc, char** argv) {
     std::fprintf(stderr, "kirvo screen: %s\n", PrintableText(error.what()).c_str());
     return kExitUsage;
   }
-  for (const Contingency& c : list) summary.outcomes.push_back({c, std::nullopt, {}});
+  for (const Contingency& c : list) summary.outcomes.push_back({c, std::nullopt, std::nullopt, {}});
   RunSearches(summary, outline, options, std::string(names.case_file.view()));
 
   ExitStatus status = kExitNormal;

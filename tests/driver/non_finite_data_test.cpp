@@ -131,14 +131,18 @@ TEST(NonFiniteState, ScreeningCountsSuchATrialAsUnstableAndSaysSo) {
   ProgramResult run = RunKirvo(folder, nullptr, "screen CASO --bus SUBEST --jobs 1");
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string note = "el estado de la maquina GRANDE deja de ser finito en t = 0.105 s";
+  // An inertia coefficient of 1E-300 leaves Newton's method for the
+  // post-fault equilibrium without a step it can solve: no energy estimate.
+  const std::string no_estimate =
+      "; sin estimacion por energia: el metodo de Newton no converge al equilibrio";
   EXPECT_NE(run.out.find("   3  SUBEST    -                         inestable   [-, 0.0000]     "
-                         "       no finito  GRANDE             inestable aun con el despeje "
-                         "inmediato; " + note + "\n"),
+                         "      no hay     no finito  GRANDE             inestable aun con el "
+                         "despeje inmediato; " + note + no_estimate),
             std::string::npos)
       << run.out;
   const std::string csv = ReadFile(folder / "CASO_screen.csv");
   EXPECT_NE(csv.find("\n3,SUBEST,,unstable_at_once,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",,,,0,0,,1,inestable aun con el despeje inmediato; " + note + "\n"),
+  EXPECT_NE(csv.find(",,,,0,0,,1,,,\"inestable aun con el despeje inmediato; " + note + no_estimate),
             std::string::npos)
       << csv;
   EXPECT_NE(ReadFile(folder / "CASO_screen.html").find("no finito"), std::string::npos);
