@@ -12,27 +12,14 @@
 
 #include "plot/plot_command.h"
 #include "plot_fixture.h"
+#include "testing/chromium.h"
 
 namespace kirvo {
 namespace {
 
+using ::kirvo::testing::ChromiumOnPath;
 using plot_test::Between;
 using plot_test::CountOf;
-
-std::string ChromiumOnPath() {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string_view dirs = path;
-  while (!dirs.empty()) {
-    std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-    if (dir.empty()) continue;
-    std::string candidate = dir + "/chromium";
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
 
 // Drives the first chart of a page with mouse events once it has loaded.
 constexpr const char* kInteractionProbe = R"js(
