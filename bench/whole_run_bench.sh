@@ -19,13 +19,8 @@
 # linked dynamically so that the allocation counter can be preloaded).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-KIRVO=${1:-}
-if [ -z "$KIRVO" ]; then
-  cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DKIRVO_TESTS=OFF -DKIRVO_STATIC=OFF >/dev/null
-  cmake --build "$ROOT/build-bench" -j2 --target kirvo >/dev/null
-  KIRVO=$ROOT/build-bench/kirvo
-fi
-KIRVO=$(cd "$(dirname "$KIRVO")" && pwd)/$(basename "$KIRVO")
+. "$ROOT/bench/bench_kirvo.sh"
+bench_kirvo "${1:-}" -DKIRVO_STATIC=OFF
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
