@@ -124,6 +124,12 @@ struct FileNames {
 };
 
 struct CaseData {
+  // Every member below has its initializer, so a new record needs no
+  // clearing as a whole before them (which a record made with
+  // make_unique<CaseData>() would otherwise get: half a megabyte written
+  // twice).  A member added without an initializer would be left unset.
+  CaseData() {}
+
   // System sizes and frequency.
   std::int32_t nb = 0;
   std::int32_t nl = 0;
