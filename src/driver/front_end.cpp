@@ -11,6 +11,7 @@
 #include "driver/run_lock.h"
 #include "driver/run_signals.h"
 #include "recordio/io_failure.h"
+#include "recordio/printable_text.h"
 #include "recordio/standard_output.h"
 #include "study/exit_status.h"
 #include "study/run_study.h"
@@ -143,18 +144,16 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
 bool PrintSummary(const CaseData& data, const SeparationWatch& watch) {
   std::printf(" RESUMEN: %d periodos, %ld pasos de integracion", data.schedule.nestados,
               watch.steps());
+  // Machine names come from the case file: shown with their control bytes
+  // as escapes, as the diagnostics show them.
+  auto machine = [&](int i) { return PrintableText(data.node_name[i].trimmed()); };
   if (watch.non_finite()) {
-    const std::string_view machine = data.node_name[watch.non_finite_machine()].trimmed();
-    std::printf("; el estado de la maquina %.*s deja de ser finito en t = %.3f s",
-                static_cast<int>(machine.size()), machine.data(), watch.non_finite_time());
+    std::printf("; el estado de la maquina %s deja de ser finito en t = %.3f s",
+                machine(watch.non_finite_machine()).c_str(), watch.non_finite_time());
   } else if (watch.any_step() && data.ng > 1) {
-    std::printf("; separacion angular maxima %.3f grados entre %.*s y %.*s en t = %.3f s",
-                watch.largest_separation(),
-                static_cast<int>(data.node_name[watch.leading_machine()].trimmed().size()),
-                data.node_name[watch.leading_machine()].trimmed().data(),
-                static_cast<int>(data.node_name[watch.lagging_machine()].trimmed().size()),
-                data.node_name[watch.lagging_machine()].trimmed().data(),
-                watch.time_of_largest());
+    std::printf("; separacion angular maxima %.3f grados entre %s y %s en t = %.3f s",
+                watch.largest_separation(), machine(watch.leading_machine()).c_str(),
+                machine(watch.lagging_machine()).c_str(), watch.time_of_largest());
   }
   std::printf("\n");
   return FinishStandardOutput();
