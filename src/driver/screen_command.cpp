@@ -27,6 +27,7 @@
 #include "study/case_name_check.h"
 #include "study/clearing_time.h"
 #include "study/study_units.h"
+#include "study/trial_durations.h"
 
 namespace kirvo {
 namespace {
@@ -141,6 +142,21 @@ ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
   return t;
 }
 
+// The width of the range of fault durations of every contingency: each
+// moves its extinction and openings, all at one instant, between the fault
+// and the end.
+double ContingencyRangeWidth(const ScreenTimes& t) {
+  PeriodSchedule s;
+  s.nestados = 3;
+  s.tinicio[1] = t.start;
+  s.tinicio[2] = t.fault_time;
+  s.tinicio[3] = t.fault_time;
+  s.tinicio[4] = t.end;
+  for (int k = 1; k <= 3; ++k) s.paso[k] = t.step;
+  const DurationRange range = TrialDurations(s, 2);
+  return range.durations.empty() ? 0.0 : RangeWidth(range);
+}
+
 // Runs every contingency's search; results in list order.
 void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const ScreenOptions& o,
                  const std::string& case_file_name) {
@@ -253,6 +269,14 @@ ExitStatus RunScreen(int argc, char** argv) {
   std::vector<Contingency> list;
   try {
     summary.times = TimesOf(outline, options, summary.notes);
+    if (command.Has("--tolerance")) {
+      const double width = ContingencyRangeWidth(summary.times);
+      if (options.search.tolerance > width) {
+        throw UsageError("la tolerancia de --tolerance (" + ShowNumber(options.search.tolerance) +
+                         " s) es mayor que el rango de duraciones de la falla (" +
+                         ShowNumber(width) + " s)");
+      }
+    }
     if (!options.list_file.empty()) {
       list = ReadContingencyList(outline, ReadWholeFile(options.list_file), options.list_file);
       read.push_back(IdentityOfFile(options.list_file, "the contingency list"));

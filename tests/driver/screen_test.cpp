@@ -261,6 +261,8 @@ TEST(ScreenCommand, RefusedCasesAndBadOptions) {
       {"screen NUEVEBAR --bus BARRA_7,", "--bus"},
       {"screen NUEVEBAR --fault-time 4", "posterior a la falla"},
       {"screen NUEVEBAR --step 0.00005", "--step"},
+      {"screen NUEVEBAR --tolerance 3", "mayor que el rango de duraciones de la falla (2.9000 s)"},
+      {"screen NUEVEBAR --tolerance=inf", "--tolerance"},
       {"screen NUEVEBAR --end", "--end"},
       {"screen NUEVEBAR --list x --no-open", "--list"},
       {"screen NUEVEBAR --abrir X", "--abrir"},
