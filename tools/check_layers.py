@@ -9,7 +9,8 @@ import sys
 # Bottom up.  The units of a study run (study/study_units.h) sit below every
 # subsystem that reads or writes through them; the rest of study/ sits above
 # the events; the small-signal analysis (modes/), which runs studies, above
-# it; the command-line reader and the front ends on top.
+# it; the energy-function estimate (energy/) on the modes' machines; the
+# command-line reader and the front ends on top.
 LAYERS = [
     ["recordio"],
     ["study/study_units", "study/result_layout"],
@@ -19,6 +20,7 @@ LAYERS = [
     ["events"],
     ["study"],
     ["modes"],
+    ["energy"],
     ["cli"],
     ["plot", "importer"],
     ["driver"],

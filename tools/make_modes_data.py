@@ -30,46 +30,26 @@ sys.path.insert(0, TOOLS)
 
 import casewriter  # noqa: E402
 import loadflow  # noqa: E402
+import make_examples  # noqa: E402
 import modes  # noqa: E402
 import reference  # noqa: E402
 
 FOLDER = os.path.join("tests", "data", "modos9")
+
+# The WSCC system's buses and lines are NUEVEBAR's; its step-up transformers
+# are nominal here and its machines undamped.
+WSCC = make_examples.load_case("nuevebar").CASE
 
 CASE = {
     "titles": [
         "SISTEMA WSCC DE 9 BARRAS Y 3 MAQUINAS, BASE 100 MVA, 60 HZ (MODELO CLASICO)",
         "FALLA TRIFASICA FRANCA EN BARRA_7 DE 0.10 A 0.18 S",
     ],
-    "frequency": 60.0,
-    "buses": [
-        {"name": "BARRA_1", "type": "slack", "V": 1.04, "TH": 0.0},
-        {"name": "BARRA_2", "type": "PV", "V": 1.025, "PG": 1.63},
-        {"name": "BARRA_3", "type": "PV", "V": 1.025, "PG": 0.85},
-        {"name": "BARRA_4", "type": "PQ"},
-        {"name": "BARRA_5", "type": "PQ", "PL": 1.25, "QL": 0.50},
-        {"name": "BARRA_6", "type": "PQ", "PL": 0.90, "QL": 0.30},
-        {"name": "BARRA_7", "type": "PQ"},
-        {"name": "BARRA_8", "type": "PQ", "PL": 1.00, "QL": 0.35},
-        {"name": "BARRA_9", "type": "PQ"},
-    ],
-    "lines": [
-        ("BARRA_4", "BARRA_5", 0.0100, 0.0850, 0.0, 0.1760),
-        ("BARRA_4", "BARRA_6", 0.0170, 0.0920, 0.0, 0.1580),
-        ("BARRA_5", "BARRA_7", 0.0320, 0.1610, 0.0, 0.3060),
-        ("BARRA_6", "BARRA_9", 0.0390, 0.1700, 0.0, 0.3580),
-        ("BARRA_7", "BARRA_8", 0.0085, 0.0720, 0.0, 0.1490),
-        ("BARRA_8", "BARRA_9", 0.0119, 0.1008, 0.0, 0.2090),
-    ],
-    "transformers": [
-        ("BARRA_1", "BARRA_4", 0.0, 0.0576, 0.0, 0.0, 0.0),
-        ("BARRA_2", "BARRA_7", 0.0, 0.0625, 0.0, 0.0, 0.0),
-        ("BARRA_3", "BARRA_9", 0.0, 0.0586, 0.0, 0.0, 0.0),
-    ],
-    "generators": [
-        ("MAQ_1", "BARRA_1", 0.0608, 23.64, 0.0),
-        ("MAQ_2", "BARRA_2", 0.1198, 6.40, 0.0),
-        ("MAQ_3", "BARRA_3", 0.1813, 3.01, 0.0),
-    ],
+    "frequency": WSCC["frequency"],
+    "buses": WSCC["buses"],
+    "lines": WSCC["lines"],
+    "transformers": [(t[0], t[1], t[2], t[3], 0.0, 0.0, 0.0) for t in WSCC["transformers"]],
+    "generators": [g[:4] + (0.0,) for g in WSCC["generators"]],
 }
 
 DAMPING = (0.10, 0.04, 0.02)

@@ -137,7 +137,16 @@ GeneratorRecord ReadGeneratorRecord(const StudyUnits& units, int k) {
   if (static_cast<float>(generator.xd) == 0.0f) {
     RefuseRecord(units, kGeneratorRecord, k, Assignment("XD'", generator.xd));
   }
+  // A negative reactance or inertia integrates to nonsense rather than failing.
+  if (static_cast<float>(generator.xd) < 0.0f) {
+    RefuseRecord(units, kGeneratorRecord, k,
+                 "REACTANCIA TRANSITORIA NEGATIVA (XD = " + RefusalValue(generator.xd) + ")");
+  }
   if (generator.h == 0.0) RefuseRecord(units, kGeneratorRecord, k, Assignment("H", generator.h));
+  if (generator.h < 0.0) {
+    RefuseRecord(units, kGeneratorRecord, k,
+                 "CONSTANTE DE INERCIA NEGATIVA (H = " + RefusalValue(generator.h) + ")");
+  }
   return generator;
 }
 

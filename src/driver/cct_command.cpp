@@ -3,15 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/clearing_report.h"
 #include "driver/file_units.h"
 #include "driver/search_options.h"
+#include "energy/study_estimate.h"
 #include "recordio/io_failure.h"
 #include "recordio/printable_text.h"
 #include "recordio/standard_output.h"
 #include "study/case_files.h"
-#include "study/case_name_check.h"
 #include "study/clearing_time.h"
 #include "study/exit_status.h"
 #include "study/study_units.h"
@@ -41,7 +42,7 @@ SearchSettings ReadCctSettings(const CommandLine& line) {
 }  // namespace
 
 const char* const kCctUsage =
-    "uso: kirvo cct CASE [--bus NOMBRE] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
+    "uso: kirvo cct CASO [--bus NOMBRE] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
     "                    [--scan] [--json]\n"
     "  duracion critica de la falla trifasica del caso (la primera F3, o la de la barra\n"
     "  NOMBRE): se mueven el evento que la despeja y todos los siguientes; la falla dura\n"
@@ -49,7 +50,9 @@ const char* const kCctUsage =
     "  biseccion sobre esas duraciones, o todas ellas con --scan (intervalos estables y\n"
     "  monotonia); estable mientras la mayor separacion angular de los rotores queda por\n"
     "  debajo de GRADOS (por omision: tolerancia 0.001 s, nunca menor que el paso; umbral\n"
-    "  180 grados); --json: el resultado como un objeto JSON\n";
+    "  180 grados); --json: el resultado como un objeto JSON.  Da tambien la estimacion\n"
+    "  del tiempo critico por la funcion de energia transitoria (superficie limite de\n"
+    "  energia potencial) y su diferencia con el de la simulacion\n";
 
 ExitStatus RunCct(int argc, char** argv) {
   CommandLine line;
@@ -58,22 +61,19 @@ ExitStatus RunCct(int argc, char** argv) {
     line = ReadSearchCommand(argc, argv, kCctOptions);
     settings = ReadCctSettings(line);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "kirvo cct: %s (vea kirvo --help)\n", error.what());
+    std::fprintf(stderr, "kirvo cct: %s (vea kirvo cct --help)\n", error.what());
     return kExitUsage;
   }
   if (line.help) {
     std::fputs(kCctUsage, stdout);
     return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
-  const std::string& case_name = line.case_name;
-  if (TrimmedLength(case_name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo cct: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("cct", line.case_name, location);
+      entered != kExitNormal) {
+    return entered;
   }
-  if (const std::size_t at = ControlBytePosition(case_name); at != 0) {
-    std::fprintf(stderr, "kirvo cct: %s\n", ControlByteRefusal(case_name, at).c_str());
-    return kExitRefused;
-  }
+  const std::string& case_name = location.name;
   const bool json = line.Has("--json");
   const std::string* bus = line.Value("--bus");
   FileNames names = FormFileNames(CaseName(case_name));
@@ -88,11 +88,13 @@ ExitStatus RunCct(int argc, char** argv) {
                    ShowNumber(settings.tolerance).c_str(), ShowNumber(width).c_str());
       return kExitUsage;
     }
-    ClearingSearchResult r = search.Search(settings);
+    const SearchWithEstimate found = SearchWithEnergyEstimate(search, settings);
+    const ClearingSearchResult& r = found.result;
+    const EnergyEstimate& energy = found.energy;
     if (json) {
-      std::printf("%s\n", ClearingJson(r).c_str());
+      std::printf("%s\n", ClearingJson(r, nullptr, &energy).c_str());
     } else {
-      PrintClearingText(stdout, r);
+      PrintClearingText(stdout, r, &energy);
     }
     return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };

@@ -97,7 +97,32 @@ std::string TrialJson(const ClearingTrial& t) {
 
 }  // namespace
 
-void PrintClearingText(std::FILE* out, const ClearingSearchResult& r) {
+std::optional<double> EnergyDuration(const ClearingSearchResult& r, const EnergyEstimate& energy) {
+  if (!energy.clearing_time) return std::nullopt;
+  return *energy.clearing_time - r.fault_time;
+}
+
+void PrintEnergyText(std::FILE* out, const ClearingSearchResult& r, const EnergyEstimate& energy) {
+  if (!energy.clearing_time) {
+    std::fprintf(out, "   estimacion por energia: no hay; %s\n", energy.missing.c_str());
+    return;
+  }
+  std::fprintf(out, "   estimacion por energia (superficie limite de energia potencial): despeje en "
+               "%.4f s (duracion de la falla %.4f s)\n",
+               *energy.clearing_time, *EnergyDuration(r, energy));
+  if (const std::optional<double> critical = CriticalDuration(r);
+      critical && r.verdict == ClearingVerdict::kBracketed) {
+    std::fprintf(out, "   diferencia con la simulacion: %+.4f s (estimacion menos tiempo critico "
+                 "de despeje %s s)\n",
+                 *energy.clearing_time - (r.fault_time + *critical),
+                 ShowNumber(r.fault_time + *critical).c_str());
+  } else {
+    std::fprintf(out, "   la simulacion no da un tiempo critico con que compararla\n");
+  }
+}
+
+void PrintClearingText(std::FILE* out, const ClearingSearchResult& r,
+                       const EnergyEstimate* energy) {
   std::fprintf(out, " TIEMPO CRITICO DE DESPEJE: falla trifasica en la barra %s desde %s s\n",
                PrintableText(r.fault_bus).c_str(), ShowNumber(r.fault_time).c_str());
   std::fprintf(out, "   criterio: separacion angular maxima menor que %s grados; tolerancia %s s%s; "
@@ -145,9 +170,11 @@ void PrintClearingText(std::FILE* out, const ClearingSearchResult& r) {
                              : "ATENCION: la estabilidad NO es monotona en la duracion",
                  intervals.c_str());
   }
+  if (energy != nullptr) PrintEnergyText(out, r, *energy);
 }
 
-std::string ClearingJson(const ClearingSearchResult& r, const std::vector<std::string>* opened) {
+std::string ClearingJson(const ClearingSearchResult& r, const std::vector<std::string>* opened,
+                         const EnergyEstimate* energy) {
   const std::optional<double> critical = CriticalDuration(r);
   std::string json = "{\"fault_bus\":" + JsonString(r.fault_bus);
   if (opened != nullptr) {
@@ -187,6 +214,13 @@ std::string ClearingJson(const ClearingSearchResult& r, const std::vector<std::s
               "," + JsonNumber(r.stable_intervals[i].last) + "]";
     }
     json += "]";
+  }
+  if (energy != nullptr) {
+    json += ",\"energy_estimate\":" +
+            (energy->clearing_time ? JsonNumber(*energy->clearing_time) : std::string("null"));
+    json += ",\"energy_duration\":" + Optional(EnergyDuration(r, *energy));
+    json += ",\"energy_note\":" +
+            (energy->clearing_time ? std::string("null") : JsonString(energy->missing));
   }
   json += ",\"trials\":[";
   for (std::size_t i = 0; i < r.trials.size(); ++i) {

@@ -13,6 +13,10 @@
 // "unstable"), largest_separation, time_of_largest, leading, lagging}], and
 // opened (the links opened, "FROM-TO") when given.  Seconds and degrees,
 // shortest exact decimal form; a separation that is not a number is null.
+// With an energy estimate (energy/clearing_estimate.h) also
+// energy_estimate (the estimated critical clearing time, null when there is
+// none), energy_duration (the same less fault_time) and energy_note (why
+// there is none, else null).
 #ifndef KIRVO_DRIVER_CLEARING_REPORT_H_
 #define KIRVO_DRIVER_CLEARING_REPORT_H_
 
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "energy/clearing_estimate.h"
 #include "study/clearing_search.h"
 
 namespace kirvo {
@@ -39,11 +44,20 @@ const char* VerdictWord(ClearingVerdict verdict);
 std::optional<double> CriticalDuration(const ClearingSearchResult& r);
 
 // The `kirvo cct` text.
-void PrintClearingText(std::FILE* out, const ClearingSearchResult& r);
+void PrintClearingText(std::FILE* out, const ClearingSearchResult& r,
+                       const EnergyEstimate* energy = nullptr);
+
+// The energy estimate's lines of the text: the estimate beside the
+// time-domain value and their difference, or why there is none.
+void PrintEnergyText(std::FILE* out, const ClearingSearchResult& r, const EnergyEstimate& energy);
 
 // One JSON object (no line end).
 std::string ClearingJson(const ClearingSearchResult& r,
-                         const std::vector<std::string>* opened = nullptr);
+                         const std::vector<std::string>* opened = nullptr,
+                         const EnergyEstimate* energy = nullptr);
+
+// The estimated critical fault duration, when there is an estimate.
+std::optional<double> EnergyDuration(const ClearingSearchResult& r, const EnergyEstimate& energy);
 
 }  // namespace kirvo
 

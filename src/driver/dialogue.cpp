@@ -64,10 +64,13 @@ void WriteReportPreamble(const StudyUnits& units, const FileNames& names) {
   WriteBanner(*units.report);
   WriteRecord(*units.report, kCaseFileLine, {names.case_file});
   // The list names the accelerating powers before the electrical powers.
+  // A batch run leaves it out of the console, whose lines are then its
+  // messages alone; its summary names the files.
   const auto& r = names.results;
-  for (RecordUnit* unit : {units.console, units.report}) {
-    WriteRecord(*unit, kFileList, {names.report, r[0], r[1], r[2], r[4], r[3]});
+  if (units.interactive) {
+    WriteRecord(*units.console, kFileList, {names.report, r[0], r[1], r[2], r[4], r[3]});
   }
+  WriteRecord(*units.report, kFileList, {names.report, r[0], r[1], r[2], r[4], r[3]});
 }
 
 }  // namespace kirvo

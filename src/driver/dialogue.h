@@ -27,7 +27,8 @@ bool CheckCaseName(RecordUnit& console, std::string_view answer, CaseName& name)
 // Banner, prompt, answer (A80), length check.  Returns false when refused.
 bool AskCaseName(RecordUnit& console, CaseName& name);
 
-// Report: banner and case-file line; console and report: the file list.
+// Report: banner and case-file line; report, and the console of an
+// interactive run: the file list.
 void WriteReportPreamble(const StudyUnits& units, const FileNames& names);
 
 }  // namespace kirvo

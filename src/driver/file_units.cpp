@@ -180,8 +180,9 @@ bool InputFileUnit::Get(std::string& record) {
   return reader_.TakeRecord(record);
 }
 
-ConsoleUnit::ConsoleUnit()
-    : out_(STDOUT_FILENO, "console (standard output)"),
+ConsoleUnit::ConsoleUnit(int output_fd)
+    : out_(output_fd,
+           output_fd == STDERR_FILENO ? "console (standard error)" : "console (standard output)"),
       in_(STDIN_FILENO, "console (standard input)") {}
 
 void ConsoleUnit::Flush() { out_.Flush(); }

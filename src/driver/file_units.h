@@ -132,10 +132,12 @@ class InputFileUnit : public RecordUnit {
 };
 
 // Standard input and output.  Output is flushed at every record end, when
-// a record is left open, and before every read.
+// a record is left open, and before every read.  A batch run writes its
+// console lines to standard error instead (output_fd), so that standard
+// output carries its summary alone.
 class ConsoleUnit : public RecordUnit {
  public:
-  ConsoleUnit();
+  explicit ConsoleUnit(int output_fd = 1);
   std::string Describe() const override { return "console (standard input/output)"; }
   void Flush() override;
 

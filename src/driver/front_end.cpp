@@ -1,19 +1,24 @@
 #include "driver/front_end.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "casedata/case_data.h"
+#include "cli/case_path.h"
+#include "driver/batch_summary.h"
 #include "driver/dialogue.h"
 #include "driver/file_units.h"
 #include "driver/run_lock.h"
 #include "driver/run_signals.h"
 #include "recordio/io_failure.h"
-#include "recordio/printable_text.h"
 #include "recordio/standard_output.h"
+#include "study/case_files.h"
 #include "study/exit_status.h"
+#include "study/result_layout.h"
 #include "study/run_study.h"
 #include "study/swing_watch.h"
 
@@ -139,23 +144,47 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
   return outcome;
 }
 
-// The batch run's closing summary on standard output; false when it could
-// not be written.
-bool PrintSummary(const CaseData& data, const SeparationWatch& watch) {
-  std::printf(" RESUMEN: %d periodos, %ld pasos de integracion", data.schedule.nestados,
-              watch.steps());
-  // Machine names come from the case file: shown with their control bytes
-  // as escapes, as the diagnostics show them.
-  auto machine = [&](int i) { return PrintableText(data.node_name[i].trimmed()); };
-  if (watch.non_finite()) {
-    std::printf("; el estado de la maquina %s deja de ser finito en t = %.3f s",
-                machine(watch.non_finite_machine()).c_str(), watch.non_finite_time());
-  } else if (watch.any_step() && data.ng > 1) {
-    std::printf("; separacion angular maxima %.3f grados entre %s y %s en t = %.3f s",
-                watch.largest_separation(), machine(watch.leading_machine()).c_str(),
-                machine(watch.lagging_machine()).c_str(), watch.time_of_largest());
+// The batch run's closing summary on standard output, as text or JSON;
+// false when it could not be written.
+bool PrintSummary(const BatchOptions& options, const CaseLocation& location, const CaseData& data,
+                  const SeparationWatch& watch) {
+  auto name_of = [&](int machine) { return std::string(data.node_name[machine].trimmed()); };
+  BatchSummary summary;
+  summary.case_name = location.name.substr(0, location.name.find_last_not_of(' ') + 1);
+  summary.folder = location.folder;
+  summary.periods = data.schedule.nestados;
+  summary.steps = watch.steps();
+  for (int i = 1; i <= data.ng; ++i) summary.machines.push_back(name_of(i));
+  summary.has_separation = watch.any_step() && data.ng > 1;
+  if (summary.has_separation) {
+    summary.largest = watch.largest_separation();
+    summary.leading = name_of(watch.leading_machine());
+    summary.lagging = name_of(watch.lagging_machine());
+    summary.time_of_largest = watch.time_of_largest();
   }
-  std::printf("\n");
+  summary.non_finite = watch.non_finite();
+  if (summary.non_finite) {
+    summary.non_finite_machine = name_of(watch.non_finite_machine());
+    summary.non_finite_time = watch.non_finite_time();
+  }
+  summary.threshold = watch.threshold();
+  summary.stable = watch.stable();
+  summary.reached = watch.reached();
+  if (summary.reached) {
+    summary.time_reached = watch.time_reached();
+    summary.ahead = name_of(watch.reached_ahead());
+    summary.behind = name_of(watch.reached_behind());
+  }
+  const FileNames& names = data.file_names;
+  summary.files.push_back(OpenedName(names.report));
+  // In the order of the dialogue's list of files.
+  for (ResultFile file : {ResultFile::kAngle, ResultFile::kSpeed, ResultFile::kAcceleration,
+                          ResultFile::kAcceleratingPower, ResultFile::kElectricalPower}) {
+    summary.files.push_back(OpenedName(names.results[static_cast<int>(file)]));
+  }
+  summary.files.emplace_back(kDebugFileName);
+  const std::string text = options.json ? SummaryJson(summary) : SummaryText(summary);
+  std::fputs(text.c_str(), stdout);
   return FinishStandardOutput();
 }
 
@@ -177,23 +206,27 @@ ExitStatus RunInteractive() {
   return RunOnUnits(console, name, /*interactive=*/true).status;
 }
 
-ExitStatus RunBatch(std::string_view case_name) {
+ExitStatus RunBatch(const BatchOptions& options) {
   CatchInterrupts();
-  ConsoleUnit console;
+  ConsoleUnit console(STDERR_FILENO);
+  const CaseLocation location = LocateCase(options.case_name);
   CaseName name;
   const ExitStatus checked = RunToExitStatus(
-      [&] { return CheckCaseName(console, case_name, name) ? kExitNormal : kExitRefused; },
+      [&] { return CheckCaseName(console, location.name, name) ? kExitNormal : kExitRefused; },
       RefusalAlreadyShown);
   if (checked != kExitNormal) return checked;
-  SeparationWatch watch;
+  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
+    std::fprintf(stderr, "kirvo: %s\n", failed.c_str());
+    return kExitIoFailure;
+  }
+  SeparationWatch watch(options.threshold);
   ProgressLine progress;
   BothObservers observers(watch, progress);
   RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
-  if (outcome.status == kExitNormal && !PrintSummary(*outcome.study.data, watch)) {
-    return kExitIoFailure;
-  }
-  return outcome.status;
+  if (outcome.status != kExitNormal) return outcome.status;
+  if (!PrintSummary(options, location, *outcome.study.data, watch)) return kExitIoFailure;
+  return options.strict && !watch.stable() ? kExitUnstable : kExitNormal;
 }
 
 }  // namespace kirvo

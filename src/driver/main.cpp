@@ -1,81 +1,122 @@
 // kirvo: transient (first-swing) stability study of a power system.
 //
 // Without arguments the program holds its console dialogue; with a case
-// name it runs that case in batch.  See --help.
+// name it runs that case in batch; a first word naming a command runs that
+// command.  See kirvo help.
 #include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/cct_command.h"
 #include "driver/front_end.h"
-#include "importer/import_command.h"
-#include "driver/screen_command.h"
-#include "driver/run_signals.h"
 #include "driver/modes_command.h"
+#include "driver/run_signals.h"
+#include "driver/screen_command.h"
+#include "importer/import_command.h"
+#include "plot/export_command.h"
 #include "plot/plot_command.h"
 #include "recordio/standard_output.h"
 #include "study/exit_status.h"
 
 namespace {
 
-// The commands, by their first word: one line each.
+// The commands, by their first word, in the order of the help: one line
+// each, with the command's own usage text.
 struct Command {
   std::string_view name;
   kirvo::ExitStatus (*run)(int argc, char** argv);  // argv[1] is the command's name
+  const char* const* usage;
 };
 constexpr Command kCommands[] = {
-    {"cct", kirvo::RunCct},
-    {"plot", kirvo::RunPlot},
-    {"import", kirvo::RunImport},
-    {"screen", kirvo::RunScreen},
-    {"modes", kirvo::RunModes},
+    {"cct", kirvo::RunCct, &kirvo::kCctUsage},
+    {"screen", kirvo::RunScreen, &kirvo::kScreenUsage},
+    {"modes", kirvo::RunModes, &kirvo::kModesUsage},
+    {"plot", kirvo::RunPlot, &kirvo::kPlotUsage},
+    {"export", kirvo::RunExport, &kirvo::kExportUsage},
+    {"import", kirvo::RunImport, &kirvo::kImportUsage},
 };
 
-// The batch run's options (none yet): one line each.
-const std::vector<kirvo::OptionSpec> kBatchOptions = {};
+// The batch run's options: one line each.
+constexpr kirvo::OptionSpec kBatchOptions[] = {
+    {"--threshold", true},
+    {"--strict", false},
+    {"--json", false},
+};
 
-constexpr std::string_view kUsage =
-    "uso: kirvo                 estudio interactivo (pregunta el nombre del caso)\n"
-    "     kirvo CASE            estudio por lotes de CASE.EST, sin dialogo; imprime un resumen\n"
-    "     kirvo cct CASE [--bus NOMBRE] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
-    "                    [--scan] [--json]\n"
-    "                           duracion critica de la falla trifasica del caso (la primera\n"
-    "                           F3, o la de la barra NOMBRE), en pasos enteros del periodo\n"
-    "                           de falla, por biseccion o, con --scan, probandolas todas;\n"
-    "                           estable mientras la mayor separacion angular de los rotores\n"
-    "                           queda por debajo de GRADOS (por omision: tolerancia 0.001 s,\n"
-    "                           nunca menor que el paso; umbral 180 grados); --json: JSON\n"
-    "     kirvo screen CASE [--bus A,B,...] [--list ARCHIVO] [--no-open] [--fault-time S]\n"
-    "                    [--end S] [--step S] [--jobs N] [--target S] [--tolerance S]\n"
-    "                    [--threshold GRADOS] [--scan] [--json]\n"
-    "                           duracion critica de cada contingencia: falla en cada barra\n"
-    "                           despejada abriendo cada enlace de la barra (y sin abrir\n"
-    "                           nada); tabla ordenada, CASE_screen.csv y CASE_screen.html\n"
-    "                           (barras coloreadas contra --target, 0.1 s por omision);\n"
-    "                           --jobs: busquedas en paralelo (por omision, los nucleos)\n"
-    "     kirvo modes CASE [--state N] [--json]\n"
-    "                           modos electromecanicos del modelo clasico linealizado en el\n"
-    "                           equilibrio de prefalla (o en el estado al comienzo del\n"
-    "                           periodo N): valor propio, frecuencia, razon de\n"
-    "                           amortiguamiento y factores de participacion de las maquinas\n"
-    "     kirvo plot CASE [--reference N]\n"
-    "                           curvas de oscilacion de una corrida terminada: CASE.html y un\n"
-    "                           SVG por magnitud; angulos tambien relativos a la maquina N\n"
-    "                           (por omision 1)\n"
-    "     kirvo import CASO.m --machines MAQUINAS.csv [--fault BARRA] [--clear S] ...\n"
-    "                           un caso MATPOWER y su tabla de maquinas se vuelven el\n"
-    "                           archivo de caso NOMBRE.EST, con su flujo de carga resuelto\n"
-    "                           (ver kirvo import --help)\n"
-    "     kirvo --help          este texto\n"
-    "     kirvo --version       la version del programa\n"
+constexpr const char* kBatchUsage =
+    "uso: kirvo CASO [--threshold GRADOS] [--strict] [--json]\n"
+    "  estudio por lotes de CASO.EST, sin dialogo ni pausas: escribe los mismos archivos que\n"
+    "  la corrida interactiva; la salida estandar lleva solo el resumen y el veredicto,\n"
+    "  ESTABLE, o PIERDE SINCRONISMO cuando la mayor separacion angular de los rotores llega\n"
+    "  al umbral (con cuando y entre que maquinas); los demas mensajes van a la salida de\n"
+    "  errores.  CASO puede llevar .EST y una carpeta (casos/CASO1.EST): el caso corre en su\n"
+    "  carpeta, donde queda todo lo que escribe, la traza KIRVOPAX.DBG incluida\n"
+    "  --threshold G   umbral del veredicto, en grados (por omision 180)\n"
+    "  --strict        estado de salida 4 cuando el caso pierde sincronismo\n"
+    "  --json          el resumen como un objeto JSON, y nada mas\n";
+
+constexpr const char* kHead =
+    "kirvo: estudio de estabilidad transitoria (primera oscilacion) de un sistema electrico\n"
+    "\n"
+    "uso: kirvo\n"
+    "  estudio interactivo: pregunta el nombre del caso (a lo sumo 30 caracteres)\n";
+
+constexpr const char* kTail =
+    "uso: kirvo help [COMANDO]\n"
+    "  este texto, o la ayuda de un comando (lo mismo que kirvo --help, kirvo COMANDO --help)\n"
+    "uso: kirvo --version\n"
+    "  la version del programa\n"
+    "\n"
     "las opciones se escriben --opcion=valor o --opcion valor\n"
-    "estado de salida (exit status): 0 fin normal, 1 falla de entrada/salida, 2 caso\n"
-    "rechazado o corrida abortada, 3 linea de comandos incorrecta, 130 corrida\n"
-    "interrumpida por SIGINT, 143 detenida por SIGTERM (ambas con todos los archivos\n"
-    "vaciados a disco)\n";
+    "estado de salida (exit status): 0 fin normal; 1 falla de entrada/salida (o falta un\n"
+    "archivo de la corrida); 2 caso rechazado o corrida abortada (plot y export: resultados\n"
+    "de una corrida sin terminar o de un caso cambiado); 3 linea de comandos incorrecta;\n"
+    "4 con --strict, el caso pierde sincronismo; 130 corrida interrumpida por SIGINT, 143\n"
+    "detenida por SIGTERM (ambas con todos los archivos vaciados a disco)\n";
+
+// The whole help: every command with every option, each from its own text.
+void PrintHelp() {
+  std::fputs(kHead, stdout);
+  std::fputs("\n", stdout);
+  std::fputs(kBatchUsage, stdout);
+  for (const Command& command : kCommands) {
+    std::fputs("\n", stdout);
+    std::fputs(*command.usage, stdout);
+  }
+  std::fputs("\n", stdout);
+  std::fputs(kTail, stdout);
+}
+
+int Finish() {
+  return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
+}
+
+// kirvo help [COMMAND].
+int Help(int argc, char** argv) {
+  if (argc == 2) {
+    PrintHelp();
+    return Finish();
+  }
+  const std::string_view topic = argv[2];
+  for (const Command& command : kCommands) {
+    if (argc == 3 && topic == command.name) {
+      std::fputs(*command.usage, stdout);
+      return Finish();
+    }
+  }
+  std::string names;
+  for (const Command& command : kCommands) names += " " + std::string(command.name);
+  if (argc > 3) {
+    std::fprintf(stderr, "kirvo help: un solo comando, no tambien '%s'\n", argv[3]);
+  } else {
+    std::fprintf(stderr, "kirvo help: no hay un comando '%s'; los comandos son:%s\n", argv[2],
+                 names.c_str());
+  }
+  return kirvo::kExitUsage;
+}
 
 }  // namespace
 
@@ -85,21 +126,39 @@ int main(int argc, char** argv) {
   std::string_view first = argv[1];
   if (first == "--version") {
     std::fputs("kirvo 2.3\n", stdout);
-    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
+    return Finish();
   }
+  if (first == "help") return Help(argc, argv);
   for (const Command& command : kCommands) {
     if (first == command.name) return command.run(argc, argv);
   }
   kirvo::CommandLine line;
-  const std::string error = kirvo::ReadCommandLine(
+  std::string error = kirvo::ReadCommandLine(
       std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), kBatchOptions, line);
+  kirvo::BatchOptions options;
+  if (error.empty() && !line.help) {
+    error = kirvo::MissingCaseName(line.case_name, kirvo::LocateCase(line.case_name));
+  }
+  if (error.empty()) {
+    if (const std::string* value = line.Value("--threshold")) {
+      if (!kirvo::ReadPositiveNumber(*value, options.threshold)) {
+        error = "--threshold necesita un numero positivo de grados, no '" + *value + "'";
+      }
+    }
+  }
   if (!error.empty()) {
-    std::fprintf(stderr, "kirvo: %s\n%s", error.c_str(), kUsage.data());
+    // The error, the synopsis of the batch run and where the rest is.
+    const std::string_view synopsis(kBatchUsage);
+    std::fprintf(stderr, "kirvo: %s\n%.*s\n(kirvo help: cada comando y sus opciones)\n",
+                 error.c_str(), static_cast<int>(synopsis.find('\n')), synopsis.data());
     return kirvo::kExitUsage;
   }
   if (line.help) {
-    std::fputs(kUsage.data(), stdout);
-    return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
+    PrintHelp();
+    return Finish();
   }
-  return kirvo::RunBatch(line.case_name);
+  options.case_name = line.case_name;
+  options.strict = line.Has("--strict");
+  options.json = line.Has("--json");
+  return kirvo::RunBatch(options);
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/file_units.h"
 #include "modes/study_state.h"
@@ -25,7 +26,7 @@ constexpr OptionSpec kModesOptions[] = {
 };
 
 ExitStatus UsageError(const std::string& what) {
-  std::fprintf(stderr, "kirvo modes: %s (vea kirvo --help)\n", what.c_str());
+  std::fprintf(stderr, "kirvo modes: %s (vea kirvo modes --help)\n", what.c_str());
   return kExitUsage;
 }
 
@@ -155,7 +156,7 @@ std::string ModesJson(const std::vector<ElectromechanicalMode>& modes,
 }
 
 const char* const kModesUsage =
-    "uso: kirvo modes CASE [--state N] [--json]\n"
+    "uso: kirvo modes CASO [--state N] [--json]\n"
     "  modos electromecanicos del modelo clasico linealizado en el equilibrio de prefalla\n"
     "  (o, con --state N, en la red del periodo N y los angulos al comienzo de ese periodo):\n"
     "  valor propio, frecuencia, razon de amortiguamiento y factores de participacion de\n"
@@ -180,15 +181,12 @@ ExitStatus RunModes(int argc, char** argv) {
     return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
   const bool json = line.Has("--json");
-  const std::string& case_name = line.case_name;
-  if (TrimmedLength(case_name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo modes: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("modes", line.case_name, location);
+      entered != kExitNormal) {
+    return entered;
   }
-  if (const std::size_t at = ControlBytePosition(case_name); at != 0) {
-    std::fprintf(stderr, "kirvo modes: %s\n", ControlByteRefusal(case_name, at).c_str());
-    return kExitRefused;
-  }
+  const std::string& case_name = location.name;
   const FileNames names = FormFileNames(CaseName(case_name));
   auto analyse = [&] {
     const std::string file_name(names.case_file.view());

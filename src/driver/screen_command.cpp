@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/clearing_report.h"
 #include "driver/file_units.h"
 #include "driver/screen_outputs.h"
 #include "driver/search_options.h"
+#include "energy/study_estimate.h"
 #include "events/event_section.h"
 #include "events/event_words.h"
 #include "plot/text_file.h"
@@ -174,7 +176,9 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
         ClearingTimeCase search(ContingencyCase(outline, outcome.contingency, summary.times),
                                 case_file_name,
                                 std::string(outcome.contingency.fault_bus.view()));
-        outcome.result = search.Search(o.search);
+        SearchWithEstimate found = SearchWithEnergyEstimate(search, o.search);
+        outcome.result = std::move(found.result);
+        outcome.energy = std::move(found.energy);
       } catch (const StudyStopped& refused) {
         outcome.error = PrintableText(refused.reason);
       } catch (const IoFailure& failure) {
@@ -204,7 +208,7 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
 }  // namespace
 
 const char* const kScreenUsage =
-    "uso: kirvo screen CASE [--bus A,B,...] [--list ARCHIVO] [--no-open] [--fault-time S]\n"
+    "uso: kirvo screen CASO [--bus A,B,...] [--list ARCHIVO] [--no-open] [--fault-time S]\n"
     "                       [--end S] [--step S] [--jobs N] [--target S] [--tolerance S]\n"
     "                       [--threshold GRADOS] [--scan] [--json]\n"
     "  duracion critica de cada contingencia del caso: una falla trifasica franca en cada\n"
@@ -213,9 +217,11 @@ const char* const kScreenUsage =
     "  contingencia por enlace, y sin abrir nada (salvo --no-open); o las de --list (una\n"
     "  por linea: la barra en falla y los enlaces DESDE-HASTA que se abren).  El paso y el\n"
     "  fin son los del caso (o --step, --end); el criterio, el de kirvo cct.  Escribe la\n"
-    "  tabla ordenada, CASE_screen.csv y CASE_screen.html (barras en rojo cuando la\n"
+    "  tabla ordenada, CASO_screen.csv y CASO_screen.html (barras en rojo cuando la\n"
     "  duracion critica es menor que --target, 0.1 s por omision); --json: un arreglo\n"
-    "  JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la maquina)\n";
+    "  JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la maquina).\n"
+    "  Cada contingencia lleva tambien la duracion critica estimada por la funcion de\n"
+    "  energia transitoria (columna ENERGIA)\n";
 
 ExitStatus RunScreen(int argc, char** argv) {
   CommandLine command;
@@ -224,23 +230,20 @@ ExitStatus RunScreen(int argc, char** argv) {
     command = ReadSearchCommand(argc, argv, kScreenOptions);
     options = ReadOptions(command);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "kirvo screen: %s (vea kirvo --help)\n", error.what());
+    std::fprintf(stderr, "kirvo screen: %s (vea kirvo screen --help)\n", error.what());
     return kExitUsage;
   }
   if (command.help) {
     std::fputs(kScreenUsage, stdout);
     return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
-  if (TrimmedLength(command.case_name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo screen: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("screen", command.case_name, location);
+      entered != kExitNormal) {
+    return entered;
   }
-  if (const std::size_t at = ControlBytePosition(command.case_name); at != 0) {
-    std::fprintf(stderr, "kirvo screen: %s\n", ControlByteRefusal(command.case_name, at).c_str());
-    return kExitRefused;
-  }
-  const FileNames names = FormFileNames(CaseName(command.case_name));
-  const std::string case_name = std::string(CaseName(command.case_name).trimmed());
+  const FileNames names = FormFileNames(CaseName(location.name));
+  const std::string case_name = std::string(CaseName(location.name).trimmed());
   ScreenSummary summary;
   summary.case_name = case_name;
   summary.threshold_degrees = options.search.threshold_degrees;
@@ -291,7 +294,7 @@ ExitStatus RunScreen(int argc, char** argv) {
     std::fprintf(stderr, "kirvo screen: %s\n", PrintableText(error.what()).c_str());
     return kExitUsage;
   }
-  for (const Contingency& c : list) summary.outcomes.push_back({c, std::nullopt, {}});
+  for (const Contingency& c : list) summary.outcomes.push_back({c, std::nullopt, std::nullopt, {}});
   RunSearches(summary, outline, options, std::string(names.case_file.view()));
 
   ExitStatus status = kExitNormal;
@@ -315,7 +318,9 @@ ExitStatus RunScreen(int argc, char** argv) {
     std::printf("%s\n", ScreenJson(summary).c_str());
   } else {
     PrintScreenTable(stdout, summary);
-    std::printf(" archivos: %s_screen.csv, %s_screen.html\n", case_name.c_str(), case_name.c_str());
+    std::printf(" archivos: %s, %s\n",
+                InCaseFolder(location.folder, case_name + "_screen.csv").c_str(),
+                InCaseFolder(location.folder, case_name + "_screen.html").c_str());
   }
   if (!FinishStandardOutput()) status = kExitIoFailure;
   return status;

@@ -67,6 +67,18 @@ std::string BracketText(const ScreenOutcome& o) {
   return "[" + low + ", " + high + "]";
 }
 
+std::string Fixed(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+// The estimated critical duration as the table shows it.
+std::string EnergyText(const ScreenOutcome& o) {
+  if (!o.result || !o.energy || !o.energy->clearing_time) return "no hay";
+  return Fixed(*EnergyDuration(*o.result, *o.energy), 4);
+}
+
 // The unstable trial's separation and its two machines, as the table and
 // the page show them (empty without an unstable trial).  A trial whose
 // state went non-finite shows that, and the machine, instead of the
@@ -108,12 +120,6 @@ tr.corto td.num.critica { color: #b00020; font-weight: bold; }
 constexpr const char* kMonotonyUnchecked =
     "monotonia: no verificada (--scan prueba todas las duraciones de cada contingencia)";
 
-std::string Fixed(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
-
 constexpr const char* kShortColour = "#d0342c";   // critical below the target
 constexpr const char* kEnoughColour = "#2e8b57";  // at or above the target
 constexpr const char* kErrorColour = "#999999";
@@ -151,6 +157,9 @@ std::string OutcomeNote(const ScreenOutcome& o) {
                     r.unstable->non_finite_time);
       notes.push_back("el estado de la maquina " + r.unstable->non_finite_machine + buffer);
     }
+    if (o.energy && !o.energy->clearing_time) {
+      notes.push_back("sin estimacion por energia: " + o.energy->missing);
+    }
   }
   std::string text;
   for (const std::string& n : notes) text += (text.empty() ? "" : "; ") + n;
@@ -168,18 +177,20 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s) {
   std::fprintf(out, "   duraciones de la falla en s (pasos enteros de %s s); separacion en grados\n",
                ShowNumber(s.times.step).c_str());
   if (!s.scanned) std::fprintf(out, "   %s\n", kMonotonyUnchecked);
-  std::fprintf(out, "%4s  %-8s  %-24s  %-10s  %-20s  %10s  %-17s  %s\n", "N", "BARRA",
-               "ENLACES ABIERTOS", "CRITICA", "INTERVALO", "SEPARACION", "ENTRE", "NOTA");
+  std::fprintf(out, "   ENERGIA: la duracion critica estimada por la funcion de energia transitoria\n");
+  std::fprintf(out, "%4s  %-8s  %-24s  %-10s  %-20s  %-8s  %10s  %-17s  %s\n", "N", "BARRA",
+               "ENLACES ABIERTOS", "CRITICA", "INTERVALO", "ENERGIA", "SEPARACION", "ENTRE",
+               "NOTA");
   const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     const ScreenOutcome& o = s.outcomes[order[rank]];
     std::string separation, between;
     UnstableSeparation(o, "-", separation, between);
-    std::fprintf(out, "%4zu  %-8s  %-24s  %-10s  %-20s  %10s  %-17s  %s\n", rank + 1,
+    std::fprintf(out, "%4zu  %-8s  %-24s  %-10s  %-20s  %-8s  %10s  %-17s  %s\n", rank + 1,
                  PrintableText(o.contingency.fault_bus.trimmed()).c_str(),
                  PrintableText(OpenedLabel(o.contingency)).c_str(), CriticalText(o).c_str(),
-                 BracketText(o).c_str(), separation.c_str(), PrintableText(between).c_str(),
-                 PrintableText(OutcomeNote(o)).c_str());
+                 BracketText(o).c_str(), EnergyText(o).c_str(), separation.c_str(),
+                 PrintableText(between).c_str(), PrintableText(OutcomeNote(o)).c_str());
   }
 }
 
@@ -187,7 +198,7 @@ std::string ScreenCsv(const ScreenSummary& s) {
   std::string csv =
       "rank,fault_bus,opened,verdict,critical_duration,stable_duration,unstable_duration,"
       "resolution,range_low,range_high,unstable_separation,unstable_leading,unstable_lagging,"
-      "isolates,narrowed,monotone,trials,note\n";
+      "isolates,narrowed,monotone,trials,energy_estimate,energy_duration,note\n";
   const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     const ScreenOutcome& o = s.outcomes[order[rank]];
@@ -216,12 +227,16 @@ std::string ScreenCsv(const ScreenSummary& s) {
       f.push_back(r.narrowed ? "1" : "0");
       f.push_back(!r.monotone ? "" : (*r.monotone ? "1" : "0"));
       f.push_back(std::to_string(r.trials.size()));
+      f.push_back(o.energy ? CsvNumber(o.energy->clearing_time) : "");
+      f.push_back(o.energy ? CsvNumber(EnergyDuration(r, *o.energy)) : "");
     } else {
       for (int i = 0; i < 9; ++i) f.push_back("");
       f.push_back(o.contingency.isolates ? "1" : "0");
       f.push_back("");
       f.push_back("");
       f.push_back("0");
+      f.push_back("");
+      f.push_back("");
     }
     f.push_back(CsvField(OutcomeNote(o)));
     std::string line;
@@ -240,7 +255,7 @@ std::string ScreenJson(const ScreenSummary& s) {
     for (const auto& link : o.contingency.opened) opened.push_back(LinkLabel(link));
     std::string object;
     if (o.result) {
-      object = ClearingJson(*o.result, &opened);
+      object = ClearingJson(*o.result, &opened, o.energy ? &*o.energy : nullptr);
       object.pop_back();
     } else {
       object = "{\"fault_bus\":" + JsonString(std::string(o.contingency.fault_bus.trimmed())) +
@@ -249,6 +264,7 @@ std::string ScreenJson(const ScreenSummary& s) {
         object += (i > 0 ? "," : "") + JsonString(opened[i]);
       }
       object += "],\"verdict\":\"error\",\"error\":" + JsonString(o.error);
+      object += ",\"energy_estimate\":null,\"energy_duration\":null,\"energy_note\":null";
     }
     object += ",\"rank\":" + std::to_string(rank + 1);
     object += std::string(",\"isolates\":") + (o.contingency.isolates ? "true" : "false") + "}";
@@ -333,8 +349,9 @@ std::string ScreenHtml(const ScreenSummary& s) {
          "<figcaption>Duracion critica de la falla por contingencia (en rojo, menor que el "
          "objetivo)</figcaption>\n</figure>\n";
   out += "<table id=\"contingencias\">\n<thead><tr><th>N</th><th>Barra</th><th>Enlaces "
-         "abiertos</th><th>Duracion critica (s)</th><th>Intervalo (s)</th><th>Separacion "
-         "(grados)</th><th>Entre</th><th>Nota</th></tr></thead>\n<tbody>\n";
+         "abiertos</th><th>Duracion critica (s)</th><th>Intervalo (s)</th><th>Estimacion por "
+         "energia (s)</th><th>Separacion (grados)</th><th>Entre</th><th>Nota</th></tr>"
+         "</thead>\n<tbody>\n";
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     const ScreenOutcome& o = s.outcomes[order[rank]];
     const bool shorter = o.result && RankValue(o) < s.target;
@@ -345,6 +362,7 @@ std::string ScreenHtml(const ScreenSummary& s) {
            XmlEscape(std::string(o.contingency.fault_bus.trimmed())) + "</td><td>" +
            XmlEscape(OpenedLabel(o.contingency)) + "</td><td class=\"num critica\">" +
            XmlEscape(CriticalText(o)) + "</td><td class=\"num\">" + XmlEscape(BracketText(o)) +
+           "</td><td class=\"num energia\">" + XmlEscape(EnergyText(o)) +
            "</td><td class=\"num\">" + separation + "</td><td>" + XmlEscape(between) +
            "</td><td>" + XmlEscape(OutcomeNote(o)) + "</td></tr>\n";
   }

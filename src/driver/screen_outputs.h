@@ -23,7 +23,16 @@
 //   narrowed         1 when the range was narrowed, else 0
 //   monotone         1, 0, or empty when not checked
 //   trials           the study runs of the search
-//   note             narrowing, monotony, isolation or error, in words
+//   energy_estimate  the energy estimate of the critical clearing time, s
+//                    (empty when there is none; the note says why)
+//   energy_duration  the same less the fault time: the estimated critical
+//                    fault duration, s
+//   note             narrowing, monotony, isolation, error or why there is
+//                    no energy estimate, in words
+//
+// The table and the page show the estimated critical duration beside the
+// time-domain one; each JSON object carries energy_estimate,
+// energy_duration and energy_note (clearing_report.h).
 #ifndef KIRVO_DRIVER_SCREEN_OUTPUTS_H_
 #define KIRVO_DRIVER_SCREEN_OUTPUTS_H_
 
@@ -32,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "energy/clearing_estimate.h"
 #include "study/clearing_search.h"
 #include "study/contingencies.h"
 
@@ -40,6 +50,7 @@ namespace kirvo {
 struct ScreenOutcome {
   Contingency contingency;
   std::optional<ClearingSearchResult> result;
+  std::optional<EnergyEstimate> energy;  // with the result
   std::string error;  // when the search could not run
 };
 

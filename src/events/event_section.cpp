@@ -56,6 +56,10 @@ void CheckOwnPeriod(const CaseData& data, const StudyUnits& units, int i, long l
   if (schedule.paso[i] == 0.0) {
     RefuseCase(units, RecordPlace("EVENTO", i, line) + ": PASO = " + RefusalValue(schedule.paso[i]));
   }
+  if (schedule.paso[i] < 0.0) {
+    RefuseCase(units, RecordPlace("EVENTO", i, line) + ": PASO DE CALCULO NEGATIVO (PASO = " +
+                          RefusalValue(schedule.paso[i]) + ")");
+  }
   const PeriodKind kind = KindOfEvent(schedule.evento[i]);
   if ((kind == PeriodKind::kFault || kind == PeriodKind::kExtinction) &&
       FindNode(data, schedule.barra1[i]) == 0) {

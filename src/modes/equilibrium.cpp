@@ -35,7 +35,10 @@ EquilibriumResult SolveEquilibrium(const MachineNetwork& net, const Eigen::Vecto
       residual(n - 1) = centre - net.m.dot(result.delta);
     }
     const Eigen::FullPivLU<Eigen::MatrixXd> lu(jacobian);
-    if (!lu.isInvertible()) return result;
+    if (!lu.isInvertible()) {
+      result.singular = true;
+      return result;
+    }
     result.delta += lu.solve(residual);
     ++result.iterations;
   }

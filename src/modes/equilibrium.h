@@ -36,6 +36,7 @@ struct EquilibriumResult {
   Eigen::VectorXd delta;  // the last iterate, radians
   int iterations = 0;
   double mismatch = 0.0;  // largest |F(i)| at delta
+  bool singular = false;  // stopped at a step whose matrix is singular
 };
 
 // F at the given angles (the NG equations above, before the replacement).

@@ -139,10 +139,23 @@ CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) 
   for (std::int32_t* count : {&counts.nb, &counts.nl, &counts.ntr, &counts.ng}) {
     *count = fields.Integer(8);
   }
-  // Every section after the sizes up to the events, skipped by its length.
+  // Every section after the sizes up to the events, skipped by its length,
+  // but for the generators: their names and H are kept.
   for (const SectionLayout& layout : kCaseSections) {
     if (layout.section <= CaseSection::kSizes || layout.section == CaseSection::kEvents) continue;
-    lines.Skip(RecordCount(layout.section, counts), layout.record);
+    if (layout.section != CaseSection::kGenerators) {
+      lines.Skip(RecordCount(layout.section, counts), layout.record);
+      continue;
+    }
+    for (std::int32_t g = 0; g < RecordCount(layout.section, counts); ++g) {
+      FieldCursor f = lines.Fields(lines.Next(layout.record));
+      CaseGenerator generator;
+      generator.name = TrimmedText(f.Text(8));
+      f.Text(8);     // the bus
+      f.Real(8, 2);  // XD'
+      generator.h = f.Real(8, 2);
+      events.generators.push_back(std::move(generator));
+    }
   }
   for (int i = 0; i < RecordCount(CaseSection::kEvents, counts); ++i) {
     std::string_view record = lines.Next(LayoutOf(CaseSection::kEvents).record);
@@ -151,7 +164,8 @@ CaseEvents ParseCaseEvents(std::string_view text, const std::string& file_name) 
     mark.time = f.Real(8, 4);
     mark.step = f.Real(8, 4);
     f.Integer(8);   // NIMPRE
-    f.Integer(8);   // NVUELCO
+    mark.nvuelco = f.Integer(8);
+    if (mark.nvuelco == 0) mark.nvuelco = 1;
     FixedText<15> word(f.Text(15));
     mark.bus1 = TrimmedText(f.Text(8));
     mark.bus2 = TrimmedText(f.Text(8));

@@ -18,6 +18,10 @@
 // MAXIT(j) = trunc(AXIT(j)) + 1 steps of PASO(j) each, one more than the
 // written duration holds.  An event is placed where its period starts on
 // that clock; its label keeps the time the case file gives.
+//
+// Of the generator records (2A8,3F8.2) the name and H are kept: the centre
+// of inertia weighs the angles by H, and the names tell whether result
+// files belong to the case.
 #ifndef KIRVO_PLOT_CASE_EVENTS_H_
 #define KIRVO_PLOT_CASE_EVENTS_H_
 
@@ -32,12 +36,19 @@ struct EventMark {
   double time = 0.0;  // TINICIO as the case file gives it, seconds
   double step = 0.0;  // PASO as the case file gives it, seconds
   double clock = 0.0; // where its period starts on the simulation clock
+  int nvuelco = 1;    // NVUELCO: steps between result-file rows (0 read as 1)
   std::string bus1{};// BARRA1, trailing blanks removed
   std::string bus2{};// BARRA2, trailing blanks removed
 };
 
+struct CaseGenerator {
+  std::string name;  // columns 1-8, trailing blanks removed
+  double h = 0.0;    // inertia constant H, seconds
+};
+
 struct CaseEvents {
   std::string titles[2];          // the two title lines, trailing blanks removed
+  std::vector<CaseGenerator> generators;  // in the order of the records
   std::vector<EventMark> marks;   // in the order of the records
 };
 

@@ -4,16 +4,18 @@
 #include <span>
 #include <string_view>
 
+#include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
+#include "plot/reference_angles.h"
 #include "plot/result_series.h"
+#include "plot/run_record.h"
 #include "plot/text_file.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
 #include "recordio/standard_output.h"
 #include "study/case_files.h"
-#include "study/case_name_check.h"
 
 namespace kirvo {
 namespace {
@@ -21,6 +23,8 @@ namespace {
 // The plot command's options.
 constexpr OptionSpec kPlotOptions[] = {
     {"--reference", true},
+    {"--threshold", true},
+    {"--force", false},
 };
 
 ExitStatus UsageError(const std::string& what) {
@@ -31,11 +35,15 @@ ExitStatus UsageError(const std::string& what) {
 }  // namespace
 
 const char* const kPlotUsage =
-    "uso: kirvo plot CASE [--reference N]\n"
-    "  lee CASE_d.ADF, CASE_w.ADF, CASE_a.ADF, CASE_E.ADF, CASE_P.ADF y, si esta,\n"
-    "  CASE.EST (tiempos de los eventos); escribe CASE.html y CASE_d.svg, CASE_rel.svg,\n"
-    "  CASE_w.svg, CASE_a.svg, CASE_E.svg, CASE_P.svg en la carpeta de trabajo\n"
-    "  --reference N   maquina desde la que se miden los angulos relativos (por omision 1)\n";
+    "uso: kirvo plot CASO [--reference N|NOMBRE|coi] [--threshold GRADOS] [--force]\n"
+    "  curvas de oscilacion de una corrida terminada de CASO: lee CASO_d.ADF, CASO_w.ADF,\n"
+    "  CASO_a.ADF, CASO_E.ADF, CASO_P.ADF, CASO.SAL y, si esta, CASO.EST; escribe CASO.html\n"
+    "  (interactiva, con el veredicto) y CASO_d.svg, CASO_rel.svg, CASO_w.svg, CASO_a.svg,\n"
+    "  CASO_E.svg, CASO_P.svg (para imprimir) en la carpeta del caso\n"
+    "  --reference R   desde donde se miden los angulos relativos: la maquina numero R\n"
+    "                  (por omision 1), la maquina de nombre R, o coi (el centro de inercia)\n"
+    "  --threshold G   separacion angular del veredicto, en grados (por omision 180)\n"
+    "  --force         dibuja tambien una corrida sin terminar o de un caso cambiado despues\n";
 
 std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
   CommandLine line;
@@ -44,9 +52,14 @@ std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
   if (!error.empty()) return error;
   options.case_name = line.case_name;
   options.help = line.help;
+  options.force = line.Has("--force");
   if (const std::string* value = line.Value("--reference")) {
-    if (!ReadCountFromOne(*value, options.reference)) {
-      return "--reference necesita un numero de maquina desde 1, no '" + *value + "'";
+    if (value->empty()) return "falta el valor de --reference";
+    options.reference = *value;
+  }
+  if (const std::string* value = line.Value("--threshold")) {
+    if (!ReadPositiveNumber(*value, options.threshold)) {
+      return "--threshold necesita un angulo positivo en grados, no '" + *value + "'";
     }
   }
   return {};
@@ -60,37 +73,36 @@ ExitStatus RunPlot(int argc, char** argv) {
     std::fputs(kPlotUsage, stdout);
     return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   }
-  if (TrimmedLength(options.case_name) > kMaxCaseNameLength) {
-    // Refused like the dialogue and the batch run refuse it.
-    std::fprintf(stderr, "kirvo plot: %s %s\n", kNameTooLong[0].data(), kNameTooLong[1].data());
-    return kExitRefused;
-  }
-  if (const std::size_t at = ControlBytePosition(options.case_name); at != 0) {
-    std::fprintf(stderr, "kirvo plot: %s\n", ControlByteRefusal(options.case_name, at).c_str());
-    return kExitRefused;
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("plot", options.case_name, location);
+      entered != kExitNormal) {
+    return entered;
   }
   PlotInput input;
-  input.case_name = options.case_name.substr(0, TrimmedLength(options.case_name));
+  input.case_name = location.name.substr(0, TrimmedLength(location.name));
+  input.threshold = options.threshold;
   auto plot = [&]() -> ExitStatus {
-    input.results = ReadResultSet(input.case_name);
-    std::size_t machines = input.results.of(ResultQuantity::kAngle).machine_count();
-    if (options.reference > machines) {
-      return UsageError("--reference " + std::to_string(options.reference) + ": la corrida tiene " +
-                        std::to_string(machines) + (machines == 1 ? " maquina" : " maquinas"));
-    }
-    input.reference = options.reference - 1;
+    FinishedRun run;
+    const int status = LoadFinishedRun("plot", location.folder, input.case_name, options.force, run);
+    if (status != kExitNormal) return static_cast<ExitStatus>(status);
+    input.results = std::move(run.results);
+    input.have_events = run.have_events;
+    input.events = std::move(run.events);
+    input.row_times = std::move(run.row_times);
+    input.overridden = std::move(run.overridden);
+    const CaseEvents* events = input.have_events ? &input.events : nullptr;
+    std::string error = ResolveReference(
+        options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
+    if (!error.empty()) return UsageError(error);
     for (const ResultSeries& series : input.results.series) {
       input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
     }
-    std::string case_file = input.case_name + ".EST";
-    if (FileExists(case_file)) {
-      input.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
-      input.have_events = true;
-      input.read.push_back(IdentityOfFile(case_file, "the case file"));
+    if (input.have_events) {
+      input.read.push_back(IdentityOfFile(input.case_name + ".EST", "the case file"));
     }
     WritePlotFiles(input);
     for (const std::string& name : PlotFileNames(input.case_name)) {
-      std::printf("%s\n", name.c_str());
+      std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
     }
     return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
   };

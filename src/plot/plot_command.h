@@ -1,17 +1,23 @@
-// `kirvo plot CASE [--reference N]`: the swing curves of a finished run.
+// `kirvo plot CASE [--reference N|NAME|coi] [--threshold DEGREES] [--force]`:
+// the swing curves of a finished run.
 //
-// Reads CASE_d.ADF, CASE_w.ADF, CASE_a.ADF, CASE_E.ADF and CASE_P.ADF in the
-// working directory (CASE as it would be typed at the prompt: at most 30
-// characters, trailing blanks dropped) and, when it is there, CASE.EST for
-// the event times; writes CASE.html and CASE_d.svg, CASE_rel.svg,
-// CASE_w.svg, CASE_a.svg, CASE_E.svg, CASE_P.svg, and lists them on
-// standard output.  Runs no study and touches no other file.
+// CASE as typed on the command line (cli/case_path.h): a folder part makes
+// the command work in that folder, a ".EST" is dropped, and the name left
+// is the case name as it would be typed at the prompt (at most 30
+// characters, trailing blanks dropped).  Reads CASE_d.ADF, CASE_w.ADF,
+// CASE_a.ADF, CASE_E.ADF and CASE_P.ADF, the report CASE.SAL and, when it
+// is there, CASE.EST (run_record.h says what makes them a finished run of
+// the case); writes CASE.html and CASE_d.svg, CASE_rel.svg, CASE_w.svg,
+// CASE_a.svg, CASE_E.svg, CASE_P.svg, and lists them on standard output.
+// Runs no study and touches no other file.
 //
 // Exit status: 0 when the files are written; 1 when a result file is
-// missing or malformed, or an output cannot be written (the diagnostic on
-// standard error names the file and the line); 2 for a name longer than 30
+// missing (the message says the case must be run first) or malformed, or an
+// output cannot be written (the diagnostic on standard error names the file
+// and the line); 2 for results that are not those of a finished run of the
+// case file as it is now (without --force), or a name longer than 30
 // characters, refused as the dialogue refuses it; 3 for a bad command line
-// or a reference machine the run does not have.
+// or a reference the run does not have.
 #ifndef KIRVO_PLOT_PLOT_COMMAND_H_
 #define KIRVO_PLOT_PLOT_COMMAND_H_
 
@@ -24,7 +30,9 @@ namespace kirvo {
 
 struct PlotOptions {
   std::string case_name;       // as given
-  std::size_t reference = 1;   // 1-based machine number
+  std::string reference = "1"; // a 1-based machine number, a machine's name, or "coi"
+  double threshold = 180.0;    // of the verdict, degrees
+  bool force = false;          // draw results that do not pass the run checks
   bool help = false;
 };
 

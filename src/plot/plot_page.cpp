@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "plot/chart_script.h"
+#include "plot/curve_reduction.h"
+#include "plot/json_text.h"
+#include "plot/run_record.h"
 #include "plot/text_file.h"
 
 namespace kirvo {
@@ -34,7 +38,24 @@ ul.notas { background: #fff4e0; border: 1px solid #e0b060; padding: 8px 8px 8px 
 figure { margin: 18px 0; background: #fff; border: 1px solid #ddd; }
 figure svg { display: block; max-width: 100%; height: auto; }
 figcaption { font-size: 12px; color: #666; padding: 2px 8px 6px 8px; }
+p.veredicto { font-size: 16px; padding: 8px 12px; margin: 8px 0 12px 0; border: 2px solid; }
+p.veredicto.estable { background: #eaf6ea; border-color: #3a8a3a; }
+p.veredicto.inestable { background: #fbeaea; border-color: #b03030; font-weight: bold; }
+figure img.grafico { display: block; max-width: 100%; height: auto; }
+p.ayuda { display: none; font-size: 13px; color: #555; }
+html.interactivo p.ayuda { display: block; }
+@media print { p.ayuda { display: none; } figure { break-inside: avoid; } }
 )css";
+
+// The curve colours of the interactive charts, as in the SVG charts.
+constexpr const char* kPaletteJson =
+    "[\"#1f77b4\",\"#d62728\",\"#2ca02c\",\"#ff7f0e\",\"#9467bd\",\"#8c564b\","
+    "\"#e377c2\",\"#7f7f7f\",\"#bcbd22\",\"#17becf\"]";
+
+constexpr double kPlotWidth = kChartWidth - kPlotLeft - kLegendWidth;
+
+std::string ChartData(const PlotInput& input, const PlotCharts& charts);
+
 
 std::string Count(long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -42,9 +63,15 @@ std::string Count(long n, const char* one, const char* many) {
 
 }  // namespace
 
+const std::vector<double>& SampleTimes(const PlotInput& input) {
+  const ResultSeries& angles = input.results.of(ResultQuantity::kAngle);
+  return input.row_times.size() == angles.times.size() ? input.row_times : angles.times;
+}
+
 void PlanCharts(const PlotInput& input, PlotCharts& out) {
   const ResultSeries& angles = input.results.of(ResultQuantity::kAngle);
-  out.relative = RelativeAngles(angles, input.reference);
+  out.relative = AnglesRelativeTo(angles, input.reference,
+                                  input.have_events ? &input.events : nullptr);
   out.charts.clear();
   for (const ChartText& text : kChartTexts) {
     Chart chart;
@@ -52,7 +79,9 @@ void PlanCharts(const PlotInput& input, PlotCharts& out) {
     chart.title = text.title;
     chart.y_label = text.y_label;
     if (chart.key == "rel") {
-      chart.title += angles.machine_names[input.reference];
+      chart.title = input.reference.centre_of_inertia
+                        ? std::string("Angulos relativos al centro de inercia")
+                        : chart.title + angles.machine_names[input.reference.machine];
       chart.series = &out.relative;
     } else {
       chart.series = &input.results.of(text.quantity);
@@ -64,6 +93,9 @@ void PlanCharts(const PlotInput& input, PlotCharts& out) {
 
 std::vector<std::string> PageNotes(const PlotInput& input) {
   std::vector<std::string> notes;
+  for (const std::string& reason : input.overridden) {
+    notes.push_back("Con --force, a pesar de que " + reason + ".");
+  }
   bool any_sample = false;
   for (const ResultSeries& s : input.results.series) {
     any_sample = any_sample || !s.times.empty();
@@ -91,6 +123,29 @@ std::vector<std::string> PageNotes(const PlotInput& input) {
     notes.push_back(std::string("El reloj de la simulacion empieza en 0 con el primer evento (") +
                     time + " s): cada evento se marca a su tiempo menos ese.");
   }
+  const ResultSeries& angles = input.results.of(ResultQuantity::kAngle);
+  if (input.have_events && !input.events.marks.empty()) {
+    notes.push_back("Cada periodo dura trunc(duracion/paso) + 1 pasos: los eventos se marcan en el "
+                    "tiempo simulado en que actuan y, entre parentesis, con el tiempo escrito en " +
+                    input.case_name + ".EST cuando difiere.");
+    for (const std::string& rate : WritingRateNotes(input.events)) {
+      notes.push_back("Muestras escritas. " + rate);
+    }
+  } else if (angles.times.size() > 1) {
+    char span[96];
+    std::snprintf(span, sizeof span, " entre %.3f y %.3f s.", angles.times.front(),
+                  angles.times.back());
+    notes.push_back("La corrida escribio " +
+                    Count(static_cast<long>(angles.times.size()), "muestra", "muestras") + span);
+  }
+  if (SamplesAreFew(angles.times.size(), kPlotWidth)) {
+    notes.push_back("Las muestras son pocas: cada una se marca con un punto; las rectas que las "
+                    "unen no son la curva.");
+  } else if (angles.times.size() > 4u * static_cast<std::size_t>(kPlotWidth)) {
+    notes.push_back(Count(static_cast<long>(angles.times.size()), "muestra", "muestras") +
+                    " por curva: se dibujan la primera, la ultima, la menor y la mayor de cada "
+                    "columna del grafico, que conservan todos los picos.");
+  }
   return notes;
 }
 
@@ -108,23 +163,102 @@ std::string RenderPage(const PlotInput& input, const PlotCharts& charts) {
   }
   out += "<p class=\"datos\">Archivo de datos: " + XmlEscape(angles.case_file) + " - Maquinas: " +
          std::to_string(angles.machine_count()) + " - Referencia de los angulos relativos: " +
-         XmlEscape(angles.machine_names[input.reference]) + "</p>\n</header>\n";
+         XmlEscape(ReferenceName(angles, input.reference)) + "</p>\n</header>\n";
+  const AngleVerdict verdict = JudgeAngles(angles, SampleTimes(input), input.threshold);
+  out += std::string("<p class=\"veredicto ") + (verdict.stable ? "estable" : "inestable") +
+         "\" id=\"veredicto\">" + XmlEscape(VerdictSentence(verdict, angles)) + "</p>\n";
   std::vector<std::string> notes = PageNotes(input);
   if (!notes.empty()) {
     out += "<ul class=\"notas\">\n";
     for (const std::string& note : notes) out += "<li>" + XmlEscape(note) + "</li>\n";
     out += "</ul>\n";
   }
+  out += "<p class=\"ayuda\">Pase el cursor sobre un grafico para leer el tiempo y los valores; "
+         "arrastre a lo largo del tiempo para ampliarlo (doble clic: vista completa); un clic en "
+         "una maquina de la leyenda la oculta o la muestra. Los seis graficos se mueven juntos.</p>\n";
   for (const Chart& chart : charts.charts) {
     out += "<figure id=\"figura-" + chart.key + "\">\n";
-    out += RenderChart(chart, /*standalone=*/false);
+    out += "<div class=\"interactivo\" id=\"u-" + chart.key + "\"></div>\n";
+    out += "<noscript><img class=\"grafico\" alt=\"" + XmlEscape(chart.title) + "\" src=\"" +
+           XmlEscape(input.case_name + "_" + chart.key + ".svg") + "\"></noscript>\n";
     out += "<figcaption>" + XmlEscape(chart.series->file_name);
     if (chart.key == "rel") out += " (menos la curva de la referencia)";
+    out += " - para imprimir: " + XmlEscape(input.case_name + "_" + chart.key + ".svg");
     out += "</figcaption>\n</figure>\n";
   }
+  out += "<script type=\"application/json\" id=\"datos-curvas\">" + ChartData(input, charts) +
+         "</script>\n";
+  out += "<!-- uPlot 1.6.32 (MIT), vendored in src/plot/vendor/uplot\n" +
+         std::string(kUplotLicence) + "-->\n";
+  out += "<style>" + std::string(kUplotStyle) + "</style>\n";
+  out += "<script>" + std::string(kUplotScript) + "</script>\n";
+  out += "<script>" + std::string(kPageScript) + "</script>\n";
   out += "</body>\n</html>\n";
   return out;
 }
+
+namespace {
+
+// The data block of the interactive charts (chart_script.h).
+std::string ChartData(const PlotInput& input, const PlotCharts& charts) {
+  const std::vector<double>& times = SampleTimes(input);
+  std::string out = "{\"palette\":";
+  out += kPaletteJson;
+  out += ",\"few\":";
+  out += SamplesAreFew(times.size(), kPlotWidth) ? "true" : "false";
+  out += ",\"events\":[";
+  if (input.have_events) {
+    bool first = true;
+    for (const EventMark& mark : input.events.marks) {
+      out += first ? "{\"x\":" : ",{\"x\":";
+      first = false;
+      AppendJsonRounded(out, mark.clock, 7);
+      out += ",\"label\":";
+      AppendJsonString(out, EventLabel(mark));
+      out += "}";
+    }
+  }
+  out += "],\"charts\":[";
+  for (std::size_t c = 0; c < charts.charts.size(); ++c) {
+    const Chart& chart = charts.charts[c];
+    const ResultSeries& series = *chart.series;
+    const AxisScale time = TimeScale(series, chart.events);
+    const std::vector<double>& exact = times.size() == series.times.size() ? times : series.times;
+    const ThinnedCurves thin =
+        ThinForColumns(exact, series.values, time.low, time.high, kInteractiveColumns);
+    if (c > 0) out += ",";
+    out += "{\"key\":";
+    AppendJsonString(out, chart.key);
+    out += ",\"title\":";
+    AppendJsonString(out, chart.title);
+    out += ",\"unit\":";
+    AppendJsonString(out, chart.y_label);
+    out += ",\"names\":[";
+    for (std::size_t m = 0; m < series.machine_count(); ++m) {
+      if (m > 0) out += ",";
+      AppendJsonString(out, series.machine_names[m]);
+    }
+    out += "],\"t\":[";
+    for (std::size_t j = 0; j < thin.times.size(); ++j) {
+      if (j > 0) out += ",";
+      AppendJsonRounded(out, thin.times[j], 7);
+    }
+    out += "],\"y\":[";
+    for (std::size_t m = 0; m < series.machine_count(); ++m) {
+      out += m > 0 ? ",[" : "[";
+      for (std::size_t j = 0; j < thin.times.size(); ++j) {
+        if (j > 0) out += ",";
+        AppendJsonRounded(out, thin.values[m][j], 4);
+      }
+      out += "]";
+    }
+    out += "]}";
+  }
+  out += "]}";
+  return out;
+}
+
+}  // namespace
 
 std::vector<std::string> PlotFileNames(const std::string& case_name) {
   std::vector<std::string> names{case_name + ".html"};

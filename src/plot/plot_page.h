@@ -1,13 +1,20 @@
 // The swing-curve page of a finished run: six charts (absolute rotor
-// angles, angles relative to a reference machine, speed deviations,
-// accelerations, electrical and accelerating powers), each one an SVG file
-// of its own and all of them inline in one HTML page.
+// angles, angles relative to a reference machine or to the centre of
+// inertia, speed deviations, accelerations, electrical and accelerating
+// powers), each one an SVG file of its own for print and all of them in one
+// HTML page.
 //
-// The page is self-contained: inline CSS, inline SVG, no script, no font or
-// image fetched from anywhere, so it opens in any browser with no network.
-// Its texts are in Spanish; it names the case, its titles (from CASE.EST),
-// the reference machine, and carries a note for every file whose values
-// held asterisks, and one when the event marks are missing.
+// The page is self-contained: inline CSS, the vendored uPlot charting
+// library inline (chart_script.h) with its licence, the curves as a JSON
+// data block, no font or image fetched from anywhere, so it opens in any
+// browser with no network.  Each chart is an interactive uPlot chart;
+// without scripts the page shows the SVG files beside it instead.  The
+// curves of a long run are thinned to the extremes of each column of the
+// chart (curve_reduction.h), which keeps every peak.  Its texts are in Spanish;
+// it names the case, its titles (from CASE.EST), the reference, the verdict
+// (verdict.h), how often the run wrote its samples, and carries a note for
+// every file whose values held asterisks, one when the event marks are
+// missing, and one for each check that --force overrode.
 #ifndef KIRVO_PLOT_PLOT_PAGE_H_
 #define KIRVO_PLOT_PLOT_PAGE_H_
 
@@ -16,8 +23,10 @@
 #include <vector>
 
 #include "plot/case_events.h"
+#include "plot/reference_angles.h"
 #include "plot/result_series.h"
 #include "plot/svg_chart.h"
+#include "plot/verdict.h"
 #include "recordio/file_open.h"
 
 namespace kirvo {
@@ -25,11 +34,22 @@ namespace kirvo {
 struct PlotInput {
   std::string case_name;        // as typed, trailing blanks removed: the files' stem
   ResultSet results;
-  std::size_t reference = 0;    // 0-based machine for the relative angles
+  AngleReference reference;     // of the relative angles
   bool have_events = false;     // CASE.EST was found and read
   CaseEvents events;
+  std::vector<double> row_times;        // exact row times from the schedule; empty: unknown
+  double threshold = kDefaultThresholdDegrees;  // of the verdict, degrees
+  std::vector<std::string> overridden;  // checks of the run that --force set aside
   std::vector<FileIdentity> read;  // the files read, which no plot file may be
 };
+
+// The time of each angle sample: the exact schedule times when they are
+// known for every sample, else the times as the file prints them.
+const std::vector<double>& SampleTimes(const PlotInput& input);
+
+// Columns across which the interactive charts keep the extremes of the
+// curves: finer than one screen so that a zoom still shows detail.
+inline constexpr int kInteractiveColumns = 1000;
 
 // The six charts with their series; the relative angles are computed here.
 struct PlotCharts {

@@ -1,6 +1,8 @@
 #include "plot/result_series.h"
 
 #include <charconv>
+#include <cstdint>
+#include <future>
 #include <cmath>
 #include <limits>
 
@@ -45,7 +47,43 @@ bool IsAsterisks(std::string_view field) {
 // One blank-separated field of a sample line.
 enum class FieldKind { kNumber, kAsterisks, kNotFinite, kBad };
 
+// The fields as the run writes them (F6.3, F9.3: an optional sign, digits,
+// a point, digits): the integer of all the digits divided by the power of
+// ten of the decimals.  Both are exact doubles (up to 15 digits), so the
+// quotient is the correctly rounded value of the decimal, as from_chars
+// gives it.  Anything else goes to from_chars.
+bool ParsePlainDecimal(std::string_view field, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < field.size() && field[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  std::uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      if (++count > 15) return false;
+      if (point) ++decimals;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  value = static_cast<double>(digits) / kPowers[decimals];
+  if (negative) value = -value;
+  return true;
+}
+
 FieldKind ParseField(std::string_view field, double& value) {
+  if (ParsePlainDecimal(field, value)) return FieldKind::kNumber;
   if (IsAsterisks(field)) return FieldKind::kAsterisks;
   std::string_view digits = field;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
@@ -147,10 +185,12 @@ void ParseSample(std::string_view line, long line_number, std::vector<std::strin
 
 }  // namespace
 
-ResultSeries ParseResultText(std::string_view text, const std::string& file_name) {
+namespace {
+
+ResultSeries ParseResultLines(std::string text, const std::string& file_name) {
   ResultSeries series;
   series.file_name = file_name;
-  MemoryUnit lines(file_name, std::string(text));
+  MemoryUnit lines(file_name, std::move(text));
   std::string line;
   if (!lines.GetRecord(line)) FailAt(file_name, 1, "End of file: the file is empty");
   ParseBanner(line, series);
@@ -165,16 +205,30 @@ ResultSeries ParseResultText(std::string_view text, const std::string& file_name
   return series;
 }
 
+}  // namespace
+
+ResultSeries ParseResultText(std::string_view text, const std::string& file_name) {
+  return ParseResultLines(std::string(text), file_name);
+}
+
 ResultSeries ReadResultFile(const std::string& file_name) {
-  return ParseResultText(ReadWholeFile(file_name), file_name);
+  return ParseResultLines(ReadWholeFile(file_name), file_name);
 }
 
 ResultSet ReadResultSet(const std::string& case_stem) {
+  // The five files are read side by side (a long run writes tens of
+  // megabytes to each); the first failure in the order of the quantities is
+  // the one reported.
+  std::array<std::future<ResultSeries>, kResultQuantityCount> reads;
+  for (ResultQuantity q : kResultQuantities) {
+    reads[static_cast<int>(q)] = std::async(std::launch::async, ReadResultFile,
+                                            case_stem + std::string(ResultSuffix(q)));
+  }
   ResultSet set;
   for (ResultQuantity q : kResultQuantities) {
     std::string name = case_stem + std::string(ResultSuffix(q));
     ResultSeries& series = set.series[static_cast<int>(q)];
-    series = ReadResultFile(name);
+    series = reads[static_cast<int>(q)].get();
     const ResultSeries& angles = set.of(ResultQuantity::kAngle);
     if (q != ResultQuantity::kAngle && series.machine_names != angles.machine_names) {
       std::string listed;

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "plot/curve_reduction.h"
+
 namespace kirvo {
 namespace {
 
@@ -62,6 +64,14 @@ std::size_t Utf8Length(std::string_view text, std::size_t i) {
   return n;
 }
 
+}  // namespace
+
+bool SamplesAreFew(std::size_t samples, double plot_width) {
+  return samples > 0 && static_cast<double>(samples) <= plot_width / 8.0;
+}
+
+namespace {
+
 struct PlotArea {
   double left, right, top, bottom;
 };
@@ -108,11 +118,20 @@ std::vector<PlacedLabel> PlaceEventLabels(const std::vector<double>& xs,
   return placed;
 }
 
+}  // namespace
+
+// The simulated time first; the time written in the case file beside it
+// when the two differ at the printed decimals.
 std::string EventLabel(const EventMark& mark) {
-  char time[32];
-  std::snprintf(time, sizeof time, "%.3f", mark.time);
-  return mark.code + " " + time + " s";
+  char clock[32], written[32];
+  std::snprintf(clock, sizeof clock, "%.3f", mark.clock);
+  std::snprintf(written, sizeof written, "%.3f", mark.time);
+  std::string label = mark.code + " " + clock + " s";
+  if (std::string_view(clock) != written) label += " (escrito " + std::string(written) + " s)";
+  return label;
 }
+
+namespace {
 
 void AppendText(std::string& out, double x, double y, const char* anchor, double size,
                 std::string_view text, const char* extra = "") {
@@ -155,6 +174,8 @@ std::string XmlEscape(std::string_view text) {
 
 // The time axis covers the samples and the events of the run, so that the
 // closing event, which falls on the last step, stays on the chart.
+// The axis runs from the first sample to the last (or to the closing
+// event when it falls later), with round ticks inside.
 AxisScale TimeScale(const ResultSeries& series, const std::vector<EventMark>* events) {
   if (series.times.empty()) return NiceScale(1.0, 0.0);
   auto [lo, hi] = std::minmax_element(series.times.begin(), series.times.end());
@@ -162,7 +183,17 @@ AxisScale TimeScale(const ResultSeries& series, const std::vector<EventMark>* ev
   if (events != nullptr) {
     for (const EventMark& mark : *events) high = std::max(high, mark.clock);
   }
-  return NiceScale(low, high);
+  AxisScale scale = NiceScale(low, high);
+  if (!(high > low)) return scale;
+  const double slack = 1e-9 * (high - low);
+  std::vector<double> inside;
+  for (double t : scale.ticks) {
+    if (t >= low - slack && t <= high + slack) inside.push_back(t);
+  }
+  scale.low = low;
+  scale.high = high;
+  scale.ticks = std::move(inside);
+  return scale;
 }
 
 AxisScale ValueScale(const ResultSeries& series) {
@@ -306,13 +337,19 @@ void AppendCurves(std::string& out, const Chart& chart, const ChartLayout& layou
   Appendf(out, "<g class=\"curvas\" clip-path=\"url(#area-%s)\" fill=\"none\" "
                "stroke-width=\"1.6\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n",
           chart.key.c_str());
+  // A long run is thinned to the extremes of each pixel column.
+  const double width = layout.area.right - layout.area.left;
+  const std::vector<std::size_t> kept = ColumnExtremes(
+      series.times, series.values, layout.time.low, layout.time.high, static_cast<int>(width));
+  const bool mark_samples = SamplesAreFew(series.times.size(), width);
   for (std::size_t m = 0; m < series.machine_count(); ++m) {
     const char* colour = kPalette[m % kPaletteSize];
     const char* dash = m >= kPaletteSize ? " stroke-dasharray=\"6 3\"" : "";
     Appendf(out, "<path class=\"curva\" stroke=\"%s\"%s d=\"", colour, dash);
     int in_run = 0;  // points drawn since the pen went down
     const std::vector<double>& curve = series.values[m];
-    for (std::size_t i = 0; i <= curve.size(); ++i) {
+    for (std::size_t j = 0; j <= kept.size(); ++j) {
+      const std::size_t i = j < kept.size() ? kept[j] : curve.size();
       bool gap = i == curve.size() || std::isnan(curve[i]);
       if (gap) {
         if (in_run == 1) out += " l0 0";  // a lone point: a round dot
@@ -324,6 +361,15 @@ void AppendCurves(std::string& out, const Chart& chart, const ChartLayout& layou
       ++in_run;
     }
     out += "\"><title>" + XmlEscape(series.machine_names[m]) + "</title></path>\n";
+    if (mark_samples) {
+      Appendf(out, "<g class=\"muestras\" fill=\"%s\" stroke=\"none\">", colour);
+      for (std::size_t i = 0; i < curve.size(); ++i) {
+        if (std::isnan(curve[i])) continue;
+        Appendf(out, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.6\"/>", layout.X(series.times[i]),
+                layout.Y(curve[i]));
+      }
+      out += "</g>\n";
+    }
   }
   out += "</g>\n";
 }

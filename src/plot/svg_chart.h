@@ -1,7 +1,7 @@
 // One swing-curve chart as an SVG image: one line per machine against
 // time, with a title, labelled axes and units, a legend of the machine
 // names, the event times as dashed vertical lines labelled with the event
-// word and its time ("F3 0.100 s"), and under the legend the count of the
+// word and its time (EventLabel), and under the legend the count of the
 // values that could not be drawn (asterisks, NaN or Inf, samples whose time
 // was asterisks).
 //
@@ -11,11 +11,14 @@
 // drawn at
 //   x = left + (t - T.low) / (T.high - T.low) (right - left)
 //   y = bottom - (v - V.low) / (V.high - V.low) (bottom - top)
-// with T and V the axis scales (axis_scale.h).  T covers the times; V
+// with T and V the axis scales (axis_scale.h).  T runs from the first to
+// the last sample (TimeScale); V
 // covers the values widened by 2 % of their span on each side, so that no
 // curve runs along the frame.  No curve leaves the plot area (a clip path
 // guards it all the same).  A gap
-// (NaN) lifts the pen; a point alone between gaps is drawn as a dot.
+// (NaN) lifts the pen; a point alone between gaps is drawn as a dot.  A long
+// run is thinned to the extremes of each pixel column (curve_reduction.h),
+// which keeps every peak; a short one has each sample marked by a dot.
 //
 // All styling is in presentation attributes, so the same text works as a
 // stand-alone .svg file and inline in the HTML page.  Texts are escaped for
@@ -51,6 +54,17 @@ struct Chart {
 // and, when given, the events.
 AxisScale TimeScale(const ResultSeries& series, const std::vector<EventMark>* events = nullptr);
 AxisScale ValueScale(const ResultSeries& series);
+
+// The label of an event mark: the word's code and the simulated time at
+// which the event acts ("RE 0.620 s"), then, when it differs at three
+// decimals, the time written in the case file ("(escrito 0.600 s)"): each
+// period takes trunc(duration / step) + 1 steps, so the clock runs ahead of
+// the written times.
+std::string EventLabel(const EventMark& mark);
+
+// Whether the samples are few enough across a plot of plot_width pixels
+// (8 pixels or more apart on average) to be drawn as dots on their curve.
+bool SamplesAreFew(std::size_t samples, double plot_width);
 
 // The <svg> element of the chart.  With standalone, an XML declaration
 // comes first (for the .svg files).

@@ -30,7 +30,7 @@ std::vector<std::size_t> LineStarts(const std::string& text) {
 }
 
 // Runs a study of its own on text; returns it with its watch.
-Study RunText(const FileNames& names, const std::string& text, SeparationWatch& watch) {
+Study RunText(const FileNames& names, const std::string& text, StepObserver& watch) {
   Study study(names);
   TrialUnits trial("case file '" + std::string(names.case_file.trimmed()) + "'", text, &watch);
   RunStudy(study, trial.units);
@@ -82,6 +82,7 @@ ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_
                                    const std::string& bus)
     : text_(std::move(case_text)), line_starts_(LineStarts(text_)) {
   names_.case_file.Assign(case_file_name);
+  case_file_name_ = case_file_name;
   // The case as written: its schedule locates the events, and it is the
   // trial of its own clearing time.
   written_data_ = std::move(RunWritten(names_, text_, written_watch_).data);
@@ -115,7 +116,7 @@ ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_
   }
 }
 
-ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees) {
+std::string ClearingTimeCase::TrialText(const TrialDuration& duration) const {
   std::string text = text_;
   FixedText<kEventTimeColumns> field;
   // From the last line back, so that the offsets of the earlier ones hold.
@@ -130,11 +131,24 @@ ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double thresh
     record.replace(0, kEventTimeColumns, field.view());
     text.replace(start, end - start, record);
   }
-  if (text == text_) return Judge(*written_data_, written_watch_, duration, threshold_degrees);
+  return text;
+}
+
+ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees,
+                                    StepObserver* also) {
+  const std::string text = TrialText(duration);
+  if (text == text_ && also == nullptr) {
+    return Judge(*written_data_, written_watch_, duration, threshold_degrees);
+  }
   SeparationWatch watch;
   std::unique_ptr<CaseData> trial;
   try {
-    trial = std::move(RunText(names_, text, watch).data);
+    if (also != nullptr) {
+      BothObservers both(watch, *also);
+      trial = std::move(RunText(names_, text, both).data);
+    } else {
+      trial = std::move(RunText(names_, text, watch).data);
+    }
   } catch (const StudyStopped& stopped) {
     Refuse("la corrida de prueba con la falla de " + std::to_string(duration.steps) +
            " pasos fue rechazada: " + stopped.reason);
@@ -166,11 +180,18 @@ ClearingTrial ClearingTimeCase::Judge(const CaseData& data, const SeparationWatc
   return t;
 }
 
-ClearingSearchResult ClearingTimeCase::Search(const SearchSettings& settings) {
+ClearingSearchResult ClearingTimeCase::Search(const SearchSettings& settings,
+                                              StepObserver* longest_watch) {
+  const std::int32_t longest = range_.durations.back().steps;
   try {
-    ClearingSearchResult r = SearchFaultDuration(
-        range_, settings,
-        [&](const TrialDuration& d) { return Run(d, settings.threshold_degrees); });
+    ClearingSearchResult r = SearchFaultDuration(range_, settings, [&](const TrialDuration& d) {
+      StepObserver* also = nullptr;
+      if (d.steps == longest && longest_watch != nullptr) {
+        also = longest_watch;
+        longest_watch = nullptr;  // one run only
+      }
+      return Run(d, settings.threshold_degrees, also);
+    });
     r.fault_bus = fault_bus_;
     return r;
   } catch (const std::logic_error& failed) {

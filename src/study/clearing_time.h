@@ -40,12 +40,22 @@ class ClearingTimeCase {
   const DurationRange& range() const { return range_; }
 
   // The search; throws StudyStopped when a trial does not run as planned
-  // (refused, aborted, or another fault duration than asked).
-  ClearingSearchResult Search(const SearchSettings& settings);
+  // (refused, aborted, or another fault duration than asked).  When given,
+  // longest_watch also sees every step of the search's trial of the
+  // longest duration (range().durations.back()), if the search runs it.
+  ClearingSearchResult Search(const SearchSettings& settings,
+                              StepObserver* longest_watch = nullptr);
 
-  // One trial.  The trial whose text is the case as written reuses the run
-  // of the constructor.
-  ClearingTrial Run(const TrialDuration& duration, double threshold_degrees);
+  // One trial; `also`, when given, sees every step besides the trial's own
+  // watch.  Without it, the trial whose text is the case as written reuses
+  // the run of the constructor.
+  ClearingTrial Run(const TrialDuration& duration, double threshold_degrees,
+                    StepObserver* also = nullptr);
+
+  // The case text of a trial: the clearing event and every later one moved.
+  std::string TrialText(const TrialDuration& duration) const;
+
+  const std::string& case_file_name() const { return case_file_name_; }
 
  private:
   // The verdict of a finished trial run; refuses a run of another fault
@@ -55,6 +65,7 @@ class ClearingTimeCase {
 
   std::string text_;
   FileNames names_;
+  std::string case_file_name_;
   std::vector<std::size_t> line_starts_;
   PeriodSchedule written_;          // the schedule of the case as written
   std::vector<long> event_lines_;   // line (from 1) of event record k, k = 1 .. NESTADOS

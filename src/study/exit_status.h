@@ -15,6 +15,7 @@ enum ExitStatus : int {
   kExitIoFailure = 1,  // an input/output failure; diagnostic on standard error
   kExitRefused = 2,    // the run was refused or aborted with its message
   kExitUsage = 3,      // bad command line (batch front ends)
+  kExitUnstable = 4,   // with --strict: the study ended and lost synchronism
   kExitInterrupted = 130,  // SIGINT: the run stopped, its files flushed
   kExitTerminated = 143,   // SIGTERM: the same
 };

@@ -34,6 +34,15 @@ void SeparationWatch::AfterStep(const CaseData& data, int period, int /*step*/) 
     lagging_ = low;
     time_ = data.t;
   }
+  if (reached_ahead_ == 0 && separation >= threshold_) {
+    reached_ahead_ = high;
+    reached_behind_ = low;
+    time_reached_ = data.t;
+  }
+}
+
+bool SeparationWatch::stable() const {
+  return !non_finite() && !reached() && !std::isnan(largest_);
 }
 
 ProgressLine::ProgressLine()

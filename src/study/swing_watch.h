@@ -6,6 +6,15 @@
 // machines, in degrees (DELTA * 180 / pi with the study's single-precision
 // pi); machines that lose synchronism make it grow without bound.
 //
+// The verdict of the run is the watch's too: the study keeps synchronism
+// ("ESTABLE") while every separation stays below the threshold (180 degrees
+// unless the front end says otherwise) and every state is finite; the
+// first step whose separation reaches the threshold loses it ("PIERDE
+// SINCRONISMO"), and the watch keeps that step's time and its two machines.
+// The batch summary and its --strict status judge a run by stable(); a
+// clearing-time trial, judged against a threshold of its own, applies the
+// same rule to the largest separation and the non-finite state.
+//
 // The watch also notes the first step after which a machine's state
 // (DELTA, OMEGA or ALFA) is not finite, which legal but extreme data can
 // bring about (an inertia coefficient near the smallest normal number); the
@@ -21,8 +30,12 @@
 
 namespace kirvo {
 
+inline constexpr double kDefaultThresholdDegrees = 180.0;
+
 class SeparationWatch : public StepObserver {
  public:
+  explicit SeparationWatch(double threshold_degrees = kDefaultThresholdDegrees)
+      : threshold_(threshold_degrees) {}
   void AfterStep(const CaseData& data, int period, int step) override;
 
   long steps() const { return steps_; }
@@ -38,7 +51,21 @@ class SeparationWatch : public StepObserver {
   int non_finite_machine() const { return non_finite_machine_; }
   double non_finite_time() const { return non_finite_time_; }
 
+  double threshold() const { return threshold_; }  // degrees
+  // The first step whose separation reached the threshold: its time and
+  // its two machines (the one ahead first).
+  bool reached() const { return reached_ahead_ != 0; }
+  double time_reached() const { return time_reached_; }
+  int reached_ahead() const { return reached_ahead_; }
+  int reached_behind() const { return reached_behind_; }
+  // Below the threshold at every step, every state finite.
+  bool stable() const;
+
  private:
+  double threshold_;
+  int reached_ahead_ = 0;
+  int reached_behind_ = 0;
+  double time_reached_ = 0.0;
   long steps_ = 0;
   int non_finite_machine_ = 0;
   double non_finite_time_ = 0.0;

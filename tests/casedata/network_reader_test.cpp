@@ -212,9 +212,21 @@ TEST(ReadRecords, RefuseTheValuesThatWouldDivideByZero) {
        "GENERADOR 2 (LINEA 2 DEL ARCHIVO): XD' = 0.0000"},
       {K::kGenerator, Record(2, {"G1", "NORTE", "1.0E-50", "5.00"}),
        "GENERADOR 2 (LINEA 2 DEL ARCHIVO): XD' = 1.0000E-50"},
-      {K::kGenerator, Record(2, {"G1", "NORTE", "-0.25"}),
+      {K::kGenerator, Record(2, {"G1", "NORTE", "0.25"}),
        "GENERADOR 2 (LINEA 2 DEL ARCHIVO): H = 0.0000"},
-      {K::kGenerator, Record(2, {"G1", "NORTE", "-0.25", "1.0E-50"}), nullptr},
+      {K::kGenerator, Record(2, {"G1", "NORTE", "0.25", "1.0E-50"}), nullptr},
+      // Negative values: refused after the zero check of the same field.
+      {K::kGenerator, Record(2, {"G1", "NORTE", "-0.25", "5.00"}),
+       "GENERADOR 2 (LINEA 2 DEL ARCHIVO): REACTANCIA TRANSITORIA NEGATIVA (XD = -0.2500)"},
+      {K::kGenerator, Record(2, {"G1", "NORTE", "-0.25"}),
+       "GENERADOR 2 (LINEA 2 DEL ARCHIVO): REACTANCIA TRANSITORIA NEGATIVA (XD = -0.2500)"},
+      {K::kGenerator, Record(2, {"G1", "NORTE", "-1.0E-50", "-6.40"}),
+       "GENERADOR 2 (LINEA 2 DEL ARCHIVO): XD' = -1.0000E-50"},
+      {K::kGenerator, Record(2, {"G1", "NORTE", "0.25", "-6.40"}),
+       "GENERADOR 2 (LINEA 2 DEL ARCHIVO): CONSTANTE DE INERCIA NEGATIVA (H = -6.4000)"},
+      {K::kGenerator, Record(2, {"G1", "NORTE", "0.25", "-1.0E-50"}),
+       "GENERADOR 2 (LINEA 2 DEL ARCHIVO): CONSTANTE DE INERCIA NEGATIVA (H = -1.0000E-50)"},
+      {K::kGenerator, Record(2, {"G1", "NORTE", "0.25", "5.00", "-1.00"}), nullptr},
   };
   for (const RecordCheck& c : cases) {
     MemoryStudy study;

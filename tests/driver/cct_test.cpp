@@ -3,6 +3,9 @@
 // period, checks its options and prints what it found for scripts too.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,64 @@ TEST(CctCommand, JsonGivesTheAnswerAndEveryTrial) {
   ProgramResult scanned = RunKirvo(folder, nullptr, "cct NUEVEBAR --json --scan");
   EXPECT_TRUE(Has(scanned.out, "\"monotone\":true")) << scanned.out;
   EXPECT_TRUE(Has(scanned.out, "\"stable_intervals\":[[0,0.22]]")) << scanned.out;
+}
+
+// The number after "key": in a JSON object (NaN when absent or null).
+double JsonValue(const std::string& json, const std::string& key) {
+  const std::size_t at = json.find("\"" + key + "\":");
+  if (at == std::string::npos) return std::nan("");
+  const std::string rest = json.substr(at + key.size() + 3);
+  return rest.rfind("null", 0) == 0 ? std::nan("") : std::stod(rest);
+}
+
+// UNAMAQ: one machine on an infinite bus, equal-area critical clearing
+// time 0.3079 s; the study's answer and the estimate both run one 1 ms step
+// later (the fault period's first step), each within 1.5 ms of it.
+TEST(CctCommand, TheEnergyEstimateStandsBesideTheTimeDomainAnswer) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  ProgramResult json = RunKirvo(folder, nullptr, "cct UNAMAQ --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const double estimate = JsonValue(json.out, "energy_estimate");
+  const double critical = JsonValue(json.out, "critical_clearing_time");
+  EXPECT_NEAR(estimate, 0.3079, 0.0015) << json.out;
+  EXPECT_NEAR(critical, 0.3079, 0.0015) << json.out;
+  EXPECT_NEAR(JsonValue(json.out, "energy_duration"), estimate - 0.05, 1e-12);
+  EXPECT_TRUE(Has(json.out, "\"energy_note\":null")) << json.out;
+
+  ProgramResult text = RunKirvo(folder, nullptr, "cct UNAMAQ");
+  ASSERT_EQ(text.status, 0) << text.err;
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "estimacion por energia (superficie limite de energia potencial): despeje en "
+                "%.4f s (duracion de la falla %.4f s)\n"
+                "   diferencia con la simulacion: %+.4f s (estimacion menos tiempo critico de "
+                "despeje %.4f s)",
+                estimate, estimate - 0.05, estimate - critical, critical);
+  EXPECT_TRUE(Has(text.out, line)) << text.out;
+}
+
+// Clearing by opening the only line leaves GEN with its shaft power and
+// nothing to send it to: no post-fault equilibrium, so no estimate, and the
+// time-domain answer stands alone.
+TEST(CctCommand, NoEnergyEstimateWithoutAPostFaultEquilibrium) {
+  ScratchFolder folder;
+  std::string text = ReadFile(std::filesystem::path(KIRVO_SOURCE_DIR) / "examples/UNAMAQ.EST");
+  const std::string clearing = "  0.2500  0.0010      50       1EF             MAQUINA";
+  ASSERT_NE(text.find(clearing), std::string::npos);
+  text.replace(text.find(clearing), clearing.size(),
+               "  0.2500  0.0010      50       1AE             MAQUINA INFINITA");
+  WriteFile(folder / "ABIERTA.EST", text);
+  ProgramResult run = RunKirvo(folder, nullptr, "cct ABIERTA");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Has(run.out, "estimacion por energia: no hay; el metodo de Newton no converge al "
+                           "equilibrio estable de la red de posfalla"))
+      << run.out;
+  ProgramResult json = RunKirvo(folder, nullptr, "cct ABIERTA --json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(Has(json.out, "\"energy_estimate\":null,\"energy_duration\":null,"
+                            "\"energy_note\":\"el metodo de Newton no converge"))
+      << json.out;
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ TEST(ClosedOutput, AFailedConsoleWriteIsAnInputOutputFailureAndNoFileIsLost) {
       {{"modes", "NUEVEBAR"}, nullptr},
       {{"--help"}, nullptr},
       {{"import", "--help"}, nullptr},
+      {{"export", "NUEVEBAR"}, nullptr},
+      {{"export", "--help"}, nullptr},
+      {{"help", "plot"}, nullptr},
+      {{"NUEVEBAR", "--json"}, nullptr},
   };
   for (const bool closed_pipe : {true, false}) {
     for (const Case& c : cases) {
@@ -62,15 +66,10 @@ TEST(ClosedOutput, AFailedConsoleWriteIsAnInputOutputFailureAndNoFileIsLost) {
           (closed_pipe ? "Broken pipe" : "No space left on device") + "\n";
       EXPECT_NE(err.find(diagnostic), std::string::npos) << what << "\n" << err;
       const std::string report = ReadFile(folder / "NUEVEBAR.SAL");
-      if (c.args.size() == 1 && c.args[0] == "NUEVEBAR") {
-        // The batch run fails at its file list, after its report's
-        // preamble: the report keeps those lines, whole.
-        EXPECT_EQ(report.find("K I R V O"), 84u) << what;
-        EXPECT_TRUE(report.size() >= 2 && report.substr(report.size() - 2) == "\r\n") << what;
-      } else {
-        // The others fail before the report is touched.
-        EXPECT_EQ(report, finished) << what;
-      }
+      // The others fail before the report is touched; the batch run writes
+      // nothing on standard output before its summary, after the whole run,
+      // so its report is the finished one again.
+      EXPECT_EQ(report, finished) << what;
       if (c.args.size() > 1 && c.args[0] == "screen") {
         // The screening's files were written before the table.
         EXPECT_NE(ReadFile(folder / "NUEVEBAR_screen.csv").find("rank,fault_bus"),

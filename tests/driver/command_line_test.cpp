@@ -29,12 +29,21 @@ TEST(FrontEndCommandLines, UsageErrorsAreStatusThreeAndNameWhatIsWrong) {
   const Case cases[] = {
       {"A B", "kirvo: un solo caso, no tambien 'B'"},
       {"--bogus", "kirvo: opcion desconocida '--bogus'"},
-      {"cct", "kirvo cct: falta el nombre del caso (vea kirvo --help)"},
-      {"cct UNAMAQ --tolerance", "kirvo cct: falta el valor de --tolerance (vea kirvo --help)"},
+      {"cct", "kirvo cct: falta el nombre del caso (vea kirvo cct --help)"},
+      {"cct UNAMAQ --tolerance", "kirvo cct: falta el valor de --tolerance (vea kirvo cct --help)"},
       {"cct UNAMAQ --threshold=0",
-       "kirvo cct: --threshold necesita un numero positivo de grados, no '0' (vea kirvo --help)"},
-      {"cct UNAMAQ --limit 3", "kirvo cct: opcion desconocida '--limit' (vea kirvo --help)"},
+       "kirvo cct: --threshold necesita un numero positivo de grados, no '0' (vea kirvo cct --help)"},
+      {"cct UNAMAQ --limit 3", "kirvo cct: opcion desconocida '--limit' (vea kirvo cct --help)"},
       {"plot TRES --reference", "kirvo plot: falta el valor de --reference"},
+      {"TRES --threshold=-5", "kirvo: --threshold necesita un numero positivo de grados, no '-5'"},
+      {"TRES --strict=1", "kirvo: --strict no lleva valor"},
+      {"TRES --jsn", "kirvo: opcion desconocida '--jsn'"},
+      {"''", "kirvo: falta el nombre del caso"},
+      {"casos/", "kirvo: falta el nombre del caso en 'casos/'"},
+      {"plot casos/", "kirvo plot: falta el nombre del caso en 'casos/'"},
+      {"export 'casos/ '", "kirvo export: falta el nombre del caso en 'casos/ '"},
+      {"help plto",
+       "kirvo help: no hay un comando 'plto'; los comandos son: cct screen modes plot export import"},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {

@@ -36,17 +36,20 @@ TEST(BatchRun, WritesTheSameFilesAsTheInteractiveRunAndASummary) {
     for (const auto& file : interactive.Files()) {
       EXPECT_EQ(ReadFile(interactive / file), ReadFile(batch / file)) << name << " " << file;
     }
-    // The interactive console holds the banner, the prompt and the pause;
-    // the batch console only the file list and the summary.
+    // The interactive console holds the banner, the prompt, the file list
+    // and the pause; a batch run that ends normally writes nothing on its
+    // console (standard error) and its summary alone on standard output.
     EXPECT_NE(a.out.find("PRESIONE CUALQUIER TECLA"), std::string::npos);
-    EXPECT_EQ(b.out.find("PRESIONE CUALQUIER TECLA"), std::string::npos);
-    EXPECT_EQ(b.out.find("K I R V O"), std::string::npos);
-    EXPECT_EQ(b.out.rfind("\r\n   ARCHIVOS A SER GENERADOS CON RESULTADOS DEL CALCULO:", 0), 0u);
-    std::string file_list = b.out.substr(0, b.out.find(" RESUMEN:"));
-    EXPECT_NE(a.out.find(file_list.substr(2)), std::string::npos);
+    EXPECT_NE(a.out.find("ARCHIVOS A SER GENERADOS CON RESULTADOS DEL CALCULO:"),
+              std::string::npos);
+    EXPECT_EQ(b.err, "");
     // " RESUMEN: 5 periodos, 403 pasos de integracion; separacion angular
-    // maxima 18.422 grados entre CHICA y GRANDE en t = 0.360 s", the last line.
-    std::string summary = b.out.substr(b.out.find(" RESUMEN: "));
+    // maxima 18.422 grados entre CHICA y GRANDE en t = 0.360 s", then the
+    // verdict: all of standard output.
+    EXPECT_EQ(b.out.rfind(" RESUMEN: ", 0), 0u) << b.out;
+    std::string summary = b.out.substr(0, b.out.find(" VEREDICTO: "));
+    EXPECT_EQ(b.out.substr(summary.size()),
+              " VEREDICTO: ESTABLE (la separacion angular queda por debajo de 180.0 grados)\n");
     EXPECT_EQ(summary.back(), '\n');
     EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1) << summary;
     EXPECT_GT(std::stoi(Between(summary, " RESUMEN: ", " periodos, ")), 0) << summary;
@@ -62,8 +65,9 @@ TEST(BatchRun, RefusesAnOverlongNameAndAMissingCaseLikeTheDialogue) {
   ScratchFolder folder;
   ProgramResult longer = RunKirvo(folder, nullptr, std::string(31, 'A'));
   EXPECT_EQ(longer.status, 2);
-  EXPECT_EQ(longer.out,
+  EXPECT_EQ(longer.err,
             " ERROR: EL NOMBRE DEL ARCHIVO FUENTE\r\n SUPERA LOS  30 CARACTERES ADMITIDOS\r\n");
+  EXPECT_EQ(longer.out, "");
   ProgramResult missing = RunKirvo(folder, nullptr, "NOHAY");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("case file 'NOHAY.EST'"), std::string::npos) << missing.err;
@@ -74,7 +78,7 @@ TEST(CommandLine, HelpVersionAndBadArguments) {
   ScratchFolder folder;
   ProgramResult help = RunKirvo(folder, nullptr, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("kirvo cct CASE"), std::string::npos);
+  EXPECT_NE(help.out.find("kirvo cct CASO"), std::string::npos);
   EXPECT_NE(help.out.find("exit status"), std::string::npos);
   EXPECT_EQ(RunKirvo(folder, nullptr, "--version").status, 0);
   EXPECT_EQ(RunKirvo(folder, nullptr, "--bogus").status, 3);

@@ -136,9 +136,10 @@ TEST(HostileCaseFiles, EachEndsWithItsRefusalFailureOrWrittenBehaviour) {
     ProgramResult run = RunKirvo(folder, nullptr, "HOSTIL");
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.out << run.err;
     if (c.status == 2) {
-      std::size_t at = run.out.find(" *** CASO RECHAZADO: ");
-      ASSERT_NE(at, std::string::npos) << c.what << "\n" << run.out;
-      std::string line = run.out.substr(at, run.out.find("\r\n", at) - at);
+      // The batch console is standard error.
+      std::size_t at = run.err.find(" *** CASO RECHAZADO: ");
+      ASSERT_NE(at, std::string::npos) << c.what << "\n" << run.err;
+      std::string line = run.err.substr(at, run.err.find("\r\n", at) - at);
       EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
       EXPECT_NE(ReadFile(folder / "HOSTIL.SAL").find(line), std::string::npos) << c.what;
     } else if (c.status == 1) {

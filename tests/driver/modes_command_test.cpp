@@ -136,7 +136,7 @@ TEST(ModesCommand, ACaseTheStudyRefusesIsRefusedWithItsReason) {
 TEST(ModesCommand, HelpNamesTheCommand) {
   ScratchFolder folder;
   ProgramResult help = RunKirvo(folder, nullptr, "--help");
-  EXPECT_NE(help.out.find("kirvo modes CASE [--state N] [--json]"), std::string::npos);
+  EXPECT_NE(help.out.find("kirvo modes CASO [--state N] [--json]"), std::string::npos);
   ProgramResult own = RunKirvo(folder, nullptr, "modes --help");
   EXPECT_EQ(own.status, 0);
   EXPECT_EQ(own.out, kModesUsage);

@@ -57,8 +57,7 @@ TEST(NonFiniteData, AFieldThatIsNotAFiniteNumberIsRefusedRightAfterItsRecord) {
        "GENERADOR 2 (LINEA 15 DEL ARCHIVO): H = 9.9999E-321 (M = H / (PI F) = 6.4229E-323 NO ES "
        "UN NUMERO POSITIVO NORMAL)"},
       {15, 25, "-4.00",
-       "GENERADOR 2 (LINEA 15 DEL ARCHIVO): H = -4.0000 (M = H / (PI F) = -0.0255 NO ES UN "
-       "NUMERO POSITIVO NORMAL)"},
+       "GENERADOR 2 (LINEA 15 DEL ARCHIVO): CONSTANTE DE INERCIA NEGATIVA (H = -4.0000)"},
       {17, 1, "NaN", "EVENTO 1 (LINEA 17 DEL ARCHIVO): TINICIO = NAN"},
       {18, 9, "Inf", "EVENTO 2 (LINEA 18 DEL ARCHIVO): PASO = INFINITO"},
       {18, 64, "NaN", "EVENTO 2 (LINEA 18 DEL ARCHIVO): RFALLA = NAN"},
@@ -71,7 +70,9 @@ TEST(NonFiniteData, AFieldThatIsNotAFiniteNumberIsRefusedRightAfterItsRecord) {
     ProgramResult run = RunKirvo(folder, nullptr, "CASO");
     const std::string line = std::string(" *** CASO RECHAZADO: ") + c.refusal;
     EXPECT_EQ(run.status, 2) << c.refusal << "\n" << run.out << run.err;
-    EXPECT_NE(run.out.find(line + "\r\n"), std::string::npos) << c.refusal << "\n" << run.out;
+    // The batch console is standard error.
+    EXPECT_NE(run.err.find(line + "\r\n"), std::string::npos) << c.refusal << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << c.refusal;
     EXPECT_NE(ReadFile(folder / "CASO.SAL").find(line + "\r\n"), std::string::npos) << c.refusal;
     EXPECT_EQ(ReadFile(folder / "CASO.SAL").find("FIN DEL CASO"), std::string::npos) << c.refusal;
   }
@@ -100,7 +101,9 @@ TEST(NonFiniteState, TheBatchSummaryNamesTheMachineAndTheTime) {
   ASSERT_NE(at, std::string::npos) << run.out;
   EXPECT_EQ(run.out.substr(at),
             " RESUMEN: 3 periodos, 403 pasos de integracion; el estado de la maquina GRANDE deja "
-            "de ser finito en t = 0.105 s\n");
+            "de ser finito en t = 0.105 s\n"
+            " VEREDICTO: PIERDE SINCRONISMO (el estado de la maquina GRANDE deja de ser finito "
+            "en t = 0.105 s)\n");
 }
 
 TEST(NonFiniteState, TheClearingTimeSearchCountsSuchATrialAsUnstable) {
@@ -128,14 +131,18 @@ TEST(NonFiniteState, ScreeningCountsSuchATrialAsUnstableAndSaysSo) {
   ProgramResult run = RunKirvo(folder, nullptr, "screen CASO --bus SUBEST --jobs 1");
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string note = "el estado de la maquina GRANDE deja de ser finito en t = 0.105 s";
+  // An inertia coefficient of 1E-300 leaves Newton's method for the
+  // post-fault equilibrium without a step it can solve: no energy estimate.
+  const std::string no_estimate =
+      "; sin estimacion por energia: el metodo de Newton no converge al equilibrio";
   EXPECT_NE(run.out.find("   3  SUBEST    -                         inestable   [-, 0.0000]     "
-                         "       no finito  GRANDE             inestable aun con el despeje "
-                         "inmediato; " + note + "\n"),
+                         "      no hay     no finito  GRANDE             inestable aun con el "
+                         "despeje inmediato; " + note + no_estimate),
             std::string::npos)
       << run.out;
   const std::string csv = ReadFile(folder / "CASO_screen.csv");
   EXPECT_NE(csv.find("\n3,SUBEST,,unstable_at_once,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",,,,0,0,,1,inestable aun con el despeje inmediato; " + note + "\n"),
+  EXPECT_NE(csv.find(",,,,0,0,,1,,,\"inestable aun con el despeje inmediato; " + note + no_estimate),
             std::string::npos)
       << csv;
   EXPECT_NE(ReadFile(folder / "CASO_screen.html").find("no finito"), std::string::npos);

@@ -10,24 +10,10 @@
 #include <vector>
 
 #include "program_run.h"
+#include "testing/chromium.h"
 
 namespace kirvo::testing {
 namespace {
-
-std::string ChromiumOnPath() {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string_view dirs = path;
-  while (!dirs.empty()) {
-    std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-    if (dir.empty()) continue;
-    std::string candidate = dir + "/chromium";
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
 
 // Every piece of text between before and after.
 std::vector<std::string> AllBetween(const std::string& text, const std::string& before,

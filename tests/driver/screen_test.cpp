@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -87,18 +88,31 @@ TEST(ScreenCommand, EveryBusAndLinkRankedInTheTableAndTheFiles) {
   EXPECT_EQ(lines[0],
             "rank,fault_bus,opened,verdict,critical_duration,stable_duration,unstable_duration,"
             "resolution,range_low,range_high,unstable_separation,unstable_leading,"
-            "unstable_lagging,isolates,narrowed,monotone,trials,note");
+            "unstable_lagging,isolates,narrowed,monotone,trials,energy_estimate,energy_duration,"
+            "note");
   double previous = -1.0;
-  int isolating = 0, without_opening = 0;
+  int isolating = 0, without_opening = 0, estimated = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::vector<std::string> f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 18u) << lines[i];
+    ASSERT_EQ(f.size(), 20u) << lines[i];
     EXPECT_EQ(f[0], std::to_string(i));
     ASSERT_NE(f[3], "error") << lines[i];
-    // Opening a machine's step-up transformer leaves the machine alone.
+    // Opening a machine's step-up transformer leaves the machine alone:
+    // no post-fault equilibrium, so no energy estimate, and the note says why.
     if (f[13] == "1") {
       ++isolating;
-      EXPECT_TRUE(Has(f[17], "aisla parte de la red")) << lines[i];
+      EXPECT_TRUE(Has(f[19], "aisla parte de la red")) << lines[i];
+      EXPECT_TRUE(f[17].empty() && f[18].empty()) << lines[i];
+      EXPECT_TRUE(Has(f[19], "sin estimacion por energia: el metodo de Newton no converge"))
+          << lines[i];
+    } else if (f[3] == "bracketed") {
+      // The estimate is the fault time plus the estimated duration, and the
+      // classical energy function comes within 0.05 s of the whole-step
+      // answer on this system (0.04 s at most; see the README).
+      ++estimated;
+      ASSERT_FALSE(f[17].empty()) << lines[i];
+      EXPECT_NEAR(std::stod(f[17]) - 0.1, std::stod(f[18]), 1e-12) << lines[i];
+      EXPECT_NEAR(std::stod(f[18]), std::stod(f[4]), 0.05) << lines[i];
     }
     if (f[2].empty()) ++without_opening;
     const double critical = f[4].empty() ? 0.0 : std::stod(f[4]);
@@ -111,10 +125,28 @@ TEST(ScreenCommand, EveryBusAndLinkRankedInTheTableAndTheFiles) {
   }
   EXPECT_EQ(isolating, 6);
   EXPECT_EQ(without_opening, 9);
-  // The table holds the same ranking.
+  EXPECT_EQ(estimated, 21);
+  // The table holds the same ranking, with the estimate beside the answer.
   EXPECT_TRUE(Has(run.out, "BARRA_7   BARRA_5-BARRA_7           0.2000      [0.2000, 0.2100]"))
       << run.out;
-  EXPECT_TRUE(Has(ReadFile(folder / "NUEVEBAR_screen.html"), "<table id=\"contingencias\">"));
+  const std::vector<std::string> row = Fields(lines[7]);
+  ASSERT_EQ(row[2], "BARRA_5-BARRA_7");
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.4f", std::stod(row[18]));
+  EXPECT_TRUE(Has(run.out, "[0.2000, 0.2100]      " + std::string(shown) + "  ")) << run.out;
+  const std::string page = ReadFile(folder / "NUEVEBAR_screen.html");
+  EXPECT_TRUE(Has(page, "<table id=\"contingencias\">"));
+  EXPECT_TRUE(Has(page, "<th>Estimacion por energia (s)</th>"));
+  EXPECT_TRUE(Has(page, "<td class=\"num energia\">" + std::string(shown) + "</td>")) << page;
+
+  ProgramResult json = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 3 --json --bus BARRA_7");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(Has(json.out, "\"energy_estimate\":" + row[17] + ",\"energy_duration\":" + row[18] +
+                                ",\"energy_note\":null"))
+      << json.out;
+  EXPECT_TRUE(Has(json.out, "\"energy_estimate\":null,\"energy_duration\":null,"
+                            "\"energy_note\":\"el metodo de Newton no converge"))
+      << json.out;
 }
 
 // Every bundled example screens as the README runs it, each contingency's
@@ -234,7 +266,7 @@ TEST(ScreenCommand, SplitNetworksAreScreenedAndMarked) {
   EXPECT_EQ(split[2], "INFINITA-RAMAL");
   EXPECT_EQ(split[3], "error");
   EXPECT_EQ(split[13], "1");
-  EXPECT_TRUE(Has(split[17], "aisla parte de la red; el caso no puede simularse: REDUCCION DE "
+  EXPECT_TRUE(Has(split[19], "aisla parte de la red; el caso no puede simularse: REDUCCION DE "
                              "KRON: PIVOTE NULO"))
       << csv;
 }

@@ -273,6 +273,10 @@ TEST(WholeRun, AbortsAndRefusalsEndTheProgramWithStatusTwo) {
       {"zero step",
        {"  0.0000  0.0000       0       0CN", "  0.5000                        FS"},
        " *** CASO RECHAZADO: EVENTO 1 (LINEA 17 DEL ARCHIVO): PASO = 0.0000", false},
+      {"negative step",
+       {"  0.5000 -0.0050       0       0CN", "  0.0000                        FS"},
+       " *** CASO RECHAZADO: EVENTO 1 (LINEA 17 DEL ARCHIVO): PASO DE CALCULO NEGATIVO "
+       "(PASO = -0.0050)", false},
   };
   std::string network = ReadFile(kSource / "examples" / "DOSMAQ.EST");
   ASSERT_FALSE(network.empty());

@@ -274,6 +274,17 @@ TEST(ReadEventSection, RefusesEventsWhoseStepCountCannotBeFormed) {
         Line({.tinicio = 0.1, .paso = 0.0, .word = "AE", .barra1 = "B1", .barra2 = "B2"}),
         Line({.tinicio = 0.2, .word = "FS"})},
        "EVENTO 2 (LINEA 3 DEL ARCHIVO): PASO = 0.0000"},
+      {"negative step",
+       {Line({.tinicio = 0.0, .paso = 0.01, .word = "CN"}),
+        Line({.tinicio = 0.1, .paso = -0.01, .word = "AE", .barra1 = "B1", .barra2 = "B2"}),
+        Line({.tinicio = 0.2, .word = "FS"})},
+       "EVENTO 2 (LINEA 3 DEL ARCHIVO): PASO DE CALCULO NEGATIVO (PASO = -0.0100)"},
+      // Periods that run backwards in time (a negative step over a negative
+      // duration) were integrated all the same.
+      {"negative step over a negative duration",
+       {Line({.tinicio = 0.5, .paso = -0.01, .word = "CN"}),
+        Line({.tinicio = 0.0, .word = "FS"})},
+       "EVENTO 1 (LINEA 2 DEL ARCHIVO): PASO DE CALCULO NEGATIVO (PASO = -0.0100)"},
       {"fault at no node",
        {Line({.tinicio = 0.0, .paso = 0.01, .word = "F3", .barra1 = "B4"}),
         Line({.tinicio = 0.2, .word = "FS"})},

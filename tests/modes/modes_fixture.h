@@ -1,10 +1,15 @@
-// Helpers of the modes tests: case texts from files, and the eigenvalues of
-// a mode list expanded back into the 2 NG roots of the state matrix.
+// Helpers of the modes and energy tests: case texts from files, a bus
+// record's load-flow values and the internal voltage behind a reactance,
+// and the eigenvalues of a mode list expanded back into the 2 NG roots of
+// the state matrix.
 #ifndef KIRVO_TESTS_MODES_MODES_FIXTURE_H_
 #define KIRVO_TESTS_MODES_MODES_FIXTURE_H_
 
+#include <gtest/gtest.h>
+
 #include <complex>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +24,33 @@ inline std::filesystem::path SourcePath(const std::string& relative) {
 }
 
 inline std::string ReadText(const std::filesystem::path& path) { return ReadFile(path); }
+
+struct BusRecord {
+  double v, th, pg, qg;
+};
+
+// The load-flow fields of the bus record of the given name.
+inline BusRecord BusOf(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  std::string line;
+  // The bus records follow the titles, the sizes and their headings.
+  for (int skip = 0; skip < 5; ++skip) std::getline(in, line);
+  while (std::getline(in, line)) {
+    if (line.compare(0, 8, (name + "        ").substr(0, 8)) == 0) {
+      auto field = [&](int k) { return std::stod(line.substr(8 + 8 * k, 8)); };
+      return {field(0), field(1), field(2), field(3)};
+    }
+  }
+  ADD_FAILURE() << "no bus " << name;
+  return {};
+}
+
+// E = V + j Xd' I,  I = (P - jQ) / conj(V), in double precision.
+inline std::complex<double> InternalVoltage(const BusRecord& bus, double xd) {
+  const std::complex<double> v = std::polar(bus.v, bus.th * std::numbers::pi / 180.0);
+  const std::complex<double> i = std::complex<double>(bus.pg, -bus.qg) / std::conj(v);
+  return v + std::complex<double>(0.0, xd) * i;
+}
 
 // Every root: a mode that is not a zero mode and has Im > 0 stands for its
 // conjugate pair.

@@ -27,33 +27,10 @@
 namespace kirvo {
 namespace {
 
+using testing::BusOf;
+using testing::InternalVoltage;
 using testing::ReadText;
 using testing::SourcePath;
-
-struct BusRecord {
-  double v, th, pg, qg;
-};
-
-BusRecord BusOf(const std::string& text, const std::string& name) {
-  std::istringstream in(text);
-  std::string line;
-  // The bus records follow the titles, the sizes and their headings.
-  for (int skip = 0; skip < 5; ++skip) std::getline(in, line);
-  while (std::getline(in, line)) {
-    if (line.compare(0, 8, (name + "        ").substr(0, 8)) == 0) {
-      auto field = [&](int k) { return std::stod(line.substr(8 + 8 * k, 8)); };
-      return {field(0), field(1), field(2), field(3)};
-    }
-  }
-  ADD_FAILURE() << "no bus " << name;
-  return {};
-}
-
-std::complex<double> InternalVoltage(const BusRecord& bus, double xd) {
-  const std::complex<double> v = std::polar(bus.v, bus.th * std::numbers::pi / 180.0);
-  const std::complex<double> i = std::complex<double>(bus.pg, -bus.qg) / std::conj(v);
-  return v + std::complex<double>(0.0, xd) * i;
-}
 
 // UNAMAQ with GEN's damping set to d.
 std::string CaseWithDamping(const std::string& d) {

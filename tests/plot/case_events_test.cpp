@@ -42,17 +42,22 @@ TEST(CaseEvents, ReadsTitlesAndEventsOfTheFixtureCase) {
   EXPECT_EQ(events.titles[1], "FALLA EN BARRA2 DESPEJADA A LOS 0.2 S");
   ASSERT_EQ(events.marks.size(), 4u);
   const char* codes[] = {"CN", "F3", "EF", "FS"};
-  const double times[] = {0.0, 0.1, 0.2, 0.5};
-  // Each period takes one step more than its duration holds: 11 steps of
-  // 0.01 s for CN and for F3, 31 for EF, from a clock that starts at -0.01.
-  const double clocks[] = {0.0, 0.10, 0.21, 0.52};
+  const double times[] = {0.0, 0.1, 0.2, 0.4};
+  // Each period takes one step more than its duration holds: 3 steps of
+  // 0.05 s for CN and for F3, 5 for EF, from a clock that starts at -0.05.
+  const double clocks[] = {0.0, 0.10, 0.25, 0.50};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(events.marks[i].code, codes[i]);
     EXPECT_EQ(events.marks[i].time, times[i]);
     EXPECT_NEAR(events.marks[i].clock, clocks[i], 1e-12);
+    EXPECT_EQ(events.marks[i].nvuelco, 1);  // 0 in the file: every step
   }
   EXPECT_EQ(events.marks[1].bus1, "BARRA2");
   EXPECT_EQ(events.marks[2].bus1, "BARRA2");
+  ASSERT_EQ(events.generators.size(), 3u);
+  EXPECT_EQ(events.generators[1].name, "G2 NORTE");
+  EXPECT_EQ(events.generators[1].h, 6.40);
+  EXPECT_EQ(events.generators[2].h, 3.01);
 }
 
 TEST(CaseEvents, ReadsTheStartTimeAsTheCaseReaderDoes) {

@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -106,6 +109,72 @@ inline std::vector<Point> PathPoints(std::string_view d) {
     points.push_back({x, std::strtod(token.c_str(), nullptr)});
   }
   return points;
+}
+
+// Runs the built program in batch on the case file `source`, copied into
+// dir; returns its exit status.
+inline int RunStudy(const std::filesystem::path& dir, const std::filesystem::path& source) {
+  std::filesystem::copy_file(source, dir / source.filename(),
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string command = "cd '" + dir.string() + "' && '" KIRVO_BINARY "' " +
+                        source.stem().string() + " >study.out 2>study.err";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One chart of the page's data block: its key and its curves, NaN for null.
+struct PageChart {
+  std::string key;
+  std::vector<double> t;
+  std::vector<std::vector<double>> y;
+};
+
+// Numbers of a JSON array of numbers and nulls starting at text[at] == '['.
+inline std::vector<double> NumberArray(std::string_view text, std::size_t& at) {
+  std::vector<double> values;
+  ++at;  // '['
+  while (at < text.size() && text[at] != ']') {
+    if (text[at] == ',') {
+      ++at;
+      continue;
+    }
+    if (text.substr(at, 4) == "null") {
+      values.push_back(NAN);
+      at += 4;
+      continue;
+    }
+    std::string number;
+    while (at < text.size() && text[at] != ',' && text[at] != ']') number += text[at++];
+    values.push_back(std::strtod(number.c_str(), nullptr));
+  }
+  ++at;  // ']'
+  return values;
+}
+
+// The charts of the data block of a page written by the plot command.
+inline std::vector<PageChart> PageCharts(std::string_view html) {
+  std::vector<PageChart> charts;
+  std::size_t at = html.find("id=\"datos-curvas\">");
+  while (at != std::string_view::npos) {
+    at = html.find("{\"key\":\"", at);
+    if (at == std::string_view::npos) break;
+    PageChart chart;
+    at += 8;
+    chart.key = std::string(html.substr(at, html.find('"', at) - at));
+    at = html.find("\"t\":[", at) + 4;
+    chart.t = NumberArray(html, at);
+    at = html.find("\"y\":[", at) + 4;
+    ++at;  // the outer '['
+    while (html[at] == '[' || html[at] == ',') {
+      if (html[at] == ',') {
+        ++at;
+        continue;
+      }
+      chart.y.push_back(NumberArray(html, at));
+    }
+    charts.push_back(std::move(chart));
+  }
+  return charts;
 }
 
 }  // namespace kirvo::plot_test

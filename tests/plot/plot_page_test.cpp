@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "plot/chart_script.h"
+#include "plot/run_record.h"
 #include "plot_fixture.h"
 
 namespace kirvo {
@@ -19,7 +21,7 @@ PlotInput FixtureInput(std::size_t reference, bool with_events) {
   for (ResultSeries& s : input.results.series) {
     s.file_name = s.file_name.substr(s.file_name.rfind('/') + 1);  // as in the working directory
   }
-  input.reference = reference;
+  input.reference.machine = reference;
   if (with_events) {
     std::string est = (FixtureDir() / "TRES.EST").string();
     input.events = ParseCaseEvents(plot_test::ReadFile(est), est);
@@ -28,28 +30,52 @@ PlotInput FixtureInput(std::size_t reference, bool with_events) {
   return input;
 }
 
+const std::vector<std::string> kFixtureEventLabels = {
+    "CN 0.000 s", "F3 0.100 s", "EF 0.250 s (escrito 0.200 s)", "FS 0.500 s (escrito 0.400 s)"};
+
 TEST(PlotPage, HasTheSixChartsInOrderWithOneCurvePerMachine) {
   PlotInput input = FixtureInput(0, true);
   PlotCharts charts;
   PlanCharts(input, charts);
   std::string html = RenderPage(input, charts);
-  EXPECT_EQ(Between(html, "class=\"titulo\">", "<"),
+  // The SVG files, one per chart.
+  std::string svgs;
+  for (const Chart& chart : charts.charts) svgs += RenderChart(chart, true);
+  EXPECT_EQ(Between(svgs, "class=\"titulo\">", "<"),
             (std::vector<std::string>{"Angulos de rotor", "Angulos relativos a GEN_1",
                                       "Desviacion de velocidad", "Aceleracion",
                                       "Potencia electrica", "Potencia acelerante"}));
-  EXPECT_EQ(Between(html, "class=\"eje-y\">", "<"),
+  EXPECT_EQ(Between(svgs, "class=\"eje-y\">", "<"),
             (std::vector<std::string>{"grados", "grados", "rad/s electricos", "rad/s^2", "p.u.",
                                       "p.u."}));
-  EXPECT_EQ(CountOf(html, "class=\"eje-x\">tiempo [s]<"), 6);
+  EXPECT_EQ(CountOf(svgs, "class=\"eje-x\">tiempo [s]<"), 6);
+  for (const std::string& svg : Between(svgs, "<svg", "</svg>")) {
+    EXPECT_EQ(CountOf(svg, "<path class=\"curva\""), 3);
+    EXPECT_EQ(Between(svg, "class=\"maquina\">", "<"),
+              (std::vector<std::string>{"GEN_1", "G2 NORTE", "MAQ3"}));
+    EXPECT_EQ(Between(svg, "class=\"evento\">", "<"), kFixtureEventLabels);
+    // Eleven samples are few: each is a dot on its curve.
+    EXPECT_EQ(CountOf(svg, "<circle "), 3 * 11 - (svg.find("Asteriscos") != std::string::npos));
+  }
+  // The page: one interactive chart per figure, its SVG file shown instead
+  // without scripts, and the data block with the machines and events.
   std::vector<std::string> figures = Between(html, "<figure", "</figure>");
   ASSERT_EQ(figures.size(), 6u);
-  for (const std::string& figure : figures) {
-    EXPECT_EQ(CountOf(figure, "<path class=\"curva\""), 3);
-    EXPECT_EQ(Between(figure, "class=\"maquina\">", "<"),
-              (std::vector<std::string>{"GEN_1", "G2 NORTE", "MAQ3"}));
-    EXPECT_EQ(Between(figure, "class=\"evento\">", "<"),
-              (std::vector<std::string>{"CN 0.000 s", "F3 0.100 s", "EF 0.200 s", "FS 0.500 s"}));
+  const char* keys[] = {"d", "rel", "w", "a", "E", "P"};
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    EXPECT_NE(figures[i].find(std::string("<div class=\"interactivo\" id=\"u-") + keys[i] + "\">"),
+              std::string::npos);
+    EXPECT_NE(figures[i].find(std::string("src=\"TRES_") + keys[i] + ".svg\""), std::string::npos);
   }
+  std::vector<std::string> data = Between(html, "id=\"datos-curvas\">", "</script>");
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(CountOf(data[0], "\"names\":[\"GEN_1\",\"G2 NORTE\",\"MAQ3\"]"), 6);
+  EXPECT_NE(data[0].find("\"events\":[{\"x\":0,\"label\":\"CN 0.000 s\"},{\"x\":0.1,"
+                         "\"label\":\"F3 0.100 s\"},{\"x\":0.25,\"label\":\"EF 0.250 s (escrito "
+                         "0.200 s)\"},{\"x\":0.5,\"label\":\"FS 0.500 s (escrito 0.400 s)\"}]"),
+            std::string::npos)
+      << data[0].substr(0, 400);
+  EXPECT_NE(data[0].find("\"few\":true"), std::string::npos);
   EXPECT_NE(html.find("<h1>Curvas de oscilacion del caso TRES</h1>"), std::string::npos);
   EXPECT_NE(html.find("CASO DE PRUEBA SINTETICO: TRES MAQUINAS\nFALLA EN BARRA2 DESPEJADA A LOS 0.2 S"),
             std::string::npos);
@@ -58,27 +84,66 @@ TEST(PlotPage, HasTheSixChartsInOrderWithOneCurvePerMachine) {
             std::string::npos);
 }
 
-TEST(PlotPage, NotesTheAsterisksOfEachFileAndNothingElseForTheFixture) {
+TEST(PlotPage, NotesTheAsterisksTheEventTimesAndHowOftenTheRunWrote) {
   PlotInput input = FixtureInput(0, true);
   EXPECT_EQ(PageNotes(input),
-            (std::vector<std::string>{"TRES_a.ADF: 1 valor en asteriscos (el campo es demasiado "
-                                      "estrecho para el valor); se dibujan como huecos en las "
-                                      "curvas."}));
+            (std::vector<std::string>{
+                "TRES_a.ADF: 1 valor en asteriscos (el campo es demasiado estrecho para el valor); "
+                "se dibujan como huecos en las curvas.",
+                "Cada periodo dura trunc(duracion/paso) + 1 pasos: los eventos se marcan en el "
+                "tiempo simulado en que actuan y, entre parentesis, con el tiempo escrito en "
+                "TRES.EST cuando difiere.",
+                "Muestras escritas. Periodos 1 a 3: una muestra por paso de 0.0500 s.",
+                "Las muestras son pocas: cada una se marca con un punto; las rectas que las unen "
+                "no son la curva."}));
   PlotCharts charts;
   PlanCharts(input, charts);
   std::string html = RenderPage(input, charts);
-  EXPECT_EQ(Between(html, "<ul class=\"notas\">\n<li>", "</li>").size(), 1u);
+  EXPECT_EQ(Between(html, "<li>", "</li>").size(), 4u);
+}
+
+TEST(PlotPage, SaysHowOftenEachPeriodWrote) {
+  PlotInput input = FixtureInput(0, true);
+  input.events.marks[1].nvuelco = 10;
+  input.events.marks[2].nvuelco = -1;
+  EXPECT_EQ(WritingRateNotes(input.events),
+            (std::vector<std::string>{
+                "Periodo 1: una muestra por paso de 0.0500 s.",
+                "Periodo 2: una muestra cada 10 pasos de 0.0500 s (cada 0.5000 s).",
+                "Periodo 3: solo el primer paso (de 0.0500 s)."}));
+}
+
+TEST(PlotPage, ShowsTheVerdictOfTheAngles) {
+  // TRES's largest separation is 53.7 degrees (GEN_1 ahead of MAQ3).
+  const std::pair<double, std::string> cases[] = {
+      {180.0, "<p class=\"veredicto estable\" id=\"veredicto\">ESTABLE: la separacion angular "
+              "maxima es "},
+      {30.0, "<p class=\"veredicto inestable\" id=\"veredicto\">PIERDE SINCRONISMO: la "
+             "separacion angular alcanza el umbral de 30.0 grados en t = 0.000 s entre GEN_1 y "
+             "MAQ3"},
+  };
+  for (const auto& [threshold, start] : cases) {
+    PlotInput input = FixtureInput(0, true);
+    input.threshold = threshold;
+    PlotCharts charts;
+    PlanCharts(input, charts);
+    EXPECT_NE(RenderPage(input, charts).find(start), std::string::npos) << threshold;
+  }
 }
 
 TEST(PlotPage, WithoutTheCaseFileTheMarksAreLeftOutAndTheNoteSaysWhy) {
   PlotInput input = FixtureInput(0, false);
   std::vector<std::string> notes = PageNotes(input);
-  ASSERT_EQ(notes.size(), 2u);
+  ASSERT_EQ(notes.size(), 4u);
   EXPECT_EQ(notes[1], "No se encontro TRES.EST: los graficos no marcan los eventos.");
+  EXPECT_EQ(notes[2], "La corrida escribio 11 muestras entre 0.000 y 0.500 s.");
   PlotCharts charts;
   PlanCharts(input, charts);
   std::string html = RenderPage(input, charts);
-  EXPECT_EQ(CountOf(html, "class=\"evento\""), 0);
+  EXPECT_NE(html.find("\"events\":[]"), std::string::npos);
+  for (const Chart& chart : charts.charts) {
+    EXPECT_EQ(CountOf(RenderChart(chart, true), "class=\"evento\""), 0);
+  }
   EXPECT_EQ(html.find("class=\"titulos\""), std::string::npos);
 }
 
@@ -103,7 +168,9 @@ TEST(PlotPage, RelativeAnglesAreMeasuredFromTheChosenMachine) {
   for (auto p : flat) EXPECT_EQ(p.y, flat[0].y);
 }
 
-// The page must open with no network: nothing is fetched, nothing runs.
+// The page must open with no network: its scripts are inline, the charting
+// library and its licence with them, and the only files it names are the
+// SVG files beside it (shown when scripts are off).
 TEST(PlotPage, IsSelfContained) {
   PlotInput input = FixtureInput(0, true);
   PlotCharts charts;
@@ -111,17 +178,20 @@ TEST(PlotPage, IsSelfContained) {
   std::string html = RenderPage(input, charts);
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"es\">", 0), 0u);
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
-  for (const char* fetch : {"<script", "<link", "<img", "<iframe", "@import", "src=", "href="}) {
+  for (const char* fetch : {"<script src", "<link", "<iframe", "@import", "href=", "url(",
+                            "fetch(", "XMLHttpRequest", "import("}) {
     EXPECT_EQ(html.find(fetch), std::string::npos) << fetch;
   }
-  // The only URL is the SVG namespace name (an identifier, never fetched) and
-  // the only url() references are to the clip paths on the page.
-  EXPECT_EQ(CountOf(html, "http"), CountOf(html, "xmlns=\"http://www.w3.org/2000/svg\""));
-  EXPECT_EQ(CountOf(html, "url("), CountOf(html, "url(#area-"));
-  EXPECT_EQ(CountOf(html, "url(#area-"), 6);
-  for (const char* key : {"d", "rel", "w", "a", "E", "P"}) {
-    EXPECT_EQ(CountOf(html, std::string("<clipPath id=\"area-") + key + "\">"), 1) << key;
-  }
+  std::vector<std::string> sources = Between(html, "src=\"", "\"");
+  EXPECT_EQ(sources, (std::vector<std::string>{"TRES_d.svg", "TRES_rel.svg", "TRES_w.svg",
+                                               "TRES_a.svg", "TRES_E.svg", "TRES_P.svg"}));
+  EXPECT_EQ(CountOf(html, "<script>"), 2);  // uPlot and the page's own
+  EXPECT_NE(html.find(kUplotScript), std::string::npos);
+  EXPECT_NE(html.find("Permission is hereby granted, free of charge"), std::string::npos);
+  // No address outside the charting library (which names the SVG namespace).
+  std::string own = html;
+  own.erase(own.find(kUplotScript), std::string(kUplotScript).size());
+  EXPECT_EQ(CountOf(own, "http"), 0);
 }
 
 TEST(PlotPage, FileNamesFollowTheCaseName) {

@@ -12,27 +12,59 @@
 
 #include "plot/plot_command.h"
 #include "plot_fixture.h"
+#include "testing/chromium.h"
 
 namespace kirvo {
 namespace {
 
+using ::kirvo::testing::ChromiumOnPath;
 using plot_test::Between;
 using plot_test::CountOf;
 
-std::string ChromiumOnPath() {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string_view dirs = path;
-  while (!dirs.empty()) {
-    std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-    if (dir.empty()) continue;
-    std::string candidate = dir + "/chromium";
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
+// Drives the first chart of a page with mouse events once it has loaded.
+constexpr const char* kInteractionProbe = R"js(
+window.addEventListener("load", function () {
+  setTimeout(function () {
+    var out = {};
+    var u = window.kirvoCharts[0];
+    var over = u.over, r = over.getBoundingClientRect();
+    function mouse(type, fx, target) {
+      var init = {clientX: r.left + fx * r.width, clientY: r.top + r.height / 2, bubbles: true,
+                  cancelable: true, button: 0, buttons: type === "mouseup" ? 0 : 1,
+                  movementX: 1, movementY: 1, view: window};
+      (target || over).dispatchEvent(new MouseEvent(type, init));
+    }
+    mouse("mouseenter", 0.5);
+    mouse("mousemove", 0.5);
+    out.hover = u.cursor.idx;
+    out.legend = Array.prototype.map.call(
+        document.querySelectorAll("#u-d .u-value"), function (e) { return e.textContent; });
+    var before = [u.scales.x.min, u.scales.x.max];
+    mouse("mousedown", 0.25);
+    mouse("mousemove", 0.4);
+    mouse("mousemove", 0.5);
+    mouse("mouseup", 0.5, document);
+    setTimeout(function () {  // the chart applies the new scale on its next turn
+      out.zoomed = u.scales.x.min > before[0] + 0.1 * (before[1] - before[0]) &&
+                   u.scales.x.max < before[1] - 0.4 * (before[1] - before[0]);
+      out.range = [u.scales.x.min, u.scales.x.max];
+      var other = window.kirvoCharts[5];
+      out.others = other.scales.x.min === u.scales.x.min && other.scales.x.max === u.scales.x.max;
+      var entry = document.querySelectorAll("#u-d .u-legend .u-series")[2].querySelector("th");
+      entry.dispatchEvent(new MouseEvent("click", {bubbles: true, button: 0}));
+      out.shown = u.series.map(function (s) { return s.show; });
+      out.otherHidden = window.kirvoCharts[5].series.map(function (s) { return s.show; });
+      entry.dispatchEvent(new MouseEvent("click", {bubbles: true, button: 0}));
+      out.again = u.series.map(function (s) { return s.show; });
+      out.charts = window.kirvoCharts.map(function (c) { return c.data[0].length; });
+      var pre = document.createElement("pre");
+      pre.id = "resultado";
+      pre.textContent = JSON.stringify(out);
+      document.body.appendChild(pre);
+    }, 50);
+  }, 100);
+});
+)js";
 
 class Render : public ::testing::Test {
  protected:
@@ -72,31 +104,90 @@ class Render : public ::testing::Test {
   int runs_ = 0;
 };
 
-TEST_F(Render, ThePageShowsSixChartsWithTheirCurvesLegendsAxesAndEvents) {
-  std::string dom = Chromium("TRES.html", "--dump-dom");
+// The script builds one uPlot chart per quantity, with its title, a legend
+// of the time and the machines, and its axis labels.
+TEST_F(Render, ThePageShowsSixInteractiveChartsWithTheirLegendsAndAxes) {
+  std::string dom = Chromium("TRES.html", "--dump-dom --virtual-time-budget=3000");
   ASSERT_NE(dom.find("<body>"), std::string::npos) << dom.substr(0, 400);
+  EXPECT_NE(dom.find("<html lang=\"es\" class=\"interactivo\">"), std::string::npos);
   EXPECT_EQ(Between(dom, "<h1>", "</h1>"),
             std::vector<std::string>{"Curvas de oscilacion del caso TRES"});
-  EXPECT_EQ(Between(dom, "class=\"titulo\">", "<"),
+  EXPECT_EQ(Between(dom, "class=\"u-title\">", "<"),
             (std::vector<std::string>{"Angulos de rotor", "Angulos relativos a GEN_1",
                                       "Desviacion de velocidad", "Aceleracion",
                                       "Potencia electrica", "Potencia acelerante"}));
-  const char* units[] = {"grados", "grados", "rad/s electricos", "rad/s^2", "p.u.", "p.u."};
-  std::vector<std::string> charts = Between(dom, "<svg ", "</svg>");
-  ASSERT_EQ(charts.size(), 6u);
-  for (std::size_t i = 0; i < charts.size(); ++i) {
-    const std::string& svg = charts[i];
-    SCOPED_TRACE(units[i]);
-    EXPECT_EQ(CountOf(svg, "<path class=\"curva\""), 3);
-    EXPECT_EQ(Between(svg, "class=\"maquina\">", "<"),
-              (std::vector<std::string>{"GEN_1", "G2 NORTE", "MAQ3"}));
-    EXPECT_EQ(Between(svg, "class=\"eje-x\">", "<"), std::vector<std::string>{"tiempo [s]"});
-    EXPECT_EQ(Between(svg, "class=\"eje-y\">", "<"), std::vector<std::string>{units[i]});
-    EXPECT_EQ(Between(svg, "class=\"evento\">", "<"),
-              (std::vector<std::string>{"CN 0.000 s", "F3 0.100 s", "EF 0.200 s", "FS 0.500 s"}));
+  EXPECT_EQ(CountOf(dom, "<canvas"), 6);
+  std::vector<std::string> labels = Between(dom, "class=\"u-label\">", "<");
+  ASSERT_EQ(labels.size(), 24u);
+  for (std::size_t c = 0; c < 6; ++c) {
+    EXPECT_EQ(std::vector<std::string>(labels.begin() + 4 * c, labels.begin() + 4 * c + 4),
+              (std::vector<std::string>{"tiempo [s]", "GEN_1", "G2 NORTE", "MAQ3"}));
   }
-  EXPECT_EQ(Between(dom, "<li>", "</li>").size(), 1u);
+  EXPECT_EQ(CountOf(dom, ">tiempo [s]</div>"), 6);  // the legends' time entry; axes are drawn
+  EXPECT_NE(dom.find("class=\"veredicto estable\" id=\"veredicto\">ESTABLE"), std::string::npos);
+  EXPECT_EQ(Between(dom, "<li>", "</li>").size(), 4u);
   EXPECT_NE(dom.find("TRES_a.ADF: 1 valor en asteriscos"), std::string::npos);
+}
+
+// Hovering, dragging and a click on the legend, as a person would do them,
+// dispatched as mouse events by a script added to a copy of the page; the
+// script writes what the charts did into the page for --dump-dom.
+TEST_F(Render, TheChartsAnswerHoverDragAndLegendClicks) {
+  std::string page = plot_test::ReadFile(dir_.path() / "TRES.html");
+  page.replace(page.rfind("</body>"), 7, std::string("<script>") + kInteractionProbe +
+                                             "</script>\n</body>");
+  plot_test::WriteFile(dir_.path() / "probe.html", page);
+  std::string dom = Chromium("probe.html", "--dump-dom --virtual-time-budget=5000");
+  std::vector<std::string> result = Between(dom, "<pre id=\"resultado\">", "</pre>");
+  ASSERT_EQ(result.size(), 1u) << dom.substr(0, 2000);
+  const std::string& r = result[0];
+  SCOPED_TRACE(r);
+  // Hover: the cursor sits on a sample and the legend shows its values.
+  EXPECT_NE(r.find("\"hover\":5,"), std::string::npos);  // the middle sample, 0.250 s
+  EXPECT_NE(r.find("\"legend\":[\"0.2500\""), std::string::npos);
+  EXPECT_EQ(r.find("\"legend\":[\"-\""), std::string::npos);
+  // Drag from a quarter to a half of the width: the time axis shows that part only.
+  EXPECT_NE(r.find("\"zoomed\":true"), std::string::npos);
+  // A click on the second machine's legend entry hides it, a second shows it.
+  EXPECT_NE(r.find("\"shown\":[true,true,false,true],"), std::string::npos);
+  EXPECT_NE(r.find("\"again\":[true,true,true,true]"), std::string::npos);
+  // The six charts share one cursor: the zoom and the hidden machine follow.
+  EXPECT_NE(r.find("\"others\":true"), std::string::npos);
+  EXPECT_NE(r.find("\"otherHidden\":[true,true,false,true]"), std::string::npos);
+}
+
+// MAXIMO's 270 009 samples per curve, thinned: the page opens, its six
+// charts are drawn and answer the mouse like the small one.
+TEST_F(Render, TheThinnedPageOfALongRunOpensAndAnswersTheMouse) {
+  const std::filesystem::path source =
+      std::filesystem::path(KIRVO_SOURCE_DIR) / "tests" / "data" / "maximo" / "MAXIMO.EST";
+  ASSERT_EQ(plot_test::RunStudy(dir_.path(), source), 0);
+  {
+    plot_test::WorkingDirectory cwd(dir_.path());
+    std::string program = "kirvo", command = "plot", name = "MAXIMO";
+    char* argv[] = {program.data(), command.data(), name.data()};
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(RunPlot(3, argv), kExitNormal);
+    ::testing::internal::GetCapturedStdout();
+  }
+  std::string page = plot_test::ReadFile(dir_.path() / "MAXIMO.html");
+  page.replace(page.rfind("</body>"), 7, std::string("<script>") + kInteractionProbe +
+                                             "</script>\n</body>");
+  plot_test::WriteFile(dir_.path() / "probe.html", page);
+  std::string dom = Chromium("probe.html", "--dump-dom --virtual-time-budget=10000");
+  std::vector<std::string> result = Between(dom, "<pre id=\"resultado\">", "</pre>");
+  ASSERT_EQ(result.size(), 1u) << dom.substr(0, 2000);
+  const std::string& r = result[0];
+  SCOPED_TRACE(r);
+  EXPECT_EQ(r.find("\"hover\":null"), std::string::npos);
+  EXPECT_NE(r.find("\"zoomed\":true"), std::string::npos);
+  EXPECT_NE(r.find("\"shown\":[true,true,false,true,true,true,true,true,true,true,true],"),
+            std::string::npos);
+  EXPECT_NE(r.find("\"again\":[true,true,true,true,true,true,true,true,true,true,true]"),
+            std::string::npos);
+  std::vector<std::string> sizes = Between(r, "\"charts\":[", "]");
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(CountOf(sizes[0], ","), 5);  // six charts
 }
 
 TEST_F(Render, EachSvgFileOpensOnItsOwn) {
@@ -109,6 +200,9 @@ TEST_F(Render, EachSvgFileOpensOnItsOwn) {
     EXPECT_EQ(CountOf(dom, "<path class=\"curva\""), 3);
     EXPECT_EQ(Between(dom, "class=\"maquina\">", "<"),
               (std::vector<std::string>{"GEN_1", "G2 NORTE", "MAQ3"}));
+    EXPECT_EQ(Between(dom, "class=\"evento\">", "<"),
+              (std::vector<std::string>{"CN 0.000 s", "F3 0.100 s", "EF 0.250 s (escrito 0.200 s)",
+                                        "FS 0.500 s (escrito 0.400 s)"}));
   }
 }
 

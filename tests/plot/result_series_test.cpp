@@ -78,6 +78,22 @@ TEST(ResultFile, AsterisksAndNonFiniteValuesAreGapsAndAnAsteriskTimeDropsTheSamp
   EXPECT_EQ(s.dropped_samples, 1);
 }
 
+// Every value reads as the nearest double to its decimal text, whichever
+// path reads it (the run's plain F edit output, or anything else).
+TEST(ResultFile, ValuesReadAsTheNearestDoubleToTheirDigits) {
+  const char* fields[] = {"0.000",    "-0.000",   "0.100",    "123456.789", "-999.999",
+                          "1569.088", "0.001",    "-12.3",    "7",          "+2.5",
+                          "1.5E+02",  "123456789012345.6", "0.30000000000000004"};
+  for (const char* field : fields) {
+    ResultSeries s = ParseResultText(Lines({kBanner, kNames, std::string("   0.000 ") + field + " 1.0"}),
+                                     "CASO2_d.ADF");
+    ASSERT_EQ(s.values[0].size(), 1u) << field;
+    const double expected = std::strtod(field, nullptr);
+    EXPECT_EQ(s.values[0][0], expected) << field;
+    EXPECT_EQ(std::signbit(s.values[0][0]), std::signbit(expected)) << field;
+  }
+}
+
 TEST(ResultFile, AHeaderWithoutSamplesIsAnEmptySeries) {
   ResultSeries s = ParseResultText(Lines({kBanner, kNames}), "X");
   EXPECT_EQ(s.machine_count(), 2u);

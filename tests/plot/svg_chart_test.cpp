@@ -206,3 +206,31 @@ TEST(SvgChart, FixtureCurvesStayInsideThePlotArea) {
 
 }  // namespace
 }  // namespace kirvo
+
+namespace kirvo {
+namespace {
+
+// A run of 3.03 s is drawn to 3.03 s, not to the next round 4 s; its
+// closing event, on the last step, stays on the chart.
+TEST(SvgChart, TheTimeAxisEndsWithTheRun) {
+  ResultSeries s{.file_name = "X_d.ADF", .machine_names = {"G1"}, .times = {}, .values = {{}}};
+  for (int i = 0; i <= 303; ++i) {
+    s.times.push_back(0.01 * i);
+    s.values[0].push_back(i);
+  }
+  std::vector<EventMark> events = {{.code = "CN", .time = 0.0, .clock = 0.0},
+                                   {.code = "FS", .time = 3.0, .clock = 0.01 * 303}};
+  AxisScale time = TimeScale(s, &events);
+  EXPECT_EQ(time.low, 0.0);
+  EXPECT_EQ(time.high, 0.01 * 303);
+  ASSERT_FALSE(time.ticks.empty());
+  EXPECT_EQ(time.ticks.front(), 0.0);
+  EXPECT_LE(time.ticks.back(), 3.03);
+  EXPECT_GE(time.ticks.back(), 2.5);
+  Chart chart{.key = "d", .title = "Angulos", .y_label = "grados", .series = &s, .events = &events};
+  EXPECT_EQ(Between(RenderChart(chart, false), "class=\"evento\">", "<"),
+            (std::vector<std::string>{"CN 0.000 s", "FS 3.030 s (escrito 3.000 s)"}));
+}
+
+}  // namespace
+}  // namespace kirvo

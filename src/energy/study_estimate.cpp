@@ -1,0 +1,151 @@
+#include "energy/study_estimate.h"
+
+#include <optional>
+#include <utility>
+
+#include "modes/study_state.h"
+#include "study/run_study.h"
+#include "study/study_units.h"
+
+namespace kirvo {
+namespace {
+
+// Keeps the state before the fault period and after each of its steps, and
+// the machines of the first period after the fault that is integrated, at
+// its first step.
+class FaultOnWatch : public StepObserver {
+ public:
+  FaultOnWatch(int fault_period, const MachineNetwork& prefault)
+      : fault_(fault_period),
+        delta_(prefault.delta),
+        omega_(Eigen::VectorXd::Zero(prefault.size())) {}
+
+  void AfterStep(const CaseData& data, int period, int step) override {
+    if (period == fault_) {
+      if (step == 1) {
+        // Room for the period's start and all its steps, taken once.
+        trajectory_.Reserve(data.ng, Eigen::Index{data.schedule.maxit[period]} + 1);
+        Keep(data.t - data.schedule.paso[period]);
+      }
+      for (int i = 1; i <= data.ng; ++i) {
+        delta_(i - 1) = data.machine[i].delta;
+        omega_(i - 1) = data.machine[i].omega;
+      }
+      Keep(data.t);
+      return;
+    }
+    if (period < fault_) {
+      for (int i = 1; i <= data.ng; ++i) {
+        delta_(i - 1) = data.machine[i].delta;
+        omega_(i - 1) = data.machine[i].omega;
+      }
+    } else if (!post_fault_) {
+      post_fault_ = MachineNetworkOf(data);
+    }
+  }
+
+  const FaultOnTrajectory& trajectory() const { return trajectory_; }
+  std::optional<MachineNetwork>& post_fault() { return post_fault_; }
+
+ private:
+  void Keep(double t) {
+    if (trajectory_.samples == trajectory_.t.size()) return;
+    trajectory_.t(trajectory_.samples) = t;
+    trajectory_.delta.col(trajectory_.samples) = delta_;
+    trajectory_.omega.col(trajectory_.samples) = omega_;
+    ++trajectory_.samples;
+  }
+
+  int fault_;
+  Eigen::VectorXd delta_, omega_;  // the state after the last step
+  FaultOnTrajectory trajectory_;
+  std::optional<MachineNetwork> post_fault_;
+};
+
+void RunWatched(const std::string& case_file_name, const std::string& text,
+                StepObserver& watch) {
+  FileNames names;
+  names.case_file.Assign(case_file_name);
+  Study study(names);
+  std::string description = case_file_name;
+  while (!description.empty() && description.back() == ' ') description.pop_back();
+  TrialUnits trial("case file '" + description + "'", text, &watch);
+  try {
+    RunStudy(study, trial.units);
+  } catch (const StudyStopped& stopped) {
+    if (stopped.kind == StudyStopped::Kind::kRefused) {
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         "el caso no puede simularse: " + stopped.reason};
+    }
+    // An aborted run keeps the steps it made.
+  }
+}
+
+// The estimate from what the watches saw; runs post_fault_text when the
+// sustained run had no integrated period after the fault.
+EnergyEstimate EstimateFromWatch(const std::string& case_file_name, int fault_period,
+                                 const MachineNetwork& prefault, FaultOnWatch& sustained,
+                                 const std::string& post_fault_text) {
+  std::optional<MachineNetwork> post_fault = std::move(sustained.post_fault());
+  if (!post_fault) {
+    FaultOnWatch cleared(fault_period, prefault);
+    RunWatched(case_file_name, post_fault_text, cleared);
+    post_fault = std::move(cleared.post_fault());
+  }
+  if (!post_fault) {
+    EnergyEstimate none;
+    none.missing = "ningun periodo posterior a la falla se integra (menos de un paso de calculo)";
+    return none;
+  }
+  return EstimateClearingByEnergy(*post_fault, prefault.delta, sustained.trajectory());
+}
+
+EnergyEstimate Unavailable(const std::string& reason) {
+  EnergyEstimate none;
+  none.missing = reason;
+  return none;
+}
+
+}  // namespace
+
+EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int fault_period,
+                                         const std::string& sustained_text,
+                                         const std::string& post_fault_text) {
+  const MachineNetwork prefault = PrefaultMachines(sustained_text, case_file_name);
+  FaultOnWatch sustained(fault_period, prefault);
+  RunWatched(case_file_name, sustained_text, sustained);
+  return EstimateFromWatch(case_file_name, fault_period, prefault, sustained, post_fault_text);
+}
+
+SearchWithEstimate SearchWithEnergyEstimate(ClearingTimeCase& search,
+                                            const SearchSettings& settings) {
+  const DurationRange& range = search.range();
+  const std::string longest = search.TrialText(range.durations.back());
+  SearchWithEstimate out;
+  std::optional<MachineNetwork> prefault;
+  try {
+    prefault = PrefaultMachines(longest, search.case_file_name());
+  } catch (const StudyStopped& stopped) {
+    out.result = search.Search(settings);
+    out.energy = Unavailable(stopped.reason);
+    return out;
+  }
+  FaultOnWatch sustained(range.fault_period, *prefault);
+  out.result = search.Search(settings, &sustained);
+  // A search that did not run the longest fault leaves it to the estimate.
+  try {
+    if (sustained.trajectory().samples == 0) {
+      sustained = FaultOnWatch(range.fault_period, *prefault);
+      RunWatched(search.case_file_name(), longest, sustained);
+    }
+    out.energy = EstimateFromWatch(search.case_file_name(), range.fault_period, *prefault,
+                                   sustained, search.TrialText(range.durations.front()));
+  } catch (const StudyStopped& stopped) {
+    // The search ran these texts already; a refusal now leaves the
+    // time-domain answer standing without an estimate.
+    out.energy = Unavailable(stopped.reason);
+  }
+  return out;
+}
+
+}  // namespace kirvo

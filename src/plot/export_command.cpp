@@ -1,0 +1,307 @@
+#include "plot/export_command.h"
+
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "cli/case_path.h"
+#include "cli/command_line.h"
+#include "plot/json_text.h"
+#include "plot/text_file.h"
+#include "recordio/fixed_text.h"
+#include "recordio/file_open.h"
+#include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
+#include "study/case_files.h"
+
+namespace kirvo {
+namespace {
+
+struct QuantityColumn {
+  ResultQuantity quantity;
+  const char* name;  // the study's name of the quantity
+  const char* unit;
+};
+
+constexpr QuantityColumn kColumns[] = {
+    {ResultQuantity::kAngle, "DELTA", "grados"},
+    {ResultQuantity::kSpeed, "OMEGA", "rad/s"},
+    {ResultQuantity::kAcceleration, "ALFA", "rad/s2"},
+    {ResultQuantity::kElectricalPower, "PELEC", "pu"},
+    {ResultQuantity::kAcceleratingPower, "PACEL", "pu"},
+};
+
+void AppendShortest(std::string& out, double value) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  if (error == std::errc()) out.append(text, end);
+}
+
+void AppendCsvName(std::string& out, const std::string& name) {
+  if (name.find_first_of(",\"\r\n") == std::string::npos) {
+    out += name;
+    return;
+  }
+  out += '"';
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+ExitStatus UsageError(const std::string& what) {
+  std::fprintf(stderr, "kirvo export: %s\n%s", what.c_str(), kExportUsage);
+  return kExitUsage;
+}
+
+}  // namespace
+
+const char* const kExportUsage =
+    "uso: kirvo export CASO [--format csv|json] [-o ARCHIVO] [--force]\n"
+    "  una tabla con los resultados de una corrida terminada de CASO: el tiempo exacto de\n"
+    "  cada muestra (de los periodos de CASO.EST) y, por maquina, DELTA [grados],\n"
+    "  OMEGA [rad/s], ALFA [rad/s2], PELEC [pu] y PACEL [pu]\n"
+    "  --format F   csv (por omision) o json (por columnas)\n"
+    "  -o ARCHIVO   escribe la tabla en ARCHIVO (por omision, la salida estandar)\n"
+    "  --force      exporta tambien una corrida sin terminar o un caso cambiado desde la corrida\n";
+
+std::string ParseExportArguments(int argc, char** argv, ExportOptions& options) {
+  static constexpr OptionSpec kExportOptions[] = {
+      {"--format", true},
+      {"-o", true},
+      {"--force", false},
+  };
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kExportOptions, line);
+  if (!error.empty()) return error;
+  options.case_name = line.case_name;
+  options.help = line.help;
+  options.force = line.Has("--force");
+  if (const std::string* value = line.Value("--format")) {
+    if (*value == "csv") {
+      options.format = ExportFormat::kCsv;
+    } else if (*value == "json") {
+      options.format = ExportFormat::kJson;
+    } else {
+      return "--format necesita csv o json, no '" + *value + "'";
+    }
+  }
+  if (const std::string* value = line.Value("-o")) {
+    if (value->empty()) return "falta el valor de -o";
+    options.output = *value;
+  }
+  return {};
+}
+
+std::vector<std::string> ExportColumns(const ResultSet& results) {
+  std::vector<std::string> names{"t [s]"};
+  for (const std::string& machine : results.of(ResultQuantity::kAngle).machine_names) {
+    for (const QuantityColumn& column : kColumns) {
+      names.push_back(std::string(column.name) + " " + machine + " [" + column.unit + "]");
+    }
+  }
+  return names;
+}
+
+void WriteExport(const std::string& case_name, const ResultSet& results,
+                 const std::vector<double>& times, ExportFormat format,
+                 const std::function<void(std::string_view)>& write) {
+  const std::vector<std::string> names = ExportColumns(results);
+  const ResultSeries& angles = results.of(ResultQuantity::kAngle);
+  const std::size_t machines = angles.machine_count();
+  const std::size_t rows = times.size();
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string out;
+  out.reserve(kPiece + 4096);
+  auto flush_if_full = [&] {
+    if (out.size() < kPiece) return;
+    write(out);
+    out.clear();
+  };
+  if (format == ExportFormat::kCsv) {
+    for (std::size_t c = 0; c < names.size(); ++c) {
+      if (c > 0) out += ',';
+      AppendCsvName(out, names[c]);
+    }
+    out += '\n';
+    for (std::size_t i = 0; i < rows; ++i) {
+      AppendShortest(out, times[i]);
+      for (std::size_t m = 0; m < machines; ++m) {
+        for (const QuantityColumn& column : kColumns) {
+          out += ',';
+          const double v = results.of(column.quantity).values[m][i];
+          if (std::isfinite(v)) AppendShortest(out, v);
+        }
+      }
+      out += '\n';
+      flush_if_full();
+    }
+    write(out);
+    return;
+  }
+  out += "{\"caso\":";
+  AppendJsonString(out, case_name);
+  out += ",\"archivo_de_datos\":";
+  AppendJsonString(out, angles.case_file);
+  out += ",\"maquinas\":[";
+  for (std::size_t m = 0; m < machines; ++m) {
+    if (m > 0) out += ',';
+    AppendJsonString(out, angles.machine_names[m]);
+  }
+  out += "],\"columnas\":[";
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    if (c > 0) out += ',';
+    AppendJsonString(out, names[c]);
+  }
+  out += "],\n\"datos\":{\n";
+  AppendJsonString(out, names[0]);
+  out += ":[";
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i > 0) out += ',';
+    AppendJsonNumber(out, times[i]);
+    flush_if_full();
+  }
+  out += ']';
+  std::size_t c = 1;
+  for (std::size_t m = 0; m < machines; ++m) {
+    for (const QuantityColumn& column : kColumns) {
+      out += ",\n";
+      AppendJsonString(out, names[c++]);
+      out += ":[";
+      const std::vector<double>& values = results.of(column.quantity).values[m];
+      for (std::size_t i = 0; i < rows; ++i) {
+        if (i > 0) out += ',';
+        AppendJsonNumber(out, values[i]);
+        flush_if_full();
+      }
+      out += ']';
+    }
+  }
+  out += "\n}}\n";
+  write(out);
+}
+
+std::string RenderExport(const std::string& case_name, const ResultSet& results,
+                         const std::vector<double>& times, ExportFormat format) {
+  std::string text;
+  WriteExport(case_name, results, times, format, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+ExitStatus RunExport(int argc, char** argv) {
+  ExportOptions options;
+  std::string error = ParseExportArguments(argc, argv, options);
+  if (!error.empty()) return UsageError(error);
+  if (options.help) {
+    std::fputs(kExportUsage, stdout);
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+  }
+  // The output is named from where the command was given, not from the
+  // case's folder.
+  if (options.output != "-") {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(options.output, ignored);
+    if (!absolute.empty()) options.output = absolute.string();
+  }
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("export", options.case_name, location);
+      entered != kExitNormal) {
+    return entered;
+  }
+  const std::string stem = location.name.substr(0, TrimmedLength(location.name));
+  try {
+    FinishedRun run;
+    const int status = LoadFinishedRun("export", location.folder, stem, options.force, run);
+    if (status != kExitNormal) return static_cast<ExitStatus>(status);
+    const ResultSeries& angles = run.results.of(ResultQuantity::kAngle);
+    for (const ResultSeries& series : run.results.series) {
+      if (series.dropped_samples > 0 || series.times.size() != angles.times.size()) {
+        std::fprintf(stderr,
+                     "kirvo export: %s no tiene una muestra por fila de %s (%zu muestras, %ld con "
+                     "el tiempo en asteriscos)\n",
+                     series.file_name.c_str(), angles.file_name.c_str(), series.times.size(),
+                     series.dropped_samples);
+        return kExitIoFailure;
+      }
+    }
+    std::vector<double> times = run.row_times;
+    if (!run.have_events) {
+      if (!options.force) {
+        std::fprintf(stderr,
+                     "kirvo export: falta %s.EST: el tiempo exacto de cada muestra sale de sus "
+                     "periodos (con --force, el tiempo impreso en %s)\n",
+                     stem.c_str(), angles.file_name.c_str());
+        return kExitIoFailure;
+      }
+      times = angles.times;
+    } else if (times.size() != angles.times.size()) {
+      times = angles.times;  // forced past a schedule that does not match the files
+    }
+    // To a file: written beside its place first, so that a failure leaves
+    // the old file whole.
+    // Neither may be a file of the run (it would take the place of what was
+    // exported) nor a FIFO or a socket.
+    const bool to_file = options.output != "-";
+    const std::string partial = options.output + ".parcial";
+    if (to_file) {
+      std::vector<FileIdentity> read;
+      for (const ResultSeries& series : run.results.series) {
+        read.push_back(IdentityOfFile(series.file_name, "a result file"));
+      }
+      read.push_back(IdentityOfFile(stem + ".SAL", "the report"));
+      read.push_back(IdentityOfFile(stem + ".EST", "the case file"));
+      for (const std::string& path : {options.output, partial}) {
+        if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
+          throw IoFailure(FileLabel(path), 0, "Cannot write file", fault);
+        }
+      }
+    }
+    std::FILE* out = to_file ? std::fopen(partial.c_str(), "wb") : stdout;
+    if (out == nullptr) {
+      throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(errno));
+    }
+    bool ok = true;
+    int error = 0;  // of the first write that failed
+    WriteExport(stem, run.results, times, options.format, [&](std::string_view piece) {
+      if (!ok) return;
+      errno = 0;
+      ok = std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+      if (!ok) error = errno;
+    });
+    if (!to_file) {
+      // Standard output fails as every command's does.
+      if (!ok) {
+        PrintDiagnostic(IoFailure(kStandardOutput, 0, "Write failed",
+                                  std::strerror(error != 0 ? error : EIO)));
+        return kExitIoFailure;
+      }
+      return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+    }
+    errno = 0;
+    if (std::fclose(out) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
+    std::error_code rename_error;
+    if (ok) std::filesystem::rename(partial, options.output, rename_error);
+    if (!ok || rename_error) {
+      std::error_code ignored;
+      std::filesystem::remove(partial, ignored);
+      const int reason = rename_error ? rename_error.value() : (error != 0 ? error : EIO);
+      throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(reason));
+    }
+  } catch (const IoFailure& failure) {
+    PrintDiagnostic(failure);
+    return kExitIoFailure;
+  }
+  return kExitNormal;
+}
+
+}  // namespace kirvo

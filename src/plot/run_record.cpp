@@ -1,0 +1,185 @@
+#include "plot/run_record.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/case_path.h"
+#include "study/exit_status.h"
+#include "plot/text_file.h"
+
+namespace kirvo {
+namespace {
+
+// The steps period k takes, 0 when it is not integrated.
+long PeriodSteps(const std::vector<EventMark>& marks, std::size_t k) {
+  const double axit = (marks[k + 1].time - marks[k].time) / marks[k].step;
+  if (!(axit >= 1.0) || !std::isfinite(axit) || axit >= 32768.0) return 0;
+  return static_cast<long>(std::trunc(axit)) + 1;
+}
+
+// The last line of a text file that is not empty, CR removed; "" when the
+// file cannot be read.
+std::string LastLine(const std::string& file_name) {
+  std::ifstream in(file_name, std::ios::binary);
+  if (!in) return {};
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff tail = std::min<std::streamoff>(size, 4096);
+  in.seekg(size - tail);
+  std::string text(static_cast<std::size_t>(tail), '\0');
+  in.read(text.data(), tail);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  std::size_t start = text.find_last_of('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+}  // namespace
+
+std::vector<double> ScheduledRowTimes(const CaseEvents& events) {
+  std::vector<double> times;
+  const std::vector<EventMark>& marks = events.marks;
+  if (marks.size() < 2) return times;
+  double t = -marks.front().step;
+  for (std::size_t k = 0; k + 1 < marks.size(); ++k) {
+    const long steps = PeriodSteps(marks, k);
+    const double h = marks[k].step;
+    const long every = marks[k].nvuelco;
+    long counter = every - 1;
+    for (long s = 1; s <= steps; ++s) {
+      t = t + h;
+      counter = counter + 1;
+      if (counter == every) {
+        counter = 0;
+        times.push_back(t);
+      }
+    }
+  }
+  return times;
+}
+
+std::vector<std::string> WritingRateNotes(const CaseEvents& events) {
+  std::vector<std::string> notes;
+  const std::vector<EventMark>& marks = events.marks;
+  auto describe = [&](std::size_t k) {
+    const EventMark& m = marks[k];
+    if (m.nvuelco < 0) return "solo el primer paso (de " + Fixed(m.step, 4) + " s)";
+    if (m.nvuelco == 1) return "una muestra por paso de " + Fixed(m.step, 4) + " s";
+    return "una muestra cada " + std::to_string(m.nvuelco) + " pasos de " + Fixed(m.step, 4) +
+           " s (cada " + Fixed(m.nvuelco * m.step, 4) + " s)";
+  };
+  std::size_t k = 0;
+  while (k + 1 < marks.size()) {
+    std::size_t last = k;
+    while (last + 2 < marks.size() && describe(last + 1) == describe(k)) ++last;
+    std::string which = last == k ? "Periodo " + std::to_string(k + 1)
+                                  : "Periodos " + std::to_string(k + 1) + " a " +
+                                        std::to_string(last + 1);
+    notes.push_back(which + ": " + describe(k) + ".");
+    k = last + 1;
+  }
+  return notes;
+}
+
+std::string MissingResultFile(const std::string& case_stem) {
+  for (ResultQuantity q : kResultQuantities) {
+    std::string name = case_stem + std::string(ResultSuffix(q));
+    if (!FileExists(name)) return name;
+  }
+  return {};
+}
+
+std::vector<std::string> RunRecordProblems(const std::string& case_stem, const ResultSet& results,
+                                           const CaseEvents* events) {
+  std::vector<std::string> problems;
+  const std::string report = case_stem + ".SAL";
+  if (!FileExists(report)) {
+    problems.push_back("falta el informe " + report + ": no se sabe si la corrida termino");
+  } else if (LastLine(report).rfind(kReportEndLine, 0) != 0) {
+    problems.push_back("el informe " + report +
+                       " no termina con la linea de fin del caso: la corrida no termino");
+  }
+  if (events == nullptr) return problems;
+  const ResultSeries& angles = results.of(ResultQuantity::kAngle);
+  const std::string case_file = case_stem + ".EST";
+  std::vector<std::string> names;
+  for (const CaseGenerator& g : events->generators) names.push_back(g.name.substr(0, 8));
+  if (names != angles.machine_names) {
+    problems.push_back(angles.file_name + " no nombra los generadores de " + case_file);
+    return problems;
+  }
+  const std::vector<double> times = ScheduledRowTimes(*events);
+  if (times.size() != angles.times.size() + static_cast<std::size_t>(angles.dropped_samples)) {
+    problems.push_back(angles.file_name + " tiene " +
+                       std::to_string(angles.times.size() + angles.dropped_samples) +
+                       " muestras y los periodos de " + case_file + " escriben " +
+                       std::to_string(times.size()));
+    return problems;
+  }
+  if (angles.dropped_samples == 0) {
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      if (std::fabs(times[i] - angles.times[i]) > 0.0005 + 1e-9) {
+        problems.push_back(angles.file_name + ": la muestra " + std::to_string(i + 1) +
+                           " lleva el tiempo " + Fixed(angles.times[i], 3) + " y los periodos de " +
+                           case_file + " la ponen en " + Fixed(times[i], 3));
+        return problems;
+      }
+    }
+  }
+  std::error_code error;
+  auto case_time = std::filesystem::last_write_time(case_file, error);
+  std::error_code report_error;
+  auto report_time = std::filesystem::last_write_time(report, report_error);
+  if (!error && !report_error && case_time > report_time + std::chrono::seconds(2)) {
+    problems.push_back(case_file + " se modifico despues de la corrida que escribio " + report);
+  }
+  return problems;
+}
+
+int LoadFinishedRun(const char* command, const std::string& folder, const std::string& case_stem,
+                    bool force, FinishedRun& run) {
+  auto shown = [&](const std::string& name) { return InCaseFolder(folder, name); };
+  const std::string missing = MissingResultFile(case_stem);
+  if (!missing.empty()) {
+    if (!FileExists(case_stem + ".EST")) {
+      std::fprintf(stderr, "kirvo %s: falta %s, y tampoco hay un caso %s\n", command,
+                   shown(missing).c_str(), shown(case_stem + ".EST").c_str());
+    } else {
+      std::fprintf(stderr,
+                   "kirvo %s: falta %s: el caso %s no se ha corrido; corralo primero (kirvo %s)\n",
+                   command, shown(missing).c_str(), shown(case_stem).c_str(),
+                   shown(case_stem).c_str());
+    }
+    return kExitIoFailure;
+  }
+  run.results = ReadResultSet(case_stem);
+  const std::string case_file = case_stem + ".EST";
+  if (FileExists(case_file)) {
+    run.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
+    run.have_events = true;
+    run.row_times = ScheduledRowTimes(run.events);
+  }
+  std::vector<std::string> problems =
+      RunRecordProblems(case_stem, run.results, run.have_events ? &run.events : nullptr);
+  if (!problems.empty() && !force) {
+    for (const std::string& problem : problems) {
+      std::fprintf(stderr, "kirvo %s: %s\n", command, problem.c_str());
+    }
+    std::fprintf(stderr, "kirvo %s: corra de nuevo el caso (kirvo %s) o use --force\n", command,
+                 shown(case_stem).c_str());
+    return kExitRefused;
+  }
+  run.overridden = std::move(problems);
+  return kExitNormal;
+}
+
+}  // namespace kirvo

@@ -1,0 +1,74 @@
+// What the plot and export commands need to know about the run behind a
+// set of result files: the exact time of every written row, how often the
+// run wrote, and whether the files belong to the case file as it is now
+// and come from a run that finished.
+//
+// Row times.  The study's clock starts at -PASO(1) and gains PASO(k) at the
+// start of every step of period k; a period with AXIT(k) = (TINICIO(k+1) -
+// TINICIO(k)) / PASO(k) below 1 takes no step, any other takes MAXIT(k) =
+// trunc(AXIT(k)) + 1.  The result files get a row at step 1 of every period
+// and then every NVUELCO(k) steps (a negative NVUELCO: step 1 only).  The
+// running sum is formed here exactly as the study forms it, so each time is
+// the double the study held when it wrote the row; the files print it with
+// three decimals only.
+//
+// A finished run leaves a report CASE.SAL whose last line is the end line
+// " *** FIN DEL CASO TRATADO EN EL ARCHIVO ...".  Result files belong to
+// the case file when they name its generators, hold one row per scheduled
+// row at the scheduled times (to the three printed decimals), and the case
+// file was not written after the report (two seconds of slack for copies).
+#ifndef KIRVO_PLOT_RUN_RECORD_H_
+#define KIRVO_PLOT_RUN_RECORD_H_
+
+#include <string>
+#include <vector>
+
+#include "plot/case_events.h"
+#include "plot/result_series.h"
+
+namespace kirvo {
+
+// The time of every result-file row of a run of the case, in order.
+std::vector<double> ScheduledRowTimes(const CaseEvents& events);
+
+// One line per group of consecutive periods that write alike, in Spanish:
+// "Periodos 1 a 3: una muestra cada 10 pasos de 0.0001 s (cada 0.0010 s)".
+std::vector<std::string> WritingRateNotes(const CaseEvents& events);
+
+// The end line of a finished report starts with this text.
+inline constexpr const char* kReportEndLine = " *** FIN DEL CASO TRATADO EN EL ARCHIVO";
+
+// Why the result files of case_stem cannot be taken as a finished run of
+// the case file as it is now, in Spanish, one reason per entry; empty when
+// they can.  events is null when the case file is missing.
+std::vector<std::string> RunRecordProblems(const std::string& case_stem, const ResultSet& results,
+                                           const CaseEvents* events);
+
+// The first of the five result files of case_stem that does not exist, or
+// "" when all of them do.
+std::string MissingResultFile(const std::string& case_stem);
+
+// A finished run read back for a front end (plot, export).
+struct FinishedRun {
+  ResultSet results;
+  bool have_events = false;             // the case file was found and read
+  CaseEvents events;
+  std::vector<double> row_times;        // from the case file's schedule; empty without it
+  std::vector<std::string> overridden;  // the problems that force set aside
+};
+
+// Reads the run of case_stem, in the working folder, for the command
+// ("plot", "export").  When a result file is missing, says which one and
+// that the case must be run first, or that there is no such case (status
+// 1); when the run does not pass RunRecordProblems and force is off, gives
+// each reason and how to go on (status 2).  Messages go to standard error,
+// prefixed "kirvo COMMAND: ", and name the files and the case as seen from
+// where the command was given: inside folder ("" for the same folder).
+// Returns 0 when run is ready; a malformed file is an IoFailure.
+int LoadFinishedRun(const char* command, const std::string& folder, const std::string& case_stem,
+                    bool force,
+                    FinishedRun& run);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_PLOT_RUN_RECORD_H_

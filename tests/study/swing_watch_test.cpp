@@ -1,0 +1,88 @@
+// The separation watch's verdict on hand-made steps: the first step that
+// reaches the threshold is kept with its machines, however the run goes on,
+// and a state that is not finite is never stable.
+#include "study/swing_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace kirvo {
+namespace {
+
+struct Step {
+  double t;
+  std::vector<double> degrees;  // each machine's angle
+};
+
+// Runs the steps through a watch with the threshold.
+SeparationWatch Watch(const std::vector<Step>& steps, double threshold) {
+  auto data = std::make_unique<CaseData>();
+  data->ng = static_cast<int>(steps.front().degrees.size());
+  SeparationWatch watch(threshold);
+  int k = 0;
+  for (const Step& step : steps) {
+    data->t = step.t;
+    for (int i = 1; i <= data->ng; ++i) data->machine[i].delta = step.degrees[i - 1] * kPi / 180.0;
+    watch.AfterStep(*data, 1, ++k);
+  }
+  return watch;
+}
+
+TEST(SeparationWatch, TheFirstStepThatReachesTheThresholdIsKept) {
+  const std::vector<Step> steps = {
+      {0.1, {10.0, 0.0, 5.0}},
+      {0.2, {100.0, 0.0, -90.0}},   // 190 degrees, machines 1 and 3
+      {0.3, {300.0, 0.0, -50.0}},   // larger, another pair
+      {0.4, {20.0, 0.0, 5.0}},      // back below
+  };
+  SeparationWatch watch = Watch(steps, 180.0);
+  EXPECT_FALSE(watch.stable());
+  EXPECT_TRUE(watch.reached());
+  EXPECT_EQ(watch.time_reached(), 0.2);
+  EXPECT_EQ(watch.reached_ahead(), 1);
+  EXPECT_EQ(watch.reached_behind(), 3);
+  EXPECT_EQ(watch.time_of_largest(), 0.3);
+  EXPECT_EQ(watch.lagging_machine(), 3);
+
+  SeparationWatch higher = Watch(steps, 400.0);
+  EXPECT_TRUE(higher.stable());
+  EXPECT_FALSE(higher.reached());
+  EXPECT_NEAR(higher.largest_separation(), 350.0, 1e-9);
+}
+
+TEST(SeparationWatch, ASeparationEqualToTheThresholdReachesIt) {
+  auto data = std::make_unique<CaseData>();
+  data->ng = 2;
+  data->machine[1].delta = 1.5;
+  data->machine[2].delta = -1.5;
+  const double separation = (data->machine[1].delta - data->machine[2].delta) * 180.0 / kPi;
+  SeparationWatch at(separation);
+  at.AfterStep(*data, 1, 1);
+  EXPECT_TRUE(at.reached());
+  SeparationWatch above(std::nextafter(separation, 1e9));
+  above.AfterStep(*data, 1, 1);
+  EXPECT_TRUE(above.stable());
+}
+
+TEST(SeparationWatch, ANonFiniteStateIsNeverStable) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {nan, inf, -inf}) {
+    SCOPED_TRACE(bad);
+    SeparationWatch watch = Watch({{0.1, {10.0, 0.0}}, {0.2, {bad, 0.0}}, {0.3, {10.0, 0.0}}},
+                                  180.0);
+    EXPECT_FALSE(watch.stable());
+    EXPECT_TRUE(watch.non_finite());
+    EXPECT_EQ(watch.non_finite_time(), 0.2);
+    EXPECT_FALSE(watch.reached());
+  }
+  // One machine alone keeps synchronism with nothing.
+  EXPECT_TRUE(Watch({{0.1, {500.0}}}, 180.0).stable());
+}
+
+}  // namespace
+}  // namespace kirvo
