@@ -44,11 +44,10 @@ sanitize:
 
 tsan:
 	@$(DEPS) test
-	@echo "== building and running the study tests (several studies on several threads) and the screening on several threads with ThreadSanitizer in $(BUILD)-tsan/"
+	@echo "== building and testing with ThreadSanitizer in $(BUILD)-tsan/ (several studies on several threads, the screening on several threads, the output threads)"
 	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Release -DKIRVO_TSAN=ON
-	cmake --build $(BUILD)-tsan -j$(JOBS) --target study_tests driver_tests kirvo
-	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/study_tests
-	TSAN_OPTIONS=halt_on_error=1 $(BUILD)-tsan/driver_tests --gtest_filter='ScreenCommand.TheOutputDoesNotDependOnTheNumberOfJobs'
+	cmake --build $(BUILD)-tsan -j$(JOBS)
+	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j$(JOBS)
 
 bench:
 	@$(DEPS) bench

@@ -17,12 +17,8 @@ KIRVO=
 if [ $# -ge 1 ] && [ "$1" != "--" ]; then KIRVO=$1; shift; fi
 if [ $# -ge 1 ] && [ "$1" = "--" ]; then shift; fi
 OPTIONS=${*:-"--end 3 --step 0.001"}
-if [ -z "$KIRVO" ]; then
-  cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DKIRVO_TESTS=OFF >/dev/null
-  cmake --build "$ROOT/build-bench" -j4 --target kirvo >/dev/null
-  KIRVO=$ROOT/build-bench/kirvo
-fi
-KIRVO=$(cd "$(dirname "$KIRVO")" && pwd)/$(basename "$KIRVO")
+. "$ROOT/bench/bench_kirvo.sh"
+bench_kirvo "$KIRVO"
 NAME=$(basename "$CASE" .EST)
 
 WORK=$(mktemp -d)

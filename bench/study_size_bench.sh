@@ -25,13 +25,8 @@
 # Without an argument it builds kirvo in build-bench/ (Release, no tests).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-KIRVO=${1:-}
-if [ -z "$KIRVO" ]; then
-  cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DKIRVO_TESTS=OFF >/dev/null
-  cmake --build "$ROOT/build-bench" -j2 --target kirvo >/dev/null
-  KIRVO=$ROOT/build-bench/kirvo
-fi
-KIRVO=$(cd "$(dirname "$KIRVO")" && pwd)/$(basename "$KIRVO")
+. "$ROOT/bench/bench_kirvo.sh"
+bench_kirvo "${1:-}"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

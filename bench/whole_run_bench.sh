@@ -15,16 +15,12 @@
 #     intervals 9999, in integration steps per second.
 #
 # Usage: bench/whole_run_bench.sh [path/to/kirvo]
-# Without an argument it builds kirvo in build-bench/ (Release, no tests).
+# Without an argument it builds kirvo in build-bench/ (Release, no tests,
+# linked dynamically so that the allocation counter can be preloaded).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-KIRVO=${1:-}
-if [ -z "$KIRVO" ]; then
-  cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DKIRVO_TESTS=OFF >/dev/null
-  cmake --build "$ROOT/build-bench" -j2 --target kirvo >/dev/null
-  KIRVO=$ROOT/build-bench/kirvo
-fi
-KIRVO=$(cd "$(dirname "$KIRVO")" && pwd)/$(basename "$KIRVO")
+. "$ROOT/bench/bench_kirvo.sh"
+bench_kirvo "${1:-}" -DKIRVO_STATIC=OFF
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

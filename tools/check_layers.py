@@ -13,7 +13,7 @@ import sys
 # command-line reader and the front ends on top.
 LAYERS = [
     ["recordio"],
-    ["study/study_units", "study/result_layout"],
+    ["study/study_units", "study/result_layout", "study/helper_threads"],
     ["casedata"],
     ["network"],
     ["simulation"],

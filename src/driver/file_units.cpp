@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "driver/run_signals.h"
+#include "driver/writeback.h"
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 #include "recordio/record_length.h"
@@ -60,6 +61,12 @@ void DescriptorWriter::WriteOut(const char* bytes, std::size_t size) {
       throw *failure_;
     }
     done += static_cast<std::size_t>(n);
+  }
+  written_ += size;
+  if (writeback_ && written_ - written_back_ >= kWritebackRange) {
+    StartWriteback(fd_, static_cast<off_t>(written_back_),
+                   static_cast<off_t>(written_ - written_back_));
+    written_back_ = written_;
   }
 }
 
@@ -134,6 +141,7 @@ OutputFileUnit::~OutputFileUnit() {
     // The front end flushes every unit explicitly and reports failures;
     // here, on an unwinding path, the bytes are lost either way.
   }
+  ForgetWriteback(fd_);
   ::close(fd_);
 }
 
@@ -142,8 +150,9 @@ void OutputFileUnit::Put(std::string_view text, bool ends_record) {
     // The first record of this run replaces the file's old content.  Only a
     // regular file can be emptied; a device (a terminal, /dev/full) cannot.
     struct stat st;
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) {
-      FailErrno(description_, "Cannot replace the file's content");
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      if (::ftruncate(fd_, 0) != 0) FailErrno(description_, "Cannot replace the file's content");
+      writer_.StartWritebackAsWritten();
     }
     replaced_ = true;
   }

@@ -52,8 +52,13 @@ class DescriptorWriter {
   }
   // Writes the buffer out; throws IoFailure on failure.
   void Flush();
+  // From now on, asks for the disk writeback of every few megabytes
+  // written (driver/writeback.h); only for a regular file.
+  void StartWritebackAsWritten() { writeback_ = true; }
 
  private:
+  static constexpr unsigned long long kWritebackRange = 4ull << 20;
+
   void AppendPastTheEnd(std::string_view bytes);
   void WriteOut(const char* bytes, std::size_t size);
 
@@ -61,6 +66,9 @@ class DescriptorWriter {
   std::string description_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  bool writeback_ = false;
+  unsigned long long written_ = 0;       // bytes written to the descriptor
+  unsigned long long written_back_ = 0;  // of which the writeback was asked for
   std::optional<IoFailure> failure_;  // the first failed write
 };
 

@@ -9,6 +9,7 @@
 #include "network/matrix_report.h"
 #include "recordio/record_format.h"
 #include "simulation/sample_schedule.h"
+#include "simulation/sample_writers.h"
 #include "simulation/shaft_power.h"
 #include "simulation/swing_integrator.h"
 
@@ -175,7 +176,9 @@ void RecloseLink(CaseData& data, const StudyUnits& units, int k) {
 void RunPeriods(CaseData& data, const StudyUnits& units) {
   ResultFormats texts;
   BuildResultFormats(texts, data.ng);
-  const ResultRowFormats formats = CompileResultRowFormats(texts);
+  ResultRowFormats formats = CompileResultRowFormats(texts);
+  SampleWriters writers(units, *formats.report_data, *formats.file_data, data.ng);
+  formats.writers = &writers;
   for (int k = 1; k <= data.schedule.nestados; ++k) {
     StartSampleSchedule(data.schedule, k);
     switch (KindOfEvent(data.schedule.evento[k])) {

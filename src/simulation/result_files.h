@@ -34,11 +34,15 @@ struct ResultFormats {
   FixedText<50> report_data;
 };
 
+class SampleWriters;
+
 // The two row formats of the integration, compiled once per run from the
-// texts that BuildResultFormats left in a ResultFormats.
+// texts that BuildResultFormats left in a ResultFormats, and the threads that
+// may write the rows of a long period (simulation/sample_writers.h).
 struct ResultRowFormats {
   const Format* report_data = nullptr;
   const Format* file_data = nullptr;
+  SampleWriters* writers = nullptr;
 };
 
 // Writes lines 1 and 2 of each result file.

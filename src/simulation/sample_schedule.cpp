@@ -1,5 +1,7 @@
 #include "simulation/sample_schedule.h"
 
+#include "simulation/sample_writers.h"
+
 namespace kirvo {
 
 void StartSampleSchedule(PeriodSchedule& schedule, int k) {
@@ -13,8 +15,16 @@ void AdvanceSampleSchedule(PeriodSchedule& schedule, int k) {
 }
 
 void TestSampleSchedule(CaseData& data, const StudyUnits& units, int k,
-                        const ResultRowFormats& formats) {
+                        const ResultRowFormats& formats, SampleWriters* writers) {
   PeriodSchedule& schedule = data.schedule;
+  if (writers != nullptr) {
+    const bool report = schedule.report_counter[k] == schedule.nimpre[k];
+    const bool files = schedule.file_counter[k] == schedule.nvuelco[k];
+    if (report) schedule.report_counter[k] = 0;
+    if (files) schedule.file_counter[k] = 0;
+    if (report || files) writers->Push(data, report, files);
+    return;
+  }
   if (schedule.report_counter[k] == schedule.nimpre[k]) {
     schedule.report_counter[k] = 0;
     WriteReportSample(*units.report, *formats.report_data, data);

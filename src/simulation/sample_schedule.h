@@ -22,9 +22,10 @@ void StartSampleSchedule(PeriodSchedule& schedule, int k);
 void AdvanceSampleSchedule(PeriodSchedule& schedule, int k);
 
 // Writes the report row and/or the result-file rows of the step just
-// completed (time data.t, the machine state) when their counters are due.
+// completed (time data.t, the machine state) when their counters are due;
+// with writers, hands them the sample instead.
 void TestSampleSchedule(CaseData& data, const StudyUnits& units, int k,
-                        const ResultRowFormats& formats);
+                        const ResultRowFormats& formats, SampleWriters* writers = nullptr);
 
 }  // namespace kirvo
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "simulation/machine_currents.h"
 #include "simulation/sample_schedule.h"
+#include "simulation/sample_writers.h"
 
 namespace kirvo {
 
@@ -11,31 +13,32 @@ bool AveragesFirstStep(FirstStepAveraging averaging, SolutionPhase phase) {
   return averaging == FirstStepAveraging::kPredictorAndEndOfStep;
 }
 
-void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
-                        bool first_step, FirstStepAveraging averaging) {
+namespace {
+
+// The network solution into the given phasors and currents (indexed from 1).
+void Solve(CaseData& data, double MachineState::*angle, SolutionPhase phase, bool average,
+           const MachineCurrentRows* rows, ComplexF* phasors, ComplexF* currents) {
   const int ng = data.ng;
-  const Matrix& ykron = data.ywork;
-  const bool average = first_step && AveragesFirstStep(averaging, phase);
 
   // All phasors first: every current below sees the same set of angles.
   for (int j = 1; j <= ng; ++j) {
     MachineState& m = data.machine[j];
     const double theta = m.*angle;
     const double magnitude = data.egen_magnitude[j];
-    m.phasor.re = static_cast<float>(magnitude * std::cos(theta));
-    m.phasor.im = static_cast<float>(magnitude * std::sin(theta));
+    const ComplexF phasor{static_cast<float>(magnitude * std::cos(theta)),
+                          static_cast<float>(magnitude * std::sin(theta))};
+    m.phasor = phasor;
+    phasors[j] = phasor;
+  }
+
+  if (rows != nullptr && ng > 1) {
+    ComputeMachineCurrents(*rows, phasors, currents);
+  } else {
+    ComputeMachineCurrentsScalar(data.ywork, ng, phasors, currents);
   }
 
   for (int i = 1; i <= ng; ++i) {
-    ComplexF current;
-    for (int j = 1; j <= ng; ++j) {
-      const ComplexD& y = ykron(i, j);
-      const ComplexF e = data.machine[j].phasor;
-      const double er = e.re;
-      const double ei = e.im;
-      current.re = static_cast<float>(static_cast<double>(current.re) + (y.re * er - y.im * ei));
-      current.im = static_cast<float>(static_cast<double>(current.im) + (y.re * ei + y.im * er));
-    }
+    const ComplexF current = currents[i];
     MachineState& m = data.machine[i];
     const double er = m.phasor.re;
     const double ei = m.phasor.im;
@@ -48,12 +51,56 @@ void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPha
   }
 }
 
+}  // namespace
+
+void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
+                        bool first_step, FirstStepAveraging averaging,
+                        MachineCurrentRows* rows) {
+  const bool average = first_step && AveragesFirstStep(averaging, phase);
+  if (rows != nullptr) {
+    Solve(data, angle, phase, average, rows, rows->phasor.data(), rows->current.data());
+    return;
+  }
+  ComplexF phasors[kMaxGenerators + 1];
+  ComplexF currents[kMaxGenerators + 1];
+  Solve(data, angle, phase, average, nullptr, phasors, currents);
+}
+
+namespace {
+
+// The step observer, after the step's samples.  An observer that stops the
+// run (an interrupt) stops it after those samples: a row that failed to be
+// written before it is the failure the run ends with, as it would have been
+// had the rows been written on this thread.
+void ObserveStep(const CaseData& data, const StudyUnits& units, int k, std::int32_t s,
+                 SampleWriters* writers) {
+  if (writers == nullptr) {
+    units.observer->AfterStep(data, k, s);
+    return;
+  }
+  try {
+    units.observer->AfterStep(data, k, s);
+  } catch (...) {
+    writers->Drain();
+    throw;
+  }
+}
+
+}  // namespace
+
 void IntegratePeriod(CaseData& data, const StudyUnits& units, int k,
                      FirstStepAveraging averaging, const ResultRowFormats& formats) {
   const int ng = data.ng;
   const double h = data.schedule.paso[k];
   const double hh = 0.5 * h;
   const std::int32_t steps = data.schedule.maxit[k];
+  MachineCurrentRows rows;
+  PrepareMachineCurrentRows(data.ywork, ng, rows);
+  SampleWriters* const writers =
+      formats.writers != nullptr && formats.writers->UseForPeriod(steps, data.schedule.nimpre[k],
+                                                                  data.schedule.nvuelco[k])
+          ? formats.writers
+          : nullptr;
 
   for (std::int32_t s = 1; s <= steps; ++s) {
     const bool first_step = s == 1;
@@ -66,7 +113,7 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k,
       m.predicted_omega = m.omega + h * m.alfa;
     }
     SolveMachinePowers(data, &MachineState::predicted_delta, SolutionPhase::kPredictor,
-                       first_step, averaging);
+                       first_step, averaging, &rows);
     for (int i = 1; i <= ng; ++i) {
       MachineState& m = data.machine[i];
       m.predicted_alfa = (m.pacel - data.damping[i] * m.predicted_omega) / data.inertia[i];
@@ -78,15 +125,16 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k,
       m.omega = m.omega + (m.alfa + m.predicted_alfa) * hh;
     }
     SolveMachinePowers(data, &MachineState::delta, SolutionPhase::kEndOfStep, first_step,
-                       averaging);
+                       averaging, &rows);
     for (int i = 1; i <= ng; ++i) {
       MachineState& m = data.machine[i];
       m.alfa = (m.pacel - data.damping[i] * m.omega) / data.inertia[i];
     }
 
-    TestSampleSchedule(data, units, k, formats);
-    if (units.observer != nullptr) units.observer->AfterStep(data, k, s);
+    TestSampleSchedule(data, units, k, formats, writers);
+    if (units.observer != nullptr) ObserveStep(data, units, k, s, writers);
   }
+  if (writers != nullptr) writers->Drain();
 }
 
 }  // namespace kirvo

@@ -38,6 +38,7 @@
 #define KIRVO_SIMULATION_SWING_INTEGRATOR_H_
 
 #include "casedata/case_data.h"
+#include "simulation/machine_currents.h"
 #include "simulation/result_files.h"
 #include "study/study_units.h"
 
@@ -56,9 +57,11 @@ bool AveragesFirstStep(FirstStepAveraging averaging, SolutionPhase phase);
 // Rebuilds every machine's phasor at the angles held in member `angle`
 // (&MachineState::predicted_delta or &MachineState::delta), then sets PELEC
 // and PACEL of every machine; in the end-of-step phase also the previous
-// PACEL.
+// PACEL.  With rows (Ykron prepared for the period) the currents are summed
+// several rows at once, bit for bit the same as row by row.
 void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
-                        bool first_step, FirstStepAveraging averaging);
+                        bool first_step, FirstStepAveraging averaging,
+                        MachineCurrentRows* rows = nullptr);
 
 // Runs MAXIT(k) steps of PASO(k) on the current Ykron, with the period's
 // report rows and result-file rows (sample schedule of period k, which the

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
@@ -30,8 +30,8 @@ long PeakChildKilobytes() {
 }
 
 // Without the bound a run would take all the machine's memory: a run is
-// given 512 MB of address space (not under the address sanitizer, which
-// reserves terabytes) and 60 seconds.
+// given 512 MB of address space (not under the address or the thread
+// sanitizer, which reserve terabytes) and 60 seconds.
 std::string Limits() {
   return kSanitized ? "timeout 60 " : "ulimit -v 524288; timeout 60 ";
 }
