@@ -5,6 +5,7 @@
 #include "cli/case_path.h"
 #include "driver/clearing_report.h"
 #include "plot/json_text.h"
+#include "recordio/printable_text.h"
 
 namespace kirvo {
 namespace {
@@ -25,16 +26,18 @@ void AppendPair(std::string& out, const std::string& a, const std::string& b) {
 
 }  // namespace
 
+// Machine names come from the case file: the text shows their control bytes
+// as escapes, as the diagnostics do (the JSON escapes them its own way).
 std::string SummaryText(const BatchSummary& s) {
   std::string out = " RESUMEN: " + std::to_string(s.periods) + " periodos, " +
                     std::to_string(s.steps) + " pasos de integracion";
-  const std::string non_finite = "el estado de la maquina " + s.non_finite_machine +
+  const std::string non_finite = "el estado de la maquina " + PrintableText(s.non_finite_machine) +
                                  " deja de ser finito en t = " + Fixed3(s.non_finite_time) + " s";
   if (s.non_finite) {
     out += "; " + non_finite;
   } else if (s.has_separation) {
-    out += "; separacion angular maxima " + Fixed3(s.largest) + " grados entre " + s.leading +
-           " y " + s.lagging + " en t = " + Fixed3(s.time_of_largest) + " s";
+    out += "; separacion angular maxima " + Fixed3(s.largest) + " grados entre " +
+           PrintableText(s.leading) + " y " + PrintableText(s.lagging) + " en t = " + Fixed3(s.time_of_largest) + " s";
   }
   const std::string threshold = ShowNumber(s.threshold, 1);
   out += "\n VEREDICTO: ";
@@ -42,7 +45,7 @@ std::string SummaryText(const BatchSummary& s) {
     out += "ESTABLE (la separacion angular queda por debajo de " + threshold + " grados)\n";
   } else if (s.reached) {
     out += "PIERDE SINCRONISMO (la separacion angular llega a " + threshold + " grados en t = " +
-           Fixed3(s.time_reached) + " s entre " + s.ahead + " y " + s.behind + ")\n";
+           Fixed3(s.time_reached) + " s entre " + PrintableText(s.ahead) + " y " + PrintableText(s.behind) + ")\n";
   } else {
     out += "PIERDE SINCRONISMO (" + non_finite + ")\n";
   }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "recordio/printable_text.h"
+
 namespace kirvo {
 
 std::string ShowNumber(double value, int min_decimals) {
@@ -65,15 +67,16 @@ void PrintTrial(std::FILE* out, const char* label, const ClearingTrial& t) {
     std::fprintf(out, "   %-10s falla simulada de %s s (%d pasos; despeje escrito en %s s), "
                  "el estado de la maquina %s deja de ser finito en t = %.3f s\n",
                  label, ShowNumber(t.duration.duration).c_str(), t.duration.steps,
-                 ShowNumber(t.duration.clearing_time).c_str(), t.non_finite_machine.c_str(),
-                 t.non_finite_time);
+                 ShowNumber(t.duration.clearing_time).c_str(),
+                 PrintableText(t.non_finite_machine).c_str(), t.non_finite_time);
     return;
   }
   std::fprintf(out, "   %-10s falla simulada de %s s (%d pasos; despeje escrito en %s s), "
                "separacion maxima %.3f grados entre %s y %s en t = %.3f s\n",
                label, ShowNumber(t.duration.duration).c_str(), t.duration.steps,
                ShowNumber(t.duration.clearing_time).c_str(), t.largest_separation,
-               t.leading_machine.c_str(), t.lagging_machine.c_str(), t.time_of_largest);
+               PrintableText(t.leading_machine).c_str(), PrintableText(t.lagging_machine).c_str(),
+               t.time_of_largest);
 }
 
 std::string Optional(const std::optional<double>& value) {
@@ -121,7 +124,7 @@ void PrintEnergyText(std::FILE* out, const ClearingSearchResult& r, const Energy
 void PrintClearingText(std::FILE* out, const ClearingSearchResult& r,
                        const EnergyEstimate* energy) {
   std::fprintf(out, " TIEMPO CRITICO DE DESPEJE: falla trifasica en la barra %s desde %s s\n",
-               r.fault_bus.c_str(), ShowNumber(r.fault_time).c_str());
+               PrintableText(r.fault_bus).c_str(), ShowNumber(r.fault_time).c_str());
   std::fprintf(out, "   criterio: separacion angular maxima menor que %s grados; tolerancia %s s%s; "
                "resolucion %s s; %zu corridas de prueba%s\n",
                ShowNumber(r.threshold_degrees, 1).c_str(), ShowNumber(r.tolerance).c_str(),

@@ -87,7 +87,7 @@ void PrintModes(const std::vector<ElectromechanicalMode>& modes, const PeriodSta
   } else {
     std::printf("   red del periodo %d (%s desde %.4f s), angulos de los rotores al comienzo\n"
                 "   del periodo\n",
-                state.period, state.event.c_str(), state.start_time);
+                state.period, PrintableText(state.event).c_str(), state.start_time);
   }
   std::printf("   modelo clasico linealizado: %zu %s, %zu valores propios\n", names.size(),
               names.size() == 1 ? "maquina" : "maquinas", 2 * names.size());
@@ -113,7 +113,7 @@ void PrintModes(const std::vector<ElectromechanicalMode>& modes, const PeriodSta
     for (std::size_t k = 0; k < mode.participation.size(); ++k) {
       const MachineParticipation& p = mode.participation[k];
       if (k > 0) std::printf(k % 5 == 0 ? ",\n                       " : ",");
-      std::printf(" %s %s", names[p.machine].c_str(), Fixed(p.factor).c_str());
+      std::printf(" %s %s", PrintableText(names[p.machine]).c_str(), Fixed(p.factor).c_str());
     }
     std::printf("\n");
   }

@@ -5,6 +5,7 @@
 
 #include "driver/clearing_report.h"
 #include "plot/svg_chart.h"
+#include "recordio/printable_text.h"
 
 namespace kirvo {
 namespace {
@@ -186,10 +187,10 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s) {
     std::string separation, between;
     UnstableSeparation(o, "-", separation, between);
     std::fprintf(out, "%4zu  %-8s  %-24s  %-10s  %-20s  %-8s  %10s  %-17s  %s\n", rank + 1,
-                 std::string(o.contingency.fault_bus.trimmed()).c_str(),
-                 OpenedLabel(o.contingency).c_str(), CriticalText(o).c_str(),
+                 PrintableText(o.contingency.fault_bus.trimmed()).c_str(),
+                 PrintableText(OpenedLabel(o.contingency)).c_str(), CriticalText(o).c_str(),
                  BracketText(o).c_str(), EnergyText(o).c_str(), separation.c_str(),
-                 between.c_str(), OutcomeNote(o).c_str());
+                 PrintableText(between).c_str(), PrintableText(OutcomeNote(o)).c_str());
   }
 }
 

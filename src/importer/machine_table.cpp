@@ -106,7 +106,9 @@ MachineTable ReadMachineTable(std::string_view text, const std::string& file) {
         FailAt(file, line_number, cell.column,
                std::string("columna ") + names[k] + ": " + cell.text + " debe ser positivo");
       }
-      if (k == kBus && (values[k] != std::floor(values[k]) || values[k] < 1)) {
+      // Bounded like the MATPOWER case's bus numbers, which it must match:
+      // a number past any long is no bus.
+      if (k == kBus && (values[k] != std::floor(values[k]) || values[k] < 1 || values[k] > 1e15)) {
         FailAt(file, line_number, cell.column,
                "columna bus: '" + cell.text + "' no es un numero de barra");
       }

@@ -165,5 +165,32 @@ TEST(HostileCaseFiles, TheDiagnosticShowsBytesThatAreNotPrintableAsEscapes) {
             "kirvo: Bad value during integer read: '\\0\\x1b[2J  1' in I8 field, columns 9-16\n");
 }
 
+// A machine name with an escape sequence runs (names are free text), and
+// every front end's summary on the terminal shows it as an escape: no raw
+// escape byte reaches standard output or standard error.
+TEST(HostileCaseFiles, TheSummariesShowControlBytesOfNamesAsEscapes) {
+  std::string text = ReadFile(ExamplesFolder() / "DOSMAQ.EST");
+  const std::size_t at = text.find("GRANDE  CENTRAL");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 8, "GR\x1b[2JE ");
+  struct Case {
+    const char* command;
+    const char* shown;
+  } const cases[] = {
+      {"CASO", "separacion angular maxima 18.422 grados entre CHICA y GR\\x1b[2JE en t = 0.360 s"},
+      {"cct CASO", "separacion maxima 50.437 grados entre CHICA y GR\\x1b[2JE en t = 0.815 s"},
+      {"screen CASO --jobs 1", "714.607  GR\\x1b[2JE-CHICA "},
+      {"modes CASO", "participacion: CHICA 1.0000, GR\\x1b[2JE 0.1023"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    WriteFile(folder / "CASO.EST", text);
+    ProgramResult run = RunKirvo(folder, nullptr, c.command);
+    EXPECT_EQ(run.status, 0) << c.command << "\n" << run.err;
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << c.command << "\n" << run.out;
+    EXPECT_EQ((run.out + run.err).find('\x1b'), std::string::npos) << c.command;
+  }
+}
+
 }  // namespace
 }  // namespace kirvo::testing

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -410,6 +414,40 @@ TEST(ImportCommand, FilesThatWouldBlockOrBeWrittenOverAreRefused) {
       EXPECT_EQ(ReadFile(file), small.Text());
     }
   }
+}
+
+// A full file system: the new case file cannot be written, the old one is
+// left whole and no temporary file remains.
+TEST(ImportCommand, AFullFileSystemLeavesTheOldCaseFileWhole) {
+  SmallCase small;
+  ScratchFolder folder;
+  WriteFile(folder / "small.m", small.Text());
+  WriteFile(folder / "maq.csv", small.machines);
+  const fs::path full = folder / "full";
+  fs::create_directory(full);
+  const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + full.string() + "' 2>/dev/null";
+  if (::geteuid() != 0 || std::system(mount.c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+  } unmount{full.string()};
+  WriteFile(full / "OTRO.EST", "el caso anterior\n");
+  // Every block taken but the old case's.
+  std::system(("dd if=/dev/zero of='" + (full / "relleno").string() +
+               "' bs=1k count=1024 2>/dev/null").c_str());
+  const std::string command = "cd '" + full.string() + "' && '" KIRVO_BINARY
+                              "' import ../small.m --machines ../maq.csv -o OTRO"
+                              " < /dev/null > ../out 2> ../err";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(ReadFile(folder / "err"),
+            "kirvo import: OTRO.EST: no se puede escribir (No space left on device)\n");
+  EXPECT_EQ(ReadFile(full / "OTRO.EST"), "el caso anterior\n");
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(full)) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"OTRO.EST", "relleno"}));
 }
 
 TEST(ImportCommand, NamesTheCaseAfterTheFileAndRefusesABadCommandLine) {

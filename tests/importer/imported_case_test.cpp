@@ -61,6 +61,9 @@ TEST(ReadMachineTable, TakesColumnsInAnyOrderAndRefusesBadCellsByLineAndColumn) 
       {"bus,H,xd,D\n1,5,0.1,0\n2, nan,0.1,0\n", "m.csv:3:4: columna h: 'nan' no es un numero finito"},
       {"bus,H,xd,D\n1,5,0,0\n", "m.csv:2:5: columna xd: 0 debe ser positivo"},
       {"bus,H,xd,D\n1.5,5,0.1,0\n", "m.csv:2:1: columna bus: '1.5' no es un numero de barra"},
+      // A fuzz finding: a number past any long was converted to one.
+      {"bus,H,xd,D\n33888888888888888888,6,4,0\n",
+       "m.csv:2:1: columna bus: '33888888888888888888' no es un numero de barra"},
       {"bus,H,xd\n", "m.csv:1: falta la columna 'D'"},
       {"bus,H,xd,D,peso\n", "m.csv:1:12: columna desconocida 'peso'"},
       {"bus,H,xd,D\n1,5,0.1\n", "m.csv:2: 3 columnas; el encabezado tiene 4"},
