@@ -26,6 +26,7 @@
 #ifndef KIRVO_CASEDATA_CASE_DATA_H_
 #define KIRVO_CASEDATA_CASE_DATA_H_
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -55,6 +56,19 @@ struct Matrix {
     return elements[(i - 1) + (j - 1) * kLeadingDimension];
   }
 };
+
+// Makes `to` equal to `from` where the two can differ: the leading nt x nt
+// block.  A case's matrices are only ever stamped, changed and reduced at its
+// nodes 1..nt, so outside that block every matrix of the record stays as it
+// was made, zero; copying the block alone gives the same matrix as copying
+// the whole 99 x 99 table, at a fraction of the bytes for a small system.
+inline void CopyNodeBlock(Matrix& to, const Matrix& from, int nt) {
+  if (nt < 0 || nt > kLeadingDimension) nt = kLeadingDimension;
+  for (int j = 0; j < nt; ++j) {
+    const ComplexD* column = from.elements.data() + j * kLeadingDimension;
+    std::copy(column, column + nt, to.elements.data() + j * kLeadingDimension);
+  }
+}
 
 // One line or transformer of the LinkTable.  ys is the series term stamped
 // off the diagonal (a line: 1/Z; a transformer: a/Z); opening a link
@@ -110,6 +124,12 @@ struct FileNames {
 };
 
 struct CaseData {
+  // Every member below has its initializer, so a new record needs no
+  // clearing as a whole before them (which a record made with
+  // make_unique<CaseData>() would otherwise get: half a megabyte written
+  // twice).  A member added without an initializer would be left unset.
+  CaseData() {}
+
   // System sizes and frequency.
   std::int32_t nb = 0;
   std::int32_t nl = 0;

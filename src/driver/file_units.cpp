@@ -71,19 +71,28 @@ void DescriptorWriter::WriteOut(const char* bytes, std::size_t size) {
 }
 
 DescriptorReader::DescriptorReader(int fd, std::string description)
-    : fd_(fd), description_(std::move(description)), buffer_(kBufferSize) {}
+    : fd_(fd),
+      description_(std::move(description)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      capacity_(kBufferSize) {}
 
 // Reads more bytes into buffer_[end_..]; returns false at end of input.
 bool DescriptorReader::ReadMore() {
   if (begin_ > 0) {
     std::size_t kept = end_ - begin_;
-    if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+    if (kept > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
     begin_ = 0;
     end_ = kept;
   }
-  if (buffer_.size() - end_ < kBufferSize / 2) buffer_.resize(buffer_.size() * 2 + kBufferSize);
+  if (capacity_ - end_ < kBufferSize / 2) {
+    const std::size_t capacity = capacity_ * 2 + kBufferSize;
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (end_ > 0) std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ = capacity;
+  }
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
       return true;
@@ -102,14 +111,14 @@ bool DescriptorReader::TakeRecord(std::string& record) {
   for (;;) {
     std::size_t from = begin_ + scanned;
     const void* lf =
-        from < end_ ? std::memchr(buffer_.data() + from, '\n', end_ - from) : nullptr;
+        from < end_ ? std::memchr(buffer_.get() + from, '\n', end_ - from) : nullptr;
     if (lf != nullptr) {
-      std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+      std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.get());
       std::size_t length = stop - begin_;
       if (length > 0 && buffer_[begin_ + length - 1] == '\r') --length;
       if (length > kMaxRecordLength) FailRecordTooLong(description_, records_ + 1);
       ++records_;
-      record.assign(buffer_.data() + begin_, length);
+      record.assign(buffer_.get() + begin_, length);
       begin_ = stop + 1;
       return true;
     }
@@ -121,7 +130,7 @@ bool DescriptorReader::TakeRecord(std::string& record) {
       if (begin_ == end_) return false;
       if (end_ - begin_ > kMaxRecordLength) FailRecordTooLong(description_, records_ + 1);
       ++records_;
-      record.assign(buffer_.data() + begin_, end_ - begin_);  // a last line without its LF
+      record.assign(buffer_.get() + begin_, end_ - begin_);  // a last line without its LF
       begin_ = end_;
       return true;
     }

@@ -88,7 +88,11 @@ class DescriptorReader {
 
   int fd_;
   std::string description_;
-  std::vector<char> buffer_;
+  // Bytes 0 .. capacity_ - 1; only those before end_ were ever read into, so
+  // the rest is left as allocated (never cleared: the pages of a large
+  // buffer are only touched as input arrives).
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   long records_ = 0;  // records taken so far

@@ -99,8 +99,8 @@ void PeriodTail(CaseData& data, const StudyUnits& units, int k, const ResultForm
 void EnterNormalConfiguration(CaseData& data, const StudyUnits& units, int k) {
   const PeriodSchedule& s = data.schedule;
   WriteRecord(*units.report, kNormalBanner, {std::int32_t{k}, s.tinicio[k], s.paso[k]});
-  data.ystate = data.ybus;
-  data.ywork = data.ybus;
+  CopyNodeBlock(data.ystate, data.ybus, data.nt());
+  CopyNodeBlock(data.ywork, data.ybus, data.nt());
   for (ComplexD& y : data.yfalla) y = {};
   for (LinkEntry& link : data.links) link.open = false;
 }
@@ -117,7 +117,7 @@ void ApplyThreePhaseFault(CaseData& data, const StudyUnits& units, int k) {
   const ComplexD yf = ComplexQuotient(ComplexD{1.0, 0.0}, ComplexD{rf, xf});
   Add(data.ystate(j, j), yf);
   Add(data.yfalla[j], yf);
-  data.ywork = data.ystate;
+  CopyNodeBlock(data.ywork, data.ystate, data.nt());
   WriteRecord(*units.report, kFaultHeading);
   PrintCompleteMatrix(*units.report, data, data.ywork);
 }
@@ -135,7 +135,7 @@ void ExtinguishFault(CaseData& data, const StudyUnits& units, int k) {
   }
   Subtract(data.ystate(j, j), fault);
   data.yfalla[j] = {};
-  data.ywork = data.ystate;
+  CopyNodeBlock(data.ywork, data.ystate, data.nt());
   PrintCompleteMatrix(*units.report, data, data.ywork);
 }
 
@@ -152,7 +152,7 @@ void OpenLink(CaseData& data, const StudyUnits& units, int k) {
   }
   RestampLink(data, l, -1);
   data.links[l].open = true;
-  data.ywork = data.ystate;
+  CopyNodeBlock(data.ywork, data.ystate, data.nt());
   PrintCompleteMatrix(*units.report, data, data.ywork);
 }
 
@@ -169,7 +169,7 @@ void RecloseLink(CaseData& data, const StudyUnits& units, int k) {
   }
   RestampLink(data, l, +1);
   data.links[l].open = false;
-  data.ywork = data.ystate;
+  CopyNodeBlock(data.ywork, data.ystate, data.nt());
   PrintCompleteMatrixRows(*units.report, data, data.ywork);
 }
 

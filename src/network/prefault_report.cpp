@@ -17,8 +17,8 @@ void PrefaultReport(CaseData& data, const StudyUnits& units) {
               " 'interpretarse como  PARTE REAL / PARTE IMAGINARIA.')");
   PrintCompleteMatrix(report, data, data.ybus);
 
-  data.ywork = data.ybus;
-  data.ystate = data.ybus;
+  CopyNodeBlock(data.ywork, data.ybus, data.nt());
+  CopyNodeBlock(data.ystate, data.ybus, data.nt());
   ReduceWorkMatrix(data, units);
   PrintReducedMatrix(report, data);
 
