@@ -12,8 +12,8 @@ CommandLine ReadSearchCommand(int argc, char** argv, std::span<const OptionSpec>
   const std::string error = ReadCommandLine(words, options, line);
   if (!error.empty()) throw UsageError(error);
   for (const auto& [name, value] : line.given) {
-    for (const OptionSpec& spec : options) {
-      if (spec.name == name && spec.takes_value && value.empty()) {
+    for (const OptionSpec& option : options) {
+      if (option.name == name && option.takes_value && value.empty()) {
         throw UsageError("la opcion " + std::string(name) + " tiene un valor vacio");
       }
     }
