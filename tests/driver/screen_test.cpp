@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -400,7 +402,9 @@ TEST(ScreenCommand, ShowsProgressOnATerminalOnly) {
   EXPECT_EQ(piped.err, "");
 
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
+  // A machine without pseudo-terminals (a chroot without /dev/pts) cannot
+  // show what a terminal would.
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
   ASSERT_EQ(::grantpt(master), 0);
   ASSERT_EQ(::unlockpt(master), 0);
   const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
