@@ -1,8 +1,9 @@
 #include "driver/clearing_report.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 
+#include "plot/json_text.h"
 #include "recordio/printable_text.h"
 
 namespace kirvo {
@@ -22,28 +23,15 @@ std::string ShowNumber(double value, int min_decimals) {
 }
 
 std::string JsonNumber(double value) {
-  if (!std::isfinite(value)) return "null";
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  (void)ec;
-  return std::string(buffer, end);
+  std::string out;
+  AppendJsonNumber(out, value);
+  return out;
 }
 
 std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+  std::string out;
+  AppendJsonString(out, text);
+  return out;
 }
 
 const char* VerdictWord(ClearingVerdict verdict) {
