@@ -14,26 +14,11 @@
 namespace kirvo {
 namespace {
 
+using plot_test::Outcome;
 using plot_test::ReadFile;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 Outcome Export(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  std::string program = "kirvo", command = "export";
-  argv.push_back(program.data());
-  argv.push_back(command.data());
-  for (std::string& a : args) argv.push_back(a.data());
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  int status = RunExport(static_cast<int>(argv.size()), argv.data());
-  Outcome outcome{status, ::testing::internal::GetCapturedStdout(),
-                  ::testing::internal::GetCapturedStderr()};
-  return outcome;
+  return plot_test::RunCaptured(RunExport, "export", std::move(args));
 }
 
 std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
@@ -54,14 +39,7 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
   return rows;
 }
 
-class ExportCommand : public ::testing::Test {
- protected:
-  ExportCommand() : cwd_(dir_.path()) { plot_test::CopyFixture(dir_.path()); }
-  std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
-
-  plot_test::TempDir dir_;
-  plot_test::WorkingDirectory cwd_;
-};
+class ExportCommand : public plot_test::FixtureFolderTest {};
 
 TEST_F(ExportCommand, CsvHasTheDocumentedHeaderAndOneRowPerSample) {
   Outcome o = Export({"TRES"});

@@ -39,11 +39,7 @@ TEST(LongRun, MaximosPageIsSmallAndKeepsEveryPeak) {
       std::filesystem::path(KIRVO_SOURCE_DIR) / "tests" / "data" / "maximo" / "MAXIMO.EST";
   ASSERT_EQ(plot_test::RunStudy(dir.path(), source), 0) << ReadFile(dir.path() / "study.err");
   plot_test::WorkingDirectory cwd(dir.path());
-  std::string program = "kirvo", command = "plot", name = "MAXIMO";
-  char* argv[] = {program.data(), command.data(), name.data()};
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(RunPlot(3, argv), kExitNormal);
-  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(plot_test::RunCaptured(RunPlot, "plot", {"MAXIMO"}).status, kExitNormal);
 
   const std::string html = ReadFile(dir.path() / "MAXIMO.html");
   EXPECT_LT(html.size(), 2u * 1000 * 1000);

@@ -13,38 +13,14 @@
 namespace kirvo {
 namespace {
 
+using plot_test::Outcome;
 using plot_test::ReadFile;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 Outcome Plot(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  std::string program = "kirvo";
-  std::string command = "plot";
-  argv.push_back(program.data());
-  argv.push_back(command.data());
-  for (std::string& a : args) argv.push_back(a.data());
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  int status = RunPlot(static_cast<int>(argv.size()), argv.data());
-  Outcome outcome{status, ::testing::internal::GetCapturedStdout(),
-                  ::testing::internal::GetCapturedStderr()};
-  return outcome;
+  return plot_test::RunCaptured(RunPlot, "plot", std::move(args));
 }
 
-// Each test works in a fresh folder holding a copy of the fixture run.
-class PlotCommand : public ::testing::Test {
- protected:
-  PlotCommand() : cwd_(dir_.path()) { plot_test::CopyFixture(dir_.path()); }
-  std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
-
-  plot_test::TempDir dir_;
-  plot_test::WorkingDirectory cwd_;
-};
+class PlotCommand : public plot_test::FixtureFolderTest {};
 
 TEST_F(PlotCommand, WritesThePageAndSixSvgFilesAndListsThem) {
   Outcome o = Plot({"TRES"});

@@ -3,6 +3,7 @@
 #ifndef KIRVO_TESTS_PLOT_PLOT_FIXTURE_H_
 #define KIRVO_TESTS_PLOT_PLOT_FIXTURE_H_
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <sys/wait.h>
@@ -176,6 +177,37 @@ inline std::vector<PageChart> PageCharts(std::string_view html) {
   }
   return charts;
 }
+
+// What a front end printed and returned.
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// `kirvo COMMAND ARGS...` run in this process through the command's entry
+// point, with standard output and standard error captured.
+template <class Command>
+Outcome RunCaptured(Command run, const char* command, std::vector<std::string> args) {
+  std::string program = "kirvo", name = command;
+  std::vector<char*> argv = {program.data(), name.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  int status = run(static_cast<int>(argv.size()), argv.data());
+  std::string out = ::testing::internal::GetCapturedStdout();
+  return Outcome{status, out, ::testing::internal::GetCapturedStderr()};
+}
+
+// Each test works in a fresh folder holding a copy of the fixture run.
+class FixtureFolderTest : public ::testing::Test {
+ protected:
+  FixtureFolderTest() : cwd_(dir_.path()) { CopyFixture(dir_.path()); }
+  std::filesystem::path Path(const std::string& name) const { return dir_.path() / name; }
+
+  TempDir dir_;
+  WorkingDirectory cwd_;
+};
 
 }  // namespace kirvo::plot_test
 

@@ -73,12 +73,7 @@ class Render : public ::testing::Test {
     if (chromium_.empty()) GTEST_SKIP() << "chromium is not on PATH";
     plot_test::CopyFixture(dir_.path());
     plot_test::WorkingDirectory cwd(dir_.path());
-    std::string program = "kirvo", command = "plot", name = "TRES";
-    char* argv[] = {program.data(), command.data(), name.data()};
-    ::testing::internal::CaptureStdout();
-    int status = RunPlot(3, argv);
-    ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(status, kExitNormal);
+    ASSERT_EQ(plot_test::RunCaptured(RunPlot, "plot", {"TRES"}).status, kExitNormal);
   }
 
   // Runs headless chromium on a file of the folder with the extra flags;
@@ -164,11 +159,7 @@ TEST_F(Render, TheThinnedPageOfALongRunOpensAndAnswersTheMouse) {
   ASSERT_EQ(plot_test::RunStudy(dir_.path(), source), 0);
   {
     plot_test::WorkingDirectory cwd(dir_.path());
-    std::string program = "kirvo", command = "plot", name = "MAXIMO";
-    char* argv[] = {program.data(), command.data(), name.data()};
-    ::testing::internal::CaptureStdout();
-    ASSERT_EQ(RunPlot(3, argv), kExitNormal);
-    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(plot_test::RunCaptured(RunPlot, "plot", {"MAXIMO"}).status, kExitNormal);
   }
   std::string page = plot_test::ReadFile(dir_.path() / "MAXIMO.html");
   page.replace(page.rfind("</body>"), 7, std::string("<script>") + kInteractionProbe +
