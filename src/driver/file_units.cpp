@@ -46,8 +46,11 @@ void DescriptorWriter::AppendPastTheEnd(std::string_view bytes) {
 void DescriptorWriter::Flush() {
   if (failure_) throw *failure_;
   const std::size_t size = used_;
+  const std::size_t skipped = already_written_;
   used_ = 0;  // after a failure the bytes are dropped, never written twice
-  WriteOut(buffer_.get(), size);
+  already_written_ = 0;
+  written_ += skipped;
+  WriteOut(buffer_.get() + skipped, size - skipped);
 }
 
 void DescriptorWriter::WriteOut(const char* bytes, std::size_t size) {
@@ -140,7 +143,8 @@ bool DescriptorReader::TakeRecord(std::string& record) {
 OutputFileUnit::OutputFileUnit(std::string role, std::string path,
                                const FileIdentity* case_file)
     : description_(DescribeFile(role, path)),
-      fd_(OpenOutputForWriting(path, description_, case_file)),
+      fd_(OpenOutputForWriting(path, description_, case_file, "Cannot open file",
+                               OutputAccess::kReadWhenAllowed)),
       writer_(fd_, description_) {}
 
 OutputFileUnit::~OutputFileUnit() {
@@ -156,17 +160,58 @@ OutputFileUnit::~OutputFileUnit() {
 
 void OutputFileUnit::Put(std::string_view text, bool ends_record) {
   if (!replaced_) {
-    // The first record of this run replaces the file's old content.  Only a
-    // regular file can be emptied; a device (a terminal, /dev/full) cannot.
-    struct stat st;
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-      if (::ftruncate(fd_, 0) != 0) FailErrno(description_, "Cannot replace the file's content");
-      writer_.StartWritebackAsWritten();
-    }
+    ReplaceOldContent(text, ends_record);
     replaced_ = true;
+    if (replaced_by_cut_) {
+      writer_.AppendAlreadyWritten(text);
+      writer_.AppendAlreadyWritten("\r\n");
+      return;
+    }
   }
   writer_.Append(text);
   if (ends_record) writer_.Append("\r\n");
+}
+
+// The first record of this run replaces the file's old content.  Only a
+// regular file can be emptied; a device (a terminal, /dev/full) cannot.
+// A file that already begins with this record is cut after it: it then
+// holds what it would hold once the record were written, and ext4 neither
+// waits for last run's bytes to leave for the disk nor, at the close,
+// forces this run's bytes out, as it does for a file emptied to length 0.
+void OutputFileUnit::ReplaceOldContent(std::string_view first_record, bool ends_record) {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const std::size_t length = first_record.size() + 2;
+  if (ends_record && length <= DescriptorWriter::kCapacity &&
+      static_cast<unsigned long long>(st.st_size) >= length && OldContentBegins(first_record)) {
+    const off_t cut = static_cast<off_t>(length);
+    if (::ftruncate(fd_, cut) != 0) FailErrno(description_, "Cannot replace the file's content");
+    if (::lseek(fd_, cut, SEEK_SET) != cut) {
+      FailErrno(description_, "Cannot replace the file's content");
+    }
+    replaced_by_cut_ = true;
+    return;
+  }
+  if (::ftruncate(fd_, 0) != 0) FailErrno(description_, "Cannot replace the file's content");
+  writer_.StartWritebackAsWritten();
+}
+
+// Whether the file's first bytes are first_record and its CR LF; false for
+// a file opened for writing only.
+bool OutputFileUnit::OldContentBegins(std::string_view first_record) const {
+  const int mode = ::fcntl(fd_, F_GETFL);
+  if (mode < 0 || (mode & O_ACCMODE) != O_RDWR) return false;
+  const std::size_t length = first_record.size() + 2;
+  std::unique_ptr<char[]> old(new char[length]);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pread(fd_, old.get() + done, length - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return std::memcmp(old.get(), first_record.data(), first_record.size()) == 0 &&
+         old[length - 2] == '\r' && old[length - 1] == '\n';
 }
 
 void OutputFileUnit::Flush() { writer_.Flush(); }

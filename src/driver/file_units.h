@@ -6,7 +6,10 @@
 // socket or the case file itself.
 // OutputFileUnit opens (creating a missing file) without emptying it; the
 // first record written replaces the old content, so a file this run writes
-// nothing to keeps what it held.  Output is buffered; every failed write or
+// nothing to keeps what it held.  When the old content begins with that
+// very record (the same case run again), the file is cut just after it
+// instead of emptied: from then on it holds this run's first record, and
+// only this run's records follow.  Output is buffered; every failed write or
 // flush throws IoFailure (a full disk is never a silent success).
 // InputFileUnit opens for reading only: a missing case file is an error and
 // is never created.  ConsoleUnit reads standard input and writes standard
@@ -50,6 +53,13 @@ class DescriptorWriter {
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
+  // Appends bytes that the file already holds, in its place: they count
+  // in the buffer like any other (the buffer is written out at the same
+  // moments) but are never written again.  Only before anything else.
+  void AppendAlreadyWritten(std::string_view bytes) {
+    Append(bytes);
+    already_written_ += bytes.size();
+  }
   // Writes the buffer out; throws IoFailure on failure.
   void Flush();
   // From now on, asks for the disk writeback of every few megabytes
@@ -66,6 +76,7 @@ class DescriptorWriter {
   std::string description_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  std::size_t already_written_ = 0;  // leading bytes of the buffer the file holds
   bool writeback_ = false;
   unsigned long long written_ = 0;       // bytes written to the descriptor
   unsigned long long written_back_ = 0;  // of which the writeback was asked for
@@ -116,9 +127,13 @@ class OutputFileUnit : public RecordUnit {
   void Put(std::string_view text, bool ends_record) override;
 
  private:
+  void ReplaceOldContent(std::string_view first_record, bool ends_record);
+  bool OldContentBegins(std::string_view first_record) const;
+
   std::string description_;
   int fd_;
-  bool replaced_ = false;  // the old content has been removed
+  bool replaced_ = false;         // the old content has been removed
+  bool replaced_by_cut_ = false;  // ... all but this run's first record
   DescriptorWriter writer_;
 };
 

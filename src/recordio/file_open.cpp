@@ -96,7 +96,8 @@ std::string OutputFileFault(const std::string& path, std::span<const FileIdentit
 }
 
 int OpenOutputForWriting(const std::string& path, const std::string& description,
-                         std::span<const FileIdentity> inputs, const char* reason) {
+                         std::span<const FileIdentity> inputs, const char* reason,
+                         OutputAccess access) {
   if (path.find('\0') != std::string::npos) FailOpen(description, "the name holds a NUL byte", reason);
   // Checked before the open, which would block on a FIFO or fail on a
   // socket with a confusing reason, and again on the open descriptor.
@@ -105,7 +106,10 @@ int OpenOutputForWriting(const std::string& path, const std::string& description
     const std::string fault = OutputFault(st, inputs);
     if (!fault.empty()) FailOpen(description, fault, reason);
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  constexpr int kFlags = O_CREAT | O_NONBLOCK | O_CLOEXEC;
+  int fd = access == OutputAccess::kReadWhenAllowed ? ::open(path.c_str(), O_RDWR | kFlags, 0666)
+                                                    : -1;
+  if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | kFlags, 0666);
   if (fd < 0) FailErrno(description, reason);
   if (::fstat(fd, &st) != 0) {
     const int error = errno;

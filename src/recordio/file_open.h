@@ -38,22 +38,29 @@ int OpenCaseForReading(const std::string& path, const std::string& description,
 // role; not known when there is no such file.
 FileIdentity IdentityOfFile(const std::string& path, const char* role);
 
+// Whether an output is also opened for reading where its permissions allow
+// (kReadWhenAllowed: read-write, else write-only, which then gives the
+// failure); the run's own outputs read back last run's content.
+enum class OutputAccess { kWriteOnly, kReadWhenAllowed };
+
 // Opens path for writing, creating it when missing and never emptying it.
 // A FIFO or a socket is refused, and so is every file that inputs names
 // (the files the command reads).  reason heads the failures ("Cannot open
 // file" unless given).
 int OpenOutputForWriting(const std::string& path, const std::string& description,
                          std::span<const FileIdentity> inputs,
-                         const char* reason = "Cannot open file");
+                         const char* reason = "Cannot open file",
+                         OutputAccess access = OutputAccess::kWriteOnly);
 
 // The same with at most one file read, the case file.
 inline int OpenOutputForWriting(const std::string& path, const std::string& description,
                                 const FileIdentity* case_file = nullptr,
-                                const char* reason = "Cannot open file") {
+                                const char* reason = "Cannot open file",
+                                OutputAccess access = OutputAccess::kWriteOnly) {
   return OpenOutputForWriting(
       path, description,
       case_file ? std::span<const FileIdentity>(case_file, 1) : std::span<const FileIdentity>(),
-      reason);
+      reason, access);
 }
 
 // Why path cannot be an output, as the failures above say it ("it is a

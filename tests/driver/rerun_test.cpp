@@ -1,0 +1,138 @@
+// End-to-end tests of a run over last run's outputs: whatever the old files
+// held (the same case's longer output, the same first record followed by
+// something else, part of a record), each output ends up with exactly the
+// bytes of a run in an empty folder, and a run interrupted halfway holds
+// this run's whole records only, never an old tail.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kOutputs[] = {"NUEVEBAR.SAL",   "NUEVEBAR_d.ADF", "NUEVEBAR_w.ADF",
+                                "NUEVEBAR_a.ADF", "NUEVEBAR_E.ADF", "NUEVEBAR_P.ADF",
+                                "KIRVOPAX.DBG"};
+
+std::string FirstRecord(const std::string& text) { return text.substr(0, text.find("\r\n") + 2); }
+
+TEST(RunOverOldOutputs, EachOutputHoldsExactlyTheBytesOfARunInAnEmptyFolder) {
+  ScratchFolder fresh;
+  CopyExample(fresh, "NUEVEBAR");
+  ASSERT_EQ(RunKirvo(fresh, nullptr, "NUEVEBAR").status, 0);
+
+  // What each output held before the run, from its fresh bytes.
+  struct Old {
+    const char* what;
+    std::string (*make)(const std::string& fresh);
+  } const olds[] = {
+      {"the same output with more records after it",
+       [](const std::string& f) { return f + f + "VIEJO\r\n"; }},
+      {"the same output cut in the middle of a record",
+       [](const std::string& f) { return f.substr(0, f.size() / 2 + 3); }},
+      {"the first record followed by other records",
+       [](const std::string& f) { return FirstRecord(f) + "VIEJO\r\nVIEJO\r\n"; }},
+      {"the first record alone", [](const std::string& f) { return FirstRecord(f); }},
+      {"the first record without its line end",
+       [](const std::string& f) { return FirstRecord(f).substr(0, FirstRecord(f).size() - 1); }},
+      {"the first record changed in its last character",
+       [](const std::string& f) {
+         std::string old = f;
+         const std::size_t length = FirstRecord(f).size();
+         old[length > 2 ? length - 3 : 0] ^= 1;
+         return old;
+       }},
+      {"another case's output", [](const std::string&) { return std::string("VIEJO\r\n"); }},
+  };
+  for (const Old& old : olds) {
+    SCOPED_TRACE(old.what);
+    ScratchFolder folder;
+    CopyExample(folder, "NUEVEBAR");
+    for (const char* file : kOutputs) WriteFile(folder / file, old.make(ReadFile(fresh / file)));
+    ASSERT_EQ(RunKirvo(folder, nullptr, "NUEVEBAR").status, 0);
+    for (const char* file : kOutputs) {
+      EXPECT_EQ(ReadFile(folder / file), ReadFile(fresh / file)) << file;
+    }
+  }
+}
+
+// The one-machine case over nine periods of 32000 steps, every step
+// sampled: tens of megabytes, long enough to be interrupted halfway.
+std::string LongCase() {
+  std::string text = ReadFile(ExamplesFolder() / "UNAMAQ.EST");
+  std::size_t at = 0;
+  for (int i = 0; i < 14; ++i) at = text.find('\n', at) + 1;
+  text.resize(at);
+  char record[96];
+  for (int k = 0; k < 9; ++k) {
+    std::snprintf(record, sizeof record, "%8.4f%8.4f%8d%8d%-15s\n", 3.2 * k, 0.0001, 1, 1, "CN");
+    text += record;
+  }
+  std::snprintf(record, sizeof record, "%8.4f%8s%8s%8s%-15s\n", 28.8, "", "", "", "FS");
+  return text + record;
+}
+
+TEST(RunOverOldOutputs, AnInterruptedRunLeavesItsOwnWholeRecordsAndNoOldTail) {
+  const char* const outputs[] = {"LARGO.SAL",   "LARGO_d.ADF", "LARGO_w.ADF", "LARGO_a.ADF",
+                                 "LARGO_E.ADF", "LARGO_P.ADF", "KIRVOPAX.DBG"};
+  ScratchFolder folder;
+  WriteFile(folder / "LARGO.EST", LongCase());
+  // Last run's outputs: this run's first records (from a run stopped once
+  // its samples reach the files), then an old tail far longer than one write.
+  {
+    const pid_t pid = StartKirvo(folder, {"LARGO"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::error_code ec;
+    while ((fs::file_size(folder / "LARGO_d.ADF", ec) == 0 || ec) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, SIGTERM);
+    WaitKirvo(pid);
+  }
+  std::string tail;
+  for (int i = 0; i < 20000; ++i) tail += "VIEJO\r\n";
+  for (const char* file : outputs) {
+    const std::string text = ReadFile(folder / file);
+    ASSERT_NE(text.find("\r\n"), std::string::npos) << file;
+    WriteFile(folder / file, FirstRecord(text) + tail);
+  }
+
+  const pid_t pid = StartKirvo(folder, {"LARGO"});
+  // The integration runs once the angles have more than their first record
+  // and no old tail.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool started = false;
+  while (!started && std::chrono::steady_clock::now() < deadline) {
+    const std::string angles = ReadFile(folder / "LARGO_d.ADF");
+    started = angles.find("VIEJO") == std::string::npos && Records(angles).size() > 2;
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(WaitKirvo(pid), 143) << ReadFile(folder / ".kirvo-err");
+  ASSERT_TRUE(started);
+  std::size_t rows = 0;
+  for (const char* file : outputs) {
+    const std::string text = ReadFile(folder / file);
+    EXPECT_EQ(text.find("VIEJO"), std::string::npos) << file;
+    EXPECT_EQ(text.compare(text.size() - 2, 2, "\r\n"), 0) << file;
+    if (std::string(file).ends_with(".ADF")) {
+      if (rows == 0) rows = Records(text).size();
+      EXPECT_EQ(Records(text).size(), rows) << file;
+    }
+  }
+  EXPECT_GT(rows, 2u);
+}
+
+}  // namespace
+}  // namespace kirvo::testing
