@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -202,16 +203,20 @@ bool OutputFileUnit::OldContentBegins(std::string_view first_record) const {
   const int mode = ::fcntl(fd_, F_GETFL);
   if (mode < 0 || (mode & O_ACCMODE) != O_RDWR) return false;
   const std::size_t length = first_record.size() + 2;
-  std::unique_ptr<char[]> old(new char[length]);
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::pread(fd_, old.get() + done, length - done, static_cast<off_t>(done));
+  char old[4096];  // read in pieces, so that nothing is allocated
+  for (std::size_t done = 0; done < length;) {
+    const std::size_t want = std::min(sizeof old, length - done);
+    const ssize_t n = ::pread(fd_, old, want, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+    for (ssize_t i = 0; i < n; ++i, ++done) {
+      const char expected = done < first_record.size() ? first_record[done]
+                            : done == first_record.size() ? '\r'
+                                                          : '\n';
+      if (old[i] != expected) return false;
+    }
   }
-  return std::memcmp(old.get(), first_record.data(), first_record.size()) == 0 &&
-         old[length - 2] == '\r' && old[length - 1] == '\n';
+  return true;
 }
 
 void OutputFileUnit::Flush() { writer_.Flush(); }
