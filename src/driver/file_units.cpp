@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "driver/run_signals.h"
@@ -142,8 +145,10 @@ bool DescriptorReader::TakeRecord(std::string& record) {
 }
 
 OutputFileUnit::OutputFileUnit(std::string role, std::string path,
-                               const FileIdentity* case_file)
+                               const FileIdentity* case_file, Replacement replacement)
     : description_(DescribeFile(role, path)),
+      path_(path),
+      replacement_(replacement),
       fd_(OpenOutputForWriting(path, description_, case_file, "Cannot open file",
                                OutputAccess::kReadWhenAllowed)),
       writer_(fd_, description_) {}
@@ -182,6 +187,7 @@ void OutputFileUnit::Put(std::string_view text, bool ends_record) {
 void OutputFileUnit::ReplaceOldContent(std::string_view first_record, bool ends_record) {
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (ReplaceByNewFile(st)) return;
   const std::size_t length = first_record.size() + 2;
   if (ends_record && length <= DescriptorWriter::kCapacity &&
       static_cast<unsigned long long>(st.st_size) >= length && OldContentBegins(first_record)) {
@@ -195,6 +201,56 @@ void OutputFileUnit::ReplaceOldContent(std::string_view first_record, bool ends_
   }
   if (::ftruncate(fd_, 0) != 0) FailErrno(description_, "Cannot replace the file's content");
   writer_.StartWritebackAsWritten();
+}
+
+// Old content from which a new file is worth its few system calls, and the
+// room the file system must keep beyond the old content meanwhile.
+constexpr off_t kNewFileFrom = off_t{4} << 20;
+constexpr unsigned long long kRoomKept = 1ull << 30;
+
+// Replaces the old file by a new empty one under its name, when nothing
+// tells them apart (Replacement); false, with nothing changed, otherwise.
+// The new file is made beside it and renamed over it in one step: the name
+// always leads to either the old content or this run's records.  The old
+// descriptor is closed on the writeback thread, which frees the old pages.
+bool OutputFileUnit::ReplaceByNewFile(const struct stat& old) {
+  if (replacement_ != Replacement::kNewFileWhenLarge || old.st_size < kNewFileFrom ||
+      old.st_nlink != 1 || old.st_uid != ::geteuid()) {
+    return false;
+  }
+  struct stat named;
+  if (::lstat(path_.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_dev != old.st_dev || named.st_ino != old.st_ino) {
+    return false;
+  }
+  if (::flistxattr(fd_, nullptr, 0) != 0) return false;  // attributes, or no way to know
+  struct statvfs room;
+  if (::fstatvfs(fd_, &room) != 0 ||
+      static_cast<unsigned long long>(room.f_bavail) * room.f_frsize <
+          static_cast<unsigned long long>(old.st_size) + kRoomKept) {
+    return false;
+  }
+  // Open nowhere else: a write lease is granted only then.  A break of it
+  // in the moment it is held is told with SIGURG, which is ignored.
+  if (::fcntl(fd_, F_SETSIG, SIGURG) != 0 || ::fcntl(fd_, F_SETLEASE, F_WRLCK) != 0) {
+    return false;
+  }
+  ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+
+  const std::string temporary = path_ + ".kirvo-" + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat made;
+  if (::fstat(fd, &made) != 0 || made.st_gid != old.st_gid ||
+      ::fchmod(fd, old.st_mode & 07777) != 0 || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    ::close(fd);
+    return false;
+  }
+  CloseInBackground(fd_);
+  fd_ = fd;
+  writer_.ChangeDescriptor(fd);
+  return true;
 }
 
 // Whether the file's first bytes are first_record and its CR LF; false for

@@ -20,6 +20,8 @@
 #ifndef KIRVO_DRIVER_FILE_UNITS_H_
 #define KIRVO_DRIVER_FILE_UNITS_H_
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -62,6 +64,8 @@ class DescriptorWriter {
   }
   // Writes the buffer out; throws IoFailure on failure.
   void Flush();
+  // From now on, writes to fd instead (nothing written yet).
+  void ChangeDescriptor(int fd) { fd_ = fd; }
   // From now on, asks for the disk writeback of every few megabytes
   // written (driver/writeback.h); only for a regular file.
   void StartWritebackAsWritten() { writeback_ = true; }
@@ -110,11 +114,21 @@ class DescriptorReader {
   bool at_end_ = false;
 };
 
+// How an output's old content may be replaced.  kInPlace always empties the
+// file itself (for a file that must stay the same file: the run lock is
+// held on it).  kNewFileWhenLarge lets a large old file be replaced by a new
+// empty one under its name, when nothing can tell the two apart: a plain
+// regular file of this user, with one name, no extended attributes, open
+// nowhere else, in a folder with room; the old one's pages and blocks are
+// then freed on a helper thread instead of at the first record.
+enum class Replacement { kInPlace, kNewFileWhenLarge };
+
 class OutputFileUnit : public RecordUnit {
  public:
   // role: "report file", "debug file", ...; path: the file name as opened;
   // case_file: the case being read, which this unit refuses to open.
-  OutputFileUnit(std::string role, std::string path, const FileIdentity* case_file = nullptr);
+  OutputFileUnit(std::string role, std::string path, const FileIdentity* case_file = nullptr,
+                 Replacement replacement = Replacement::kInPlace);
   ~OutputFileUnit() override;
   OutputFileUnit(const OutputFileUnit&) = delete;
   OutputFileUnit& operator=(const OutputFileUnit&) = delete;
@@ -128,9 +142,12 @@ class OutputFileUnit : public RecordUnit {
 
  private:
   void ReplaceOldContent(std::string_view first_record, bool ends_record);
+  bool ReplaceByNewFile(const struct stat& old);
   bool OldContentBegins(std::string_view first_record) const;
 
   std::string description_;
+  std::string path_;
+  Replacement replacement_;
   int fd_;
   bool replaced_ = false;         // the old content has been removed
   bool replaced_by_cut_ = false;  // ... all but this run's first record

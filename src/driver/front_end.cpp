@@ -39,10 +39,11 @@ struct FileSet {
     const FileIdentity* read = &case_file->identity();
     debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName), read);
     LockRunFiles(debug->descriptor(), debug->Describe());
-    report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report), read);
+    report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report), read,
+                                              Replacement::kNewFileWhenLarge);
     for (int i = 0; i < 5; ++i) {
-      results[i] =
-          std::make_unique<OutputFileUnit>("result file", OpenedName(names.results[i]), read);
+      results[i] = std::make_unique<OutputFileUnit>(
+          "result file", OpenedName(names.results[i]), read, Replacement::kNewFileWhenLarge);
     }
   }
 

@@ -1,6 +1,7 @@
 #include "driver/writeback.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <condition_variable>
@@ -24,7 +25,8 @@ class WritebackThread {
     if (thread_.joinable()) thread_.join();
   }
 
-  void Request(int fd, off_t from, off_t length) {
+  // Queues the range; false when it could not be (no thread, a full queue).
+  bool Request(int fd, off_t from, off_t length, bool close_after = false) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!started_) {
@@ -33,14 +35,15 @@ class WritebackThread {
           const InterruptsHeldBack held_back;
           thread_ = std::thread([this] { Run(); });
         } catch (const std::system_error&) {
-          return;  // no thread: the close does the writeback, as without this
+          return false;  // no thread: the close does the writeback, as without this
         }
       }
-      if (!thread_.joinable() || count_ == kQueue) return;
-      queue_[(first_ + count_) % kQueue] = {fd, from, length};
+      if (!thread_.joinable() || count_ == kQueue) return false;
+      queue_[(first_ + count_) % kQueue] = {fd, from, length, close_after};
       ++count_;
     }
     changed_.notify_all();
+    return true;
   }
 
   void Forget(int fd) {
@@ -60,6 +63,7 @@ class WritebackThread {
     int fd;
     off_t from;
     off_t length;
+    bool close_after;  // a file given up: closed, and nothing written back
   };
   static constexpr std::size_t kQueue = 64;
 
@@ -73,7 +77,11 @@ class WritebackThread {
       --count_;
       running_fd_ = r.fd;
       lock.unlock();
-      (void)::sync_file_range(r.fd, r.from, r.length, SYNC_FILE_RANGE_WRITE);
+      if (r.close_after) {
+        ::close(r.fd);
+      } else {
+        (void)::sync_file_range(r.fd, r.from, r.length, SYNC_FILE_RANGE_WRITE);
+      }
       lock.lock();
       running_fd_ = -1;
       changed_.notify_all();
@@ -103,5 +111,9 @@ void StartWriteback(int fd, off_t from, off_t length) {
 }
 
 void ForgetWriteback(int fd) { TheWritebackThread().Forget(fd); }
+
+void CloseInBackground(int fd) {
+  if (!TheWritebackThread().Request(fd, 0, 0, /*close_after=*/true)) ::close(fd);
+}
 
 }  // namespace kirvo

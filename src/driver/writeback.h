@@ -25,6 +25,12 @@ void StartWriteback(int fd, off_t from, off_t length);
 // fd, whose number may be reused.
 void ForgetWriteback(int fd);
 
+// Closes fd on the same thread, after the requests queued before it (at
+// once when there is no such thread).  For the last descriptor of a large
+// file already replaced by a new one under its name: the file system frees
+// its pages and blocks at that close, which then costs the run nothing.
+void CloseInBackground(int fd);
+
 }  // namespace kirvo
 
 #endif  // KIRVO_DRIVER_WRITEBACK_H_

@@ -1,14 +1,23 @@
 // End-to-end tests of a run over last run's outputs: whatever the old files
 // held (the same case's longer output, the same first record followed by
-// something else, part of a record), each output ends up with exactly the
-// bytes of a run in an empty folder, and a run interrupted halfway holds
-// this run's whole records only, never an old tail.
+// something else, part of a record, megabytes), each output ends up with
+// exactly the bytes of a run in an empty folder, and a run interrupted
+// halfway holds this run's whole records only, never an old tail.  A large
+// old file that is linked, open elsewhere or carries attributes stays the
+// same file; its permissions stay as they were.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -63,6 +72,83 @@ TEST(RunOverOldOutputs, EachOutputHoldsExactlyTheBytesOfARunInAnEmptyFolder) {
     for (const char* file : kOutputs) {
       EXPECT_EQ(ReadFile(folder / file), ReadFile(fresh / file)) << file;
     }
+  }
+}
+
+// Megabytes of an old output: past the size from which a new file may
+// take the old one's place.
+std::string LargeOldOutput() {
+  std::string old;
+  for (int i = 0; i < 800000; ++i) old += "VIEJO\r\n";
+  return old;
+}
+
+TEST(RunOverOldOutputs, ALargeOldFileKeepsWhatTellsItApartAndEndsWithTheNewBytes) {
+  ScratchFolder fresh;
+  CopyExample(fresh, "NUEVEBAR");
+  ASSERT_EQ(RunKirvo(fresh, nullptr, "NUEVEBAR").status, 0);
+  const std::string expected = ReadFile(fresh / "NUEVEBAR.SAL");
+
+  enum class Kind { kPlain, kHardLink, kSymbolicLink, kOpenElsewhere, kAttribute };
+  struct Case {
+    const char* what;
+    Kind kind;
+  } const cases[] = {{"a plain file with its permissions", Kind::kPlain},
+                     {"a file with a second name", Kind::kHardLink},
+                     {"a symbolic link to a file", Kind::kSymbolicLink},
+                     {"a file open in another process", Kind::kOpenElsewhere},
+                     {"a file with an extended attribute", Kind::kAttribute}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    CopyExample(folder, "NUEVEBAR");
+    const fs::path report = folder / "NUEVEBAR.SAL";
+    const fs::path target = folder / "elsewhere.SAL";
+    WriteFile(c.kind == Kind::kSymbolicLink ? target : report, LargeOldOutput());
+    if (c.kind == Kind::kSymbolicLink) fs::create_symlink("elsewhere.SAL", report);
+    if (c.kind == Kind::kHardLink) fs::create_hard_link(report, target);
+    ASSERT_EQ(::chmod(report.c_str(), 0604), 0);
+    int held = -1;
+    if (c.kind == Kind::kOpenElsewhere) held = ::open(report.c_str(), O_RDONLY);
+    if (c.kind == Kind::kAttribute &&
+        ::setxattr(report.c_str(), "user.kirvo", "1", 1, 0) != 0) {
+      std::printf("no user attributes here: case skipped\n");
+      continue;
+    }
+
+    ASSERT_EQ(RunKirvo(folder, nullptr, "NUEVEBAR").status, 0);
+    EXPECT_EQ(ReadFile(report), expected);
+    struct stat st;
+    ASSERT_EQ(::stat(report.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    switch (c.kind) {
+      case Kind::kPlain:
+        break;
+      case Kind::kHardLink:
+      case Kind::kSymbolicLink:
+        EXPECT_EQ(ReadFile(target), expected);  // the same file, seen by its other name
+        EXPECT_EQ(fs::is_symlink(report), c.kind == Kind::kSymbolicLink);
+        break;
+      case Kind::kOpenElsewhere: {
+        std::string seen(expected.size() + 1, '\0');
+        seen.resize(static_cast<std::size_t>(
+            std::max<ssize_t>(0, ::pread(held, seen.data(), seen.size(), 0))));
+        EXPECT_EQ(seen, expected);  // the reader's file is the one written
+        ::close(held);
+        break;
+      }
+      case Kind::kAttribute: {
+        char value[4] = {};
+        EXPECT_EQ(::getxattr(report.c_str(), "user.kirvo", value, sizeof value), 1);
+        break;
+      }
+    }
+    // Nothing is left beside the outputs.
+    std::set<std::string> files = folder.Files();
+    files.erase("elsewhere.SAL");
+    EXPECT_EQ(files, (std::set<std::string>{"NUEVEBAR.EST", "NUEVEBAR.SAL", "NUEVEBAR_d.ADF",
+                                            "NUEVEBAR_w.ADF", "NUEVEBAR_a.ADF", "NUEVEBAR_E.ADF",
+                                            "NUEVEBAR_P.ADF", "KIRVOPAX.DBG"}));
   }
 }
 
