@@ -53,6 +53,9 @@ struct MachineCurrentRows {
   // that nothing is cleared per solution.
   std::array<ComplexF, kMaxGenerators + 1> phasor{};
   std::array<ComplexF, kMaxGenerators + 1> current{};
+  // Those of the predictor, when a step's two solutions are made together.
+  std::array<ComplexF, kMaxGenerators + 1> predicted_phasor{};
+  std::array<ComplexF, kMaxGenerators + 1> predicted_current{};
 };
 
 // The widest lanes this processor runs.
@@ -67,6 +70,14 @@ void ComputeMachineCurrentsScalar(const Matrix& ykron, int ng, const ComplexF* p
                                   ComplexF* current);
 void ComputeMachineCurrents(const MachineCurrentRows& rows, const ComplexF* phasor,
                             ComplexF* current);
+
+// Two solutions on the same rows at once (a step's predictor and end-of-step
+// angles, which do not depend on each other): the currents of each exactly
+// as ComputeMachineCurrents gives them.  With the AVX lanes both go through
+// one pass over the columns, so that their rounding chains overlap.
+void ComputeMachineCurrentsTwice(const MachineCurrentRows& rows, const ComplexF* phasor_a,
+                                 ComplexF* current_a, const ComplexF* phasor_b,
+                                 ComplexF* current_b);
 
 }  // namespace kirvo
 

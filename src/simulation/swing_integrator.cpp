@@ -15,13 +15,10 @@ bool AveragesFirstStep(FirstStepAveraging averaging, SolutionPhase phase) {
 
 namespace {
 
-// The network solution into the given phasors and currents (indexed from 1).
-void Solve(CaseData& data, double MachineState::*angle, SolutionPhase phase, bool average,
-           const MachineCurrentRows* rows, ComplexF* phasors, ComplexF* currents) {
-  const int ng = data.ng;
-
-  // All phasors first: every current below sees the same set of angles.
-  for (int j = 1; j <= ng; ++j) {
+// Every machine's phasor at the angles held in member angle, into phasors
+// (indexed from 1) and the machine's own.
+void FormPhasors(CaseData& data, double MachineState::*angle, ComplexF* phasors) {
+  for (int j = 1; j <= data.ng; ++j) {
     MachineState& m = data.machine[j];
     const double theta = m.*angle;
     const double magnitude = data.egen_magnitude[j];
@@ -30,18 +27,17 @@ void Solve(CaseData& data, double MachineState::*angle, SolutionPhase phase, boo
     m.phasor = phasor;
     phasors[j] = phasor;
   }
+}
 
-  if (rows != nullptr && ng > 1) {
-    ComputeMachineCurrents(*rows, phasors, currents);
-  } else {
-    ComputeMachineCurrentsScalar(data.ywork, ng, phasors, currents);
-  }
-
-  for (int i = 1; i <= ng; ++i) {
+// PELEC and PACEL of every machine from its phasor and current; in the
+// end-of-step phase also the previous PACEL.
+void SetMachinePowers(CaseData& data, SolutionPhase phase, bool average,
+                      const ComplexF* phasors, const ComplexF* currents) {
+  for (int i = 1; i <= data.ng; ++i) {
     const ComplexF current = currents[i];
     MachineState& m = data.machine[i];
-    const double er = m.phasor.re;
-    const double ei = m.phasor.im;
+    const double er = phasors[i].re;
+    const double ei = phasors[i].im;
     m.pelec = static_cast<float>(er * static_cast<double>(current.re) +
                                  ei * static_cast<double>(current.im));
     double p = data.pmec[i] - static_cast<double>(m.pelec);
@@ -49,6 +45,19 @@ void Solve(CaseData& data, double MachineState::*angle, SolutionPhase phase, boo
     m.pacel = p;
     if (phase == SolutionPhase::kEndOfStep) m.previous_pacel = p;
   }
+}
+
+// The network solution into the given phasors and currents (indexed from 1).
+void Solve(CaseData& data, double MachineState::*angle, SolutionPhase phase, bool average,
+           const MachineCurrentRows* rows, ComplexF* phasors, ComplexF* currents) {
+  // All phasors first: every current below sees the same set of angles.
+  FormPhasors(data, angle, phasors);
+  if (rows != nullptr && data.ng > 1) {
+    ComputeMachineCurrents(*rows, phasors, currents);
+  } else {
+    ComputeMachineCurrentsScalar(data.ywork, data.ng, phasors, currents);
+  }
+  SetMachinePowers(data, phase, average, phasors, currents);
 }
 
 }  // namespace
@@ -107,25 +116,38 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k,
     data.t = data.t + h;
     AdvanceSampleSchedule(data.schedule, k);
 
+    // The end-of-step angles need the predicted speeds only, not the
+    // predictor's solution: both solutions' phasors and currents are made
+    // together, and each machine's powers are set from them in the order of
+    // the two solutions, with the same operations on the same values.
     for (int i = 1; i <= ng; ++i) {
       MachineState& m = data.machine[i];
       m.predicted_delta = m.delta + h * m.omega;
       m.predicted_omega = m.omega + h * m.alfa;
+      m.delta = m.delta + (m.predicted_omega + m.omega) * hh;
     }
-    SolveMachinePowers(data, &MachineState::predicted_delta, SolutionPhase::kPredictor,
-                       first_step, averaging, &rows);
+    FormPhasors(data, &MachineState::predicted_delta, rows.predicted_phasor.data());
+    FormPhasors(data, &MachineState::delta, rows.phasor.data());
+    if (ng > 1) {
+      ComputeMachineCurrentsTwice(rows, rows.predicted_phasor.data(),
+                                  rows.predicted_current.data(), rows.phasor.data(),
+                                  rows.current.data());
+    } else {
+      ComputeMachineCurrentsScalar(data.ywork, ng, rows.predicted_phasor.data(),
+                                   rows.predicted_current.data());
+      ComputeMachineCurrentsScalar(data.ywork, ng, rows.phasor.data(), rows.current.data());
+    }
+
+    SetMachinePowers(data, SolutionPhase::kPredictor,
+                     first_step && AveragesFirstStep(averaging, SolutionPhase::kPredictor),
+                     rows.predicted_phasor.data(), rows.predicted_current.data());
     for (int i = 1; i <= ng; ++i) {
       MachineState& m = data.machine[i];
       m.predicted_alfa = (m.pacel - data.damping[i] * m.predicted_omega) / data.inertia[i];
-    }
-
-    for (int i = 1; i <= ng; ++i) {
-      MachineState& m = data.machine[i];
-      m.delta = m.delta + (m.predicted_omega + m.omega) * hh;
       m.omega = m.omega + (m.alfa + m.predicted_alfa) * hh;
     }
-    SolveMachinePowers(data, &MachineState::delta, SolutionPhase::kEndOfStep, first_step,
-                       averaging, &rows);
+    SetMachinePowers(data, SolutionPhase::kEndOfStep, first_step, rows.phasor.data(),
+                     rows.current.data());
     for (int i = 1; i <= ng; ++i) {
       MachineState& m = data.machine[i];
       m.alfa = (m.pacel - data.damping[i] * m.omega) / data.inertia[i];

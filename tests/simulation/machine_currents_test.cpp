@@ -1,5 +1,6 @@
-// The machine currents summed several rows at once must be the row-by-row
-// currents bit for bit, for any admittances and any angles.
+// The machine currents summed several rows at once, and two solutions'
+// currents summed together, must be the row-by-row currents bit for bit,
+// for any admittances and any angles.
 #include "simulation/machine_currents.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,7 @@ TEST_P(ComputeMachineCurrentsLanes, SeveralRowsAtOnceAreTheRowByRowSumsBitForBit
   Matrix ykron;
   MachineCurrentRows rows;
   ComplexF phasor[kMaxGenerators + 1];
+  ComplexF other_phasor[kMaxGenerators + 1];
   long states = 0;
   for (int ng = 1; ng <= kMaxGenerators; ++ng) {
     // The one-machine and the full case get most of the states.
@@ -76,13 +78,24 @@ TEST_P(ComputeMachineCurrentsLanes, SeveralRowsAtOnceAreTheRowByRowSumsBitForBit
       PrepareMachineCurrentRows(ykron, ng, rows, GetParam());
       for (int s = 0; s < 250; ++s, ++states) {
         RandomPhasors(random, ng, phasor);
+        RandomPhasors(random, ng, other_phasor);
         ComplexF scalar[kMaxGenerators + 1];
+        ComplexF other_scalar[kMaxGenerators + 1];
         ComplexF fast[kMaxGenerators + 1];
+        ComplexF twice[kMaxGenerators + 1];
+        ComplexF other_twice[kMaxGenerators + 1];
         ComputeMachineCurrentsScalar(ykron, ng, phasor, scalar);
+        ComputeMachineCurrentsScalar(ykron, ng, other_phasor, other_scalar);
         ComputeMachineCurrents(rows, phasor, fast);
+        // Two solutions at once: each as if alone.
+        ComputeMachineCurrentsTwice(rows, phasor, twice, other_phasor, other_twice);
         for (int i = 1; i <= ng; ++i) {
           ASSERT_EQ(Bits(fast[i].re), Bits(scalar[i].re)) << "NG " << ng << " row " << i;
           ASSERT_EQ(Bits(fast[i].im), Bits(scalar[i].im)) << "NG " << ng << " row " << i;
+          ASSERT_EQ(Bits(twice[i].re), Bits(scalar[i].re)) << "NG " << ng << " row " << i;
+          ASSERT_EQ(Bits(twice[i].im), Bits(scalar[i].im)) << "NG " << ng << " row " << i;
+          ASSERT_EQ(Bits(other_twice[i].re), Bits(other_scalar[i].re)) << "NG " << ng << " row " << i;
+          ASSERT_EQ(Bits(other_twice[i].im), Bits(other_scalar[i].im)) << "NG " << ng << " row " << i;
         }
       }
     }
