@@ -26,6 +26,10 @@
 //   OMEGA := OMEGA + (ALFA + predicted ALFA) h/2
 //   solve at DELTA; ALFA = (PACEL - D OMEGA) / M
 //
+// The new DELTA needs the predicted OMEGA only, not the predictor's
+// solution, so a step makes both solutions' phasors and currents together;
+// every value is the one the two solutions made one after the other give.
+//
 // At step 1 of a period the accelerating power is averaged with the one kept
 // from the last step of the previous period (0 before the first period),
 // p := (p + previous PACEL) / 2: in the end-of-step solution always, in the
