@@ -1,6 +1,8 @@
 #include "driver/file_units.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -30,6 +32,19 @@ std::string DescribeFile(const std::string& role, const std::string& path) {
   int error = errno;
   throw IoFailure(description, 0, what, std::strerror(error));
 }
+
+// The file system's flags of the file open as fd (chattr's: no dump,
+// compression, ...), or -1 where it keeps none.
+long InodeFlags(int fd) {
+  int flags = 0;
+  return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? static_cast<long>(static_cast<unsigned>(flags))
+                                                   : -1L;
+}
+
+// Old content from which a new file is worth its few system calls, and the
+// room the file system must keep beyond the old content meanwhile.
+constexpr off_t kNewFileFrom = off_t{4} << 20;
+constexpr unsigned long long kRoomKept = 1ull << 30;
 
 }  // namespace
 
@@ -203,11 +218,6 @@ void OutputFileUnit::ReplaceOldContent(std::string_view first_record, bool ends_
   writer_.StartWritebackAsWritten();
 }
 
-// Old content from which a new file is worth its few system calls, and the
-// room the file system must keep beyond the old content meanwhile.
-constexpr off_t kNewFileFrom = off_t{4} << 20;
-constexpr unsigned long long kRoomKept = 1ull << 30;
-
 // Replaces the old file by a new empty one under its name, when nothing
 // tells them apart (Replacement); false, with nothing changed, otherwise.
 // The new file is made beside it and renamed over it in one step: the name
@@ -242,7 +252,8 @@ bool OutputFileUnit::ReplaceByNewFile(const struct stat& old) {
   if (fd < 0) return false;
   struct stat made;
   if (::fstat(fd, &made) != 0 || made.st_gid != old.st_gid ||
-      ::fchmod(fd, old.st_mode & 07777) != 0 || ::rename(temporary.c_str(), path_.c_str()) != 0) {
+      InodeFlags(fd) != InodeFlags(fd_) || ::fchmod(fd, old.st_mode & 07777) != 0 ||
+      ::rename(temporary.c_str(), path_.c_str()) != 0) {
     ::unlink(temporary.c_str());
     ::close(fd);
     return false;

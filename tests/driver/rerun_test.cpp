@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -75,6 +77,25 @@ TEST(RunOverOldOutputs, EachOutputHoldsExactlyTheBytesOfARunInAnEmptyFolder) {
   }
 }
 
+// The file-system flags of a file (chattr's), -1 where there are none.
+long Flags(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  int flags = 0;
+  const bool known = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (fd >= 0) ::close(fd);
+  return known ? flags : -1;
+}
+
+bool SetFlags(const fs::path& path, int more) {
+  const long flags = Flags(path);
+  if (flags < 0) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  int wanted = static_cast<int>(flags) | more;
+  const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0;
+  if (fd >= 0) ::close(fd);
+  return set && (Flags(path) & more) != 0;
+}
+
 // Megabytes of an old output: past the size from which a new file may
 // take the old one's place.
 std::string LargeOldOutput() {
@@ -89,7 +110,7 @@ TEST(RunOverOldOutputs, ALargeOldFileKeepsWhatTellsItApartAndEndsWithTheNewBytes
   ASSERT_EQ(RunKirvo(fresh, nullptr, "NUEVEBAR").status, 0);
   const std::string expected = ReadFile(fresh / "NUEVEBAR.SAL");
 
-  enum class Kind { kPlain, kHardLink, kSymbolicLink, kOpenElsewhere, kAttribute };
+  enum class Kind { kPlain, kHardLink, kSymbolicLink, kOpenElsewhere, kAttribute, kFlag };
   struct Case {
     const char* what;
     Kind kind;
@@ -97,7 +118,8 @@ TEST(RunOverOldOutputs, ALargeOldFileKeepsWhatTellsItApartAndEndsWithTheNewBytes
                      {"a file with a second name", Kind::kHardLink},
                      {"a symbolic link to a file", Kind::kSymbolicLink},
                      {"a file open in another process", Kind::kOpenElsewhere},
-                     {"a file with an extended attribute", Kind::kAttribute}};
+                     {"a file with an extended attribute", Kind::kAttribute},
+                     {"a file with a file-system flag (no dump)", Kind::kFlag}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder folder;
@@ -113,6 +135,10 @@ TEST(RunOverOldOutputs, ALargeOldFileKeepsWhatTellsItApartAndEndsWithTheNewBytes
     if (c.kind == Kind::kAttribute &&
         ::setxattr(report.c_str(), "user.kirvo", "1", 1, 0) != 0) {
       std::printf("no user attributes here: case skipped\n");
+      continue;
+    }
+    if (c.kind == Kind::kFlag && !SetFlags(report, FS_NODUMP_FL)) {
+      std::printf("no file-system flags here: case skipped\n");
       continue;
     }
 
@@ -142,6 +168,9 @@ TEST(RunOverOldOutputs, ALargeOldFileKeepsWhatTellsItApartAndEndsWithTheNewBytes
         EXPECT_EQ(::getxattr(report.c_str(), "user.kirvo", value, sizeof value), 1);
         break;
       }
+      case Kind::kFlag:
+        EXPECT_NE(Flags(report) & FS_NODUMP_FL, 0);
+        break;
     }
     // Nothing is left beside the outputs.
     std::set<std::string> files = folder.Files();
