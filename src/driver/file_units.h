@@ -118,8 +118,8 @@ class DescriptorReader {
 // file itself (for a file that must stay the same file: the run lock is
 // held on it).  kNewFileWhenLarge lets a large old file be replaced by a new
 // empty one under its name, when nothing can tell the two apart: a plain
-// regular file of this user, with one name, no extended attributes, open
-// nowhere else, in a folder with room; the old one's pages and blocks are
+// regular file of this user, with one name, no extended attributes, the
+// file-system flags a new file gets, open nowhere else, in a folder with room; the old one's pages and blocks are
 // then freed on a helper thread instead of at the first record.
 enum class Replacement { kInPlace, kNewFileWhenLarge };
 
