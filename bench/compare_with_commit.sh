@@ -1,7 +1,9 @@
 #!/bin/sh
 # Side-by-side whole-run comparison of a given commit (today's reference,
 # c6bdf46 unless BASE is set) and the working tree, each built in its own
-# folder, run alternately, medians of RUNS runs (at least 5):
+# folder, run alternately, medians of RUNS runs (at least 5; 9 unless set,
+# since the raw-write floor itself moves by a factor of two between rounds
+# as the disk takes in what the reference's and its own closes force out):
 #
 #   MAXIMO    the maximum case, every step to the report and the five result
 #             files (about 273 MB); compared with the raw-write floor: the
@@ -22,7 +24,7 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BASE=${BASE:-c6bdf46}
-RUNS=${RUNS:-5}
+RUNS=${RUNS:-9}
 JOBS=${JOBS:-4}
 [ "$RUNS" -ge 5 ] || { echo "RUNS must be at least 5" >&2; exit 2; }
 WORK=${WORK:-$(mktemp -d /tmp/kirvo-compare.XXXXXX)}
