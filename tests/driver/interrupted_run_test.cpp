@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "long_run.h"
 #include "program_run.h"
 
 namespace kirvo::testing {
@@ -29,34 +30,6 @@ struct Signal {
 
 bool EndsWithRecordEnd(const std::string& text) {
   return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
-}
-
-// Waits up to ten seconds for done().
-template <class Done>
-bool WaitFor(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-// The one-machine case over nine periods of 32000 steps, a sample of every
-// step in the report and the result files: hundreds of thousands of steps
-// and tens of megabytes, long enough to be interrupted in the middle.
-std::string LongCase() {
-  std::string text = ReadFile(ExamplesFolder() / "UNAMAQ.EST");
-  std::size_t at = 0;
-  for (int i = 0; i < 14; ++i) at = text.find('\n', at) + 1;
-  text.resize(at);
-  char record[96];
-  for (int k = 0; k < 9; ++k) {
-    std::snprintf(record, sizeof record, "%8.4f%8.4f%8d%8d%-15s\n", 3.2 * k, 0.0001, 1, 1, "CN");
-    text += record;
-  }
-  std::snprintf(record, sizeof record, "%8.4f%8s%8s%8s%-15s\n", 28.8, "", "", "", "FS");
-  return text + record;
 }
 
 TEST(InterruptedRun, DuringTheIntegrationEveryFileIsFlushedAtARecordBoundary) {

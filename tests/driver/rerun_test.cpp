@@ -16,14 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "child_process.h"
+#include "long_run.h"
 #include "program_run.h"
 
 namespace kirvo::testing {
@@ -181,22 +180,6 @@ TEST(RunOverOldOutputs, ALargeOldFileKeepsWhatTellsItApartAndEndsWithTheNewBytes
   }
 }
 
-// The one-machine case over nine periods of 32000 steps, every step
-// sampled: tens of megabytes, long enough to be interrupted halfway.
-std::string LongCase() {
-  std::string text = ReadFile(ExamplesFolder() / "UNAMAQ.EST");
-  std::size_t at = 0;
-  for (int i = 0; i < 14; ++i) at = text.find('\n', at) + 1;
-  text.resize(at);
-  char record[96];
-  for (int k = 0; k < 9; ++k) {
-    std::snprintf(record, sizeof record, "%8.4f%8.4f%8d%8d%-15s\n", 3.2 * k, 0.0001, 1, 1, "CN");
-    text += record;
-  }
-  std::snprintf(record, sizeof record, "%8.4f%8s%8s%8s%-15s\n", 28.8, "", "", "", "FS");
-  return text + record;
-}
-
 TEST(RunOverOldOutputs, AnInterruptedRunLeavesItsOwnWholeRecordsAndNoOldTail) {
   const char* const outputs[] = {"LARGO.SAL",   "LARGO_d.ADF", "LARGO_w.ADF", "LARGO_a.ADF",
                                  "LARGO_E.ADF", "LARGO_P.ADF", "KIRVOPAX.DBG"};
@@ -206,12 +189,10 @@ TEST(RunOverOldOutputs, AnInterruptedRunLeavesItsOwnWholeRecordsAndNoOldTail) {
   // its samples reach the files), then an old tail far longer than one write.
   {
     const pid_t pid = StartKirvo(folder, {"LARGO"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::error_code ec;
-    while ((fs::file_size(folder / "LARGO_d.ADF", ec) == 0 || ec) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WaitFor([&] {
+      std::error_code ec;
+      return fs::file_size(folder / "LARGO_d.ADF", ec) > 0 && !ec;
+    });
     ::kill(pid, SIGTERM);
     WaitKirvo(pid);
   }
@@ -226,13 +207,10 @@ TEST(RunOverOldOutputs, AnInterruptedRunLeavesItsOwnWholeRecordsAndNoOldTail) {
   const pid_t pid = StartKirvo(folder, {"LARGO"});
   // The integration runs once the angles have more than their first record
   // and no old tail.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool started = false;
-  while (!started && std::chrono::steady_clock::now() < deadline) {
+  const bool started = WaitFor([&] {
     const std::string angles = ReadFile(folder / "LARGO_d.ADF");
-    started = angles.find("VIEJO") == std::string::npos && Records(angles).size() > 2;
-    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    return angles.find("VIEJO") == std::string::npos && Records(angles).size() > 2;
+  });
   ::kill(pid, SIGTERM);
   EXPECT_EQ(WaitKirvo(pid), 143) << ReadFile(folder / ".kirvo-err");
   ASSERT_TRUE(started);
