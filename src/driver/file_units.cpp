@@ -181,9 +181,9 @@ OutputFileUnit::~OutputFileUnit() {
 
 void OutputFileUnit::Put(std::string_view text, bool ends_record) {
   if (!replaced_) {
-    ReplaceOldContent(text, ends_record);
+    const bool kept = ReplaceOldContent(text, ends_record);
     replaced_ = true;
-    if (replaced_by_cut_) {
+    if (kept) {
       writer_.AppendAlreadyWritten(text);
       writer_.AppendAlreadyWritten("\r\n");
       return;
@@ -199,10 +199,11 @@ void OutputFileUnit::Put(std::string_view text, bool ends_record) {
 // holds what it would hold once the record were written, and ext4 neither
 // waits for last run's bytes to leave for the disk nor, at the close,
 // forces this run's bytes out, as it does for a file emptied to length 0.
-void OutputFileUnit::ReplaceOldContent(std::string_view first_record, bool ends_record) {
+// True when the file was cut so: it holds the first record already.
+bool OutputFileUnit::ReplaceOldContent(std::string_view first_record, bool ends_record) {
   struct stat st;
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (ReplaceByNewFile(st)) return;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (ReplaceByNewFile(st)) return false;
   const std::size_t length = first_record.size() + 2;
   if (ends_record && length <= DescriptorWriter::kCapacity &&
       static_cast<unsigned long long>(st.st_size) >= length && OldContentBegins(first_record)) {
@@ -211,11 +212,11 @@ void OutputFileUnit::ReplaceOldContent(std::string_view first_record, bool ends_
     if (::lseek(fd_, cut, SEEK_SET) != cut) {
       FailErrno(description_, "Cannot replace the file's content");
     }
-    replaced_by_cut_ = true;
-    return;
+    return true;
   }
   if (::ftruncate(fd_, 0) != 0) FailErrno(description_, "Cannot replace the file's content");
   writer_.StartWritebackAsWritten();
+  return false;
 }
 
 // Replaces the old file by a new empty one under its name, when nothing

@@ -141,7 +141,7 @@ class OutputFileUnit : public RecordUnit {
   void Put(std::string_view text, bool ends_record) override;
 
  private:
-  void ReplaceOldContent(std::string_view first_record, bool ends_record);
+  bool ReplaceOldContent(std::string_view first_record, bool ends_record);
   bool ReplaceByNewFile(const struct stat& old);
   bool OldContentBegins(std::string_view first_record) const;
 
@@ -149,8 +149,7 @@ class OutputFileUnit : public RecordUnit {
   std::string path_;
   Replacement replacement_;
   int fd_;
-  bool replaced_ = false;         // the old content has been removed
-  bool replaced_by_cut_ = false;  // ... all but this run's first record
+  bool replaced_ = false;  // the old content has been removed
   DescriptorWriter writer_;
 };
 

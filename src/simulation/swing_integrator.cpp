@@ -47,32 +47,17 @@ void SetMachinePowers(CaseData& data, SolutionPhase phase, bool average,
   }
 }
 
-// The network solution into the given phasors and currents (indexed from 1).
-void Solve(CaseData& data, double MachineState::*angle, SolutionPhase phase, bool average,
-           const MachineCurrentRows* rows, ComplexF* phasors, ComplexF* currents) {
-  // All phasors first: every current below sees the same set of angles.
-  FormPhasors(data, angle, phasors);
-  if (rows != nullptr && data.ng > 1) {
-    ComputeMachineCurrents(*rows, phasors, currents);
-  } else {
-    ComputeMachineCurrentsScalar(data.ywork, data.ng, phasors, currents);
-  }
-  SetMachinePowers(data, phase, average, phasors, currents);
-}
-
 }  // namespace
 
 void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
-                        bool first_step, FirstStepAveraging averaging,
-                        MachineCurrentRows* rows) {
-  const bool average = first_step && AveragesFirstStep(averaging, phase);
-  if (rows != nullptr) {
-    Solve(data, angle, phase, average, rows, rows->phasor.data(), rows->current.data());
-    return;
-  }
+                        bool first_step, FirstStepAveraging averaging) {
   ComplexF phasors[kMaxGenerators + 1];
   ComplexF currents[kMaxGenerators + 1];
-  Solve(data, angle, phase, average, nullptr, phasors, currents);
+  // All phasors first: every current sees the same set of angles.
+  FormPhasors(data, angle, phasors);
+  ComputeMachineCurrentsScalar(data.ywork, data.ng, phasors, currents);
+  SetMachinePowers(data, phase, first_step && AveragesFirstStep(averaging, phase), phasors,
+                   currents);
 }
 
 namespace {

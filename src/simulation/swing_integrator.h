@@ -42,7 +42,6 @@
 #define KIRVO_SIMULATION_SWING_INTEGRATOR_H_
 
 #include "casedata/case_data.h"
-#include "simulation/machine_currents.h"
 #include "simulation/result_files.h"
 #include "study/study_units.h"
 
@@ -61,11 +60,10 @@ bool AveragesFirstStep(FirstStepAveraging averaging, SolutionPhase phase);
 // Rebuilds every machine's phasor at the angles held in member `angle`
 // (&MachineState::predicted_delta or &MachineState::delta), then sets PELEC
 // and PACEL of every machine; in the end-of-step phase also the previous
-// PACEL.  With rows (Ykron prepared for the period) the currents are summed
-// several rows at once, bit for bit the same as row by row.
+// PACEL: one network solution, as each of a step's two (IntegratePeriod
+// makes both at once, with the same values).
 void SolveMachinePowers(CaseData& data, double MachineState::*angle, SolutionPhase phase,
-                        bool first_step, FirstStepAveraging averaging,
-                        MachineCurrentRows* rows = nullptr);
+                        bool first_step, FirstStepAveraging averaging);
 
 // Runs MAXIT(k) steps of PASO(k) on the current Ykron, with the period's
 // report rows and result-file rows (sample schedule of period k, which the

@@ -15,6 +15,7 @@
 #include "study/run_study.h"
 #include "study/study_units.h"
 #include "testing/files.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {
@@ -34,27 +35,18 @@ std::string ExampleText(const std::string& name) {
 // it after the preamble.
 RunBytes RunInMemory(const std::string& name, const std::string& text) {
   Study study(FormFileNames(CaseName(name)));
-  MemoryUnit case_file("case file '" + name + ".EST'", text);
-  MemoryUnit console("console"), debug("debug file"), report("report file");
-  std::array<MemoryUnit, 5> results;
-  StudyUnits units;
-  units.console = &console;
-  units.case_file = &case_file;
-  units.debug = &debug;
-  units.report = &report;
-  for (int i = 0; i < 5; ++i) units.results[i] = &results[i];
-  units.interactive = false;
+  testing::MemoryUnits memory("case file '" + name + ".EST'", text);
   RunBytes bytes;
   try {
-    RunStudy(study, units);
+    RunStudy(study, memory.units);
     bytes.end = "normal";
   } catch (const StudyStopped& stopped) {
     bytes.end = stopped.reason;
   }
-  bytes.console = console.output();
-  bytes.debug = debug.output();
-  bytes.report = report.output();
-  for (int i = 0; i < 5; ++i) bytes.results[i] = results[i].output();
+  bytes.console = memory.console.output();
+  bytes.debug = memory.debug.output();
+  bytes.report = memory.report.output();
+  for (int i = 0; i < 5; ++i) bytes.results[i] = memory.results[i].output();
   return bytes;
 }
 

@@ -14,6 +14,7 @@
 #include "study/run_study.h"
 #include "study/study_units.h"
 #include "testing/files.h"
+#include "testing/memory_study.h"
 
 namespace kirvo {
 namespace {
@@ -43,17 +44,8 @@ TEST_P(NodeBlock, MatricesStayZeroOutsideTheCaseNodesThroughAWholeRun) {
                                              "examples" / (name + ".EST"));
   ASSERT_FALSE(text.empty());
   Study study(FormFileNames(CaseName(name)));
-  MemoryUnit case_file("case file '" + name + ".EST'", text);
-  MemoryUnit console("console"), debug("debug file"), report("report file");
-  MemoryUnit results[5];
-  StudyUnits units;
-  units.console = &console;
-  units.case_file = &case_file;
-  units.debug = &debug;
-  units.report = &report;
-  for (int i = 0; i < 5; ++i) units.results[i] = &results[i];
-  units.interactive = false;
-  ASSERT_NO_THROW(RunStudy(study, units));
+  testing::MemoryUnits memory("case file '" + name + ".EST'", text);
+  ASSERT_NO_THROW(RunStudy(study, memory.units));
 
   const CaseData& data = *study.data;
   const int nt = data.nt();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "casedata/case_data.h"
@@ -17,17 +18,19 @@
 
 namespace kirvo::testing {
 
-struct MemoryStudy {
-  std::unique_ptr<CaseData> data = std::make_unique<CaseData>();
+// The eight units of a run as MemoryUnits, wired into units; the case file
+// reads case_text.
+struct MemoryUnits {
   MemoryUnit console{"console"};
-  MemoryUnit case_file{"case file"};
+  MemoryUnit case_file;
   MemoryUnit debug{"debug file"};
   MemoryUnit report{"report file"};
   MemoryUnit results[5] = {MemoryUnit{"_d"}, MemoryUnit{"_w"}, MemoryUnit{"_a"},
                            MemoryUnit{"_E"}, MemoryUnit{"_P"}};
   StudyUnits units;
 
-  MemoryStudy() {
+  explicit MemoryUnits(std::string case_description = "case file", std::string case_text = {})
+      : case_file(std::move(case_description), std::move(case_text)) {
     units.console = &console;
     units.case_file = &case_file;
     units.debug = &debug;
@@ -35,8 +38,12 @@ struct MemoryStudy {
     for (int i = 0; i < 5; ++i) units.results[i] = &results[i];
     units.interactive = false;
   }
-  MemoryStudy(const MemoryStudy&) = delete;
-  MemoryStudy& operator=(const MemoryStudy&) = delete;
+  MemoryUnits(const MemoryUnits&) = delete;
+  MemoryUnits& operator=(const MemoryUnits&) = delete;
+};
+
+struct MemoryStudy : MemoryUnits {
+  std::unique_ptr<CaseData> data = std::make_unique<CaseData>();
 
   CaseData& d() { return *data; }
   MemoryUnit& result(ResultFile which) { return results[static_cast<int>(which)]; }
