@@ -34,7 +34,7 @@ std::string Assignment(std::string_view field, double value) {
 }
 
 // The counts against the capacities of the case record; "" when they fit.
-std::string SizesFault(const CaseData& data) {
+std::string SizesFault(const SystemSizes& data) {
   auto count = [](std::string_view field, long value, std::string_view complaint) {
     std::string text(field);
     text += " = ";
@@ -57,20 +57,33 @@ std::string SizesFault(const CaseData& data) {
 
 }  // namespace
 
-void ReadTitles(const StudyUnits& units) {
+CaseTitles ReadTitles(const StudyUnits& units) {
   WriteRecord(*units.report, "(/3X,'TITULOS:'/)");
-  LineBuffer title_line;
-  for (int title = 1; title <= 2; ++title) {
+  CaseTitles titles;
+  for (LineBuffer& title_line : titles.lines) {
     ReadRecord(*units.case_file, LayoutOf(CaseSection::kTitles).format, {title_line});
     WriteRecord(*units.report, "(7X,A75)", {title_line});
   }
-  ReadFreeLine(units);
+  titles.free_line = ReadFreeLine(units);
+  return titles;
 }
 
 void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
+  const SystemSizes sizes = ReadSizesRecord(units);
+  data.nb = sizes.nb;
+  data.nl = sizes.nl;
+  data.ntr = sizes.ntr;
+  data.ng = sizes.ng;
+  data.f = sizes.f;
+  ReadFreeLine(units);
+}
+
+SystemSizes ReadSizesRecord(const StudyUnits& units) {
+  SystemSizes data;
   ReadRecord(*units.case_file, LayoutOf(CaseSection::kSizes).format,
-             {data.nb, data.nl, data.ntr, data.ng, data.f});
+             {data.nb, data.nl, data.ntr, data.ng, data.written_f});
   const std::string place = RecordPlace(kSizesRecord, LineJustRead(units));
+  data.f = data.written_f;
   RefuseNonFiniteFields(units, place, {{"F", data.f}});
   if (data.f == 0.0) data.f = 50.0;
   RefuseNonPositiveFrequency(units, place, data.f);
@@ -83,12 +96,13 @@ void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
               " 7X,'Cantidad de Generadores ',25('.'),i5,/"
               " 7X,'Frecuencia Sincronica del Sistema ',15('.'),f5.1/)",
               {data.nb, data.nl, data.ntr, data.ng, data.f});
-  ReadFreeLine(units);
+  return data;
 }
 
-void ReadFreeLine(const StudyUnits& units) {
+LineBuffer ReadFreeLine(const StudyUnits& units) {
   LineBuffer line;
   ReadRecord(*units.case_file, LayoutOf(CaseSection::kFreeBeforeSizes).format, {line});
+  return line;
 }
 
 BusRecord ReadBusRecord(const StudyUnits& units, int i) {

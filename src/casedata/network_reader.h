@@ -32,6 +32,8 @@
 #ifndef KIRVO_CASEDATA_NETWORK_READER_H_
 #define KIRVO_CASEDATA_NETWORK_READER_H_
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "casedata/case_data.h"
@@ -83,15 +85,36 @@ struct GeneratorRecord {
   double d = 0.0;
 };
 
-// The TITULOS echo, lines 1 and 2 echoed, line 3 read.
-void ReadTitles(const StudyUnits& units);
+// The two title lines of the case and the free line after them, as the
+// (A75) edit reads them.
+struct CaseTitles {
+  std::array<LineBuffer, 2> lines;
+  LineBuffer free_line;
+};
 
-// Line 4 into the sizes (frequency default, capacity check), the
-// system-information table, then line 5.
+// The TITULOS echo, lines 1 and 2 echoed, line 3 read; returns the three.
+CaseTitles ReadTitles(const StudyUnits& units);
+
+// The sizes record: the counts as written and the frequency after its
+// default (F = 0 means 50 Hz).
+struct SystemSizes {
+  std::int32_t nb = 0;
+  std::int32_t nl = 0;
+  std::int32_t ntr = 0;
+  std::int32_t ng = 0;
+  double written_f = 0.0;  // F as the case writes it
+  double f = 0.0;          // the frequency of the study
+};
+
+// Line 4 (frequency default, capacity check), the system-information table;
+// does not read the free line after it.
+SystemSizes ReadSizesRecord(const StudyUnits& units);
+
+// Line 4 into the case record's sizes, then line 5.
 void ReadSystemSizes(CaseData& data, const StudyUnits& units);
 
-// Reads one free line of the case file (its text is not used).
-void ReadFreeLine(const StudyUnits& units);
+// Reads one free line of the case file; returns its text as (A75) reads it.
+LineBuffer ReadFreeLine(const StudyUnits& units);
 
 // Record i, k of its section (1-based), checked as above.
 BusRecord ReadBusRecord(const StudyUnits& units, int i);

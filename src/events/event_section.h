@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "casedata/case_data.h"
+#include "casedata/step_count.h"
 #include "study/study_units.h"
 
 namespace kirvo {
@@ -40,12 +41,6 @@ void BuildSchedule(CaseData& data, const StudyUnits& units);
 
 // AXIT of period k: (TINICIO(k+1) - TINICIO(k)) / PASO(k).
 double PeriodQuotient(const PeriodSchedule& schedule, int k);
-
-// True when AXIT is finite and its truncation lies in -32768 .. 32767.
-bool StepCountFits(double axit);
-
-// trunc(AXIT) + 1 through the 16-bit truncation; AXIT must fit.
-std::int32_t StepCount(double axit);
 
 }  // namespace kirvo
 
