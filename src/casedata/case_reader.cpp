@@ -106,7 +106,7 @@ CaseDescription ReadCaseDescription(const StudyUnits& units) {
   return c;
 }
 
-CaseDescription ReadCaseText(std::string text, std::string unit) {
+CaseDescription ReadCaseFromText(std::string text, std::string unit) {
   TrialUnits trial(std::move(unit), std::move(text));
   return ReadCaseDescription(trial.units);
 }

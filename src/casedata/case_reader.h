@@ -33,7 +33,7 @@ CaseDescription ReadCaseDescription(const StudyUnits& units);
 // Reads a case text held in memory, with nothing written anywhere; unit
 // names the text in an IoFailure (e.g. "case file 'CASO1.EST'").  A refusal
 // is a StudyStopped whose reason is the refusal's detail.
-CaseDescription ReadCaseText(std::string text, std::string unit);
+CaseDescription ReadCaseFromText(std::string text, std::string unit);
 
 }  // namespace kirvo
 

@@ -55,6 +55,27 @@ std::string ImpliedDecimals(double value, int implied_decimals) {
   return buffer;
 }
 
+// The exponent form with the most mantissa digits that fit: "1.E-300",
+// "1.2345E7"; empty when none fits.
+std::string ExponentForm(double value) {
+  char buffer[64];
+  for (int d = 6; d >= 0; --d) {
+    std::snprintf(buffer, sizeof buffer, "%.*E", d, value);
+    std::string text = buffer;
+    const std::size_t e = text.find('E');
+    std::string mantissa = text.substr(0, e);
+    if (mantissa.find('.') == std::string::npos) mantissa += '.';
+    while (mantissa.back() == '0') mantissa.pop_back();
+    std::string exponent = text.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    exponent.erase(0, 1);
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+    text = mantissa + "E" + (negative ? "-" : "") + exponent;
+    if (text.size() <= kFieldWidth) return text;
+  }
+  return {};
+}
+
 class CaseText {
  public:
   void Line(std::string text) {
@@ -156,23 +177,21 @@ RealField WriteRealField(double value, int implied_decimals) {
     out.fault = RealField::Fault::kNotFinite;
     return out;
   }
-  const std::string text = MostDecimals(value);
-  if (text.empty()) {
-    out.fault = RealField::Fault::kTooWide;
-    return out;
-  }
-  out.text = RightAligned(text);
-  ReadRealField(out.text, implied_decimals, out.value);
-  if (out.value != value) {
-    // Eight digits without a point hold one more than seven with it.
-    const std::string digits = ImpliedDecimals(value, implied_decimals);
+  // The forms in order of preference: the first that reads back to the
+  // value is written; where none does, the first that can be written at all.
+  const std::string forms[] = {MostDecimals(value), ImpliedDecimals(value, implied_decimals),
+                               ExponentForm(value)};
+  for (const std::string& form : forms) {
+    if (form.empty() || form.size() > kFieldWidth) continue;
     double back = 0.0;
-    if (!digits.empty() && digits.size() <= kFieldWidth &&
-        ReadRealField(digits, implied_decimals, back) == FieldStatus::kOk && back == value) {
-      out.text = RightAligned(digits);
+    if (ReadRealField(form, implied_decimals, back) != FieldStatus::kOk) continue;
+    if (out.text.empty() || back == value) {
+      out.text = RightAligned(form);
       out.value = back;
     }
+    if (back == value) break;
   }
+  if (out.text.empty()) out.fault = RealField::Fault::kTooWide;
   return out;
 }
 

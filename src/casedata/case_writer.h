@@ -9,9 +9,12 @@
 //
 //   0.0 -> "     0.0"   1.025 -> "   1.025"   -0.0000671 -> "-.000067"
 //
-// Any value read from an eight-column field is written back to the same
-// double; a value with more digits than its field holds is written rounded
-// to the most that fit, and RealField says what it reads back as.  The
+// Where that form does not read back to the value, eight digits without a
+// point (the implied decimals placing them: F8.2 "12345678" is 123456.78) or
+// the exponent form ("1.E-300") may: the first form that does is written.
+// Any value read from an eight-column field is thus written back to the same
+// double; a value with more digits than its field holds is written in the
+// first form, rounded, and RealField says what it reads back as.  The
 // event records write PASO, NIMPRE and NVUELCO only where one of them is
 // not zero (the closing record leaves them blank), and RFALLA and XFALLA
 // only where one of them is not zero.  Trailing blanks are dropped; heading

@@ -78,8 +78,10 @@ ExitStatus RunCct(int argc, char** argv) {
   const std::string* bus = line.Value("--bus");
   FileNames names = FormFileNames(CaseName(case_name));
   auto search = [&] {
-    ClearingTimeCase search(ReadCaseText(OpenedName(names.case_file)),
-                            std::string(names.case_file.view()), bus ? *bus : std::string());
+    const std::string case_file_name(names.case_file.view());
+    ClearingTimeCase search(
+        ReadStudiedCase(ReadCaseText(OpenedName(names.case_file)), case_file_name),
+        case_file_name, bus ? *bus : std::string());
     const double width = RangeWidth(search.range());
     if (line.Has("--tolerance") && settings.tolerance > width) {
       std::fprintf(stderr,

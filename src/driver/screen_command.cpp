@@ -256,7 +256,8 @@ ExitStatus RunScreen(int argc, char** argv) {
   try {
     const std::string text = ReadCaseText(OpenedName(names.case_file));
     read.push_back(IdentityOfFile(OpenedName(names.case_file), "the case file"));
-    outline = OutlineCase(text, std::string(names.case_file.view()));
+    const std::string case_file_name(names.case_file.view());
+    outline = OutlineCase(ReadStudiedCase(text, case_file_name), case_file_name);
     std::size_t first_end = text.find('\n');
     summary.titles[0] = text.substr(0, first_end);
     if (first_end != std::string::npos) {

@@ -3,7 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "casedata/case_writer.h"
 #include "modes/study_state.h"
+#include "study/case_run.h"
 #include "study/run_study.h"
 #include "study/study_units.h"
 
@@ -62,16 +64,11 @@ class FaultOnWatch : public StepObserver {
   std::optional<MachineNetwork> post_fault_;
 };
 
-void RunWatched(const std::string& case_file_name, const std::string& text,
+void RunWatched(const std::string& case_file_name, const CaseDescription& c,
                 StepObserver& watch) {
-  FileNames names;
-  names.case_file.Assign(case_file_name);
-  Study study(names);
-  std::string description = case_file_name;
-  while (!description.empty() && description.back() == ' ') description.pop_back();
-  TrialUnits trial("case file '" + description + "'", text, &watch);
+  Study study = StudyOfCase(case_file_name);
   try {
-    RunStudy(study, trial.units);
+    RunCaseInMemory(study, c, &watch);
   } catch (const StudyStopped& stopped) {
     if (stopped.kind == StudyStopped::Kind::kRefused) {
       throw StudyStopped{StudyStopped::Kind::kRefused,
@@ -81,15 +78,15 @@ void RunWatched(const std::string& case_file_name, const std::string& text,
   }
 }
 
-// The estimate from what the watches saw; runs post_fault_text when the
+// The estimate from what the watches saw; runs post_fault when the
 // sustained run had no integrated period after the fault.
 EnergyEstimate EstimateFromWatch(const std::string& case_file_name, int fault_period,
                                  const MachineNetwork& prefault, FaultOnWatch& sustained,
-                                 const std::string& post_fault_text) {
+                                 const CaseDescription& post_fault_case) {
   std::optional<MachineNetwork> post_fault = std::move(sustained.post_fault());
   if (!post_fault) {
     FaultOnWatch cleared(fault_period, prefault);
-    RunWatched(case_file_name, post_fault_text, cleared);
+    RunWatched(case_file_name, post_fault_case, cleared);
     post_fault = std::move(cleared.post_fault());
   }
   if (!post_fault) {
@@ -109,22 +106,22 @@ EnergyEstimate Unavailable(const std::string& reason) {
 }  // namespace
 
 EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int fault_period,
-                                         const std::string& sustained_text,
-                                         const std::string& post_fault_text) {
-  const MachineNetwork prefault = PrefaultMachines(sustained_text, case_file_name);
+                                         const CaseDescription& sustained_case,
+                                         const CaseDescription& post_fault_case) {
+  const MachineNetwork prefault = PrefaultMachines(WriteCaseText(sustained_case), case_file_name);
   FaultOnWatch sustained(fault_period, prefault);
-  RunWatched(case_file_name, sustained_text, sustained);
-  return EstimateFromWatch(case_file_name, fault_period, prefault, sustained, post_fault_text);
+  RunWatched(case_file_name, sustained_case, sustained);
+  return EstimateFromWatch(case_file_name, fault_period, prefault, sustained, post_fault_case);
 }
 
 SearchWithEstimate SearchWithEnergyEstimate(ClearingTimeCase& search,
                                             const SearchSettings& settings) {
   const DurationRange& range = search.range();
-  const std::string longest = search.TrialText(range.durations.back());
+  const CaseDescription longest = search.TrialCase(range.durations.back());
   SearchWithEstimate out;
   std::optional<MachineNetwork> prefault;
   try {
-    prefault = PrefaultMachines(longest, search.case_file_name());
+    prefault = PrefaultMachines(WriteCaseText(longest), search.case_file_name());
   } catch (const StudyStopped& stopped) {
     out.result = search.Search(settings);
     out.energy = Unavailable(stopped.reason);
@@ -139,7 +136,7 @@ SearchWithEstimate SearchWithEnergyEstimate(ClearingTimeCase& search,
       RunWatched(search.case_file_name(), longest, sustained);
     }
     out.energy = EstimateFromWatch(search.case_file_name(), range.fault_period, *prefault,
-                                   sustained, search.TrialText(range.durations.front()));
+                                   sustained, search.TrialCase(range.durations.front()));
   } catch (const StudyStopped& stopped) {
     // The search ran these texts already; a refusal now leaves the
     // time-domain answer standing without an estimate.

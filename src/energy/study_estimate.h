@@ -4,14 +4,13 @@
 // that the study integrates (after every event at the clearing instant:
 // an extinction and the openings that go with it), with the study's
 // internal voltages, inertias and shaft powers (modes/machine_network.h).
-// Each text runs as a study of its own on memory units, its report, result
-// files and trace going nowhere.
+// Each case runs as a study of its own in memory (study/case_run.h).
 //
-//   sustained_text   the case with the fault lasting as long as it can (the
+//   sustained_case   the case with the fault lasting as long as it can (the
 //                    longest fault of a clearing-time search): its fault
 //                    period gives the trajectory, sampled at the period's
 //                    start and after each of its steps.
-//   post_fault_text  a case with an integrated period after the fault, for
+//   post_fault_case  a case with an integrated period after the fault, for
 //                    the post-fault network when the sustained run has none.
 //
 // A later opening or reclosing, one step or more after the clearing, is not
@@ -21,17 +20,18 @@
 
 #include <string>
 
+#include "casedata/case_description.h"
 #include "energy/clearing_estimate.h"
 #include "study/clearing_time.h"
 
 namespace kirvo {
 
 // fault_period: k of the fault in the case's schedule (1-based).  Throws
-// IoFailure when a text cannot be read and StudyStopped (kRefused) when the
+// IoFailure when a case cannot be read and StudyStopped (kRefused) when the
 // study refuses it; a run the study aborts keeps what it integrated.
 EnergyEstimate EstimateClearingFromStudy(const std::string& case_file_name, int fault_period,
-                                         const std::string& sustained_text,
-                                         const std::string& post_fault_text);
+                                         const CaseDescription& sustained_case,
+                                         const CaseDescription& post_fault_case);
 
 struct SearchWithEstimate {
   ClearingSearchResult result;

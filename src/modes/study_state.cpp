@@ -5,23 +5,12 @@
 
 #include "network/network_sections.h"
 #include "network/prefault_report.h"
+#include "study/case_run.h"
 #include "study/run_study.h"
 #include "study/study_units.h"
 
 namespace kirvo {
 namespace {
-
-std::string Description(const std::string& case_file_name) {
-  std::string name = case_file_name;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return "case file '" + name + "'";
-}
-
-FileNames NamesOf(const std::string& case_file_name) {
-  FileNames names;
-  names.case_file.Assign(case_file_name);
-  return names;
-}
 
 // A refusal of the modes command, with its reason.
 [[noreturn]] void Refuse(std::string reason) {
@@ -63,12 +52,11 @@ struct WatchedRun {
 
 WatchedRun RunWatched(const std::string& case_text, const std::string& case_file_name) {
   const MachineNetwork prefault = PrefaultMachines(case_text, case_file_name);
-  Study study(NamesOf(case_file_name));
+  Study study = StudyOfCase(case_file_name);
   PeriodStartWatch watch(prefault.delta);
-  TrialUnits trial(Description(case_file_name), case_text, &watch);
   WatchedRun run;
   try {
-    RunStudy(study, trial.units);
+    RunCaseInMemory(study, case_text, &watch);
   } catch (const StudyStopped& stopped) {
     run.stopped = stopped.reason;
   }
@@ -80,11 +68,11 @@ WatchedRun RunWatched(const std::string& case_text, const std::string& case_file
 }  // namespace
 
 MachineNetwork PrefaultMachines(const std::string& case_text, const std::string& case_file_name) {
-  Study study(NamesOf(case_file_name));
-  TrialUnits trial(Description(case_file_name), case_text);
+  Study study = StudyOfCase(case_file_name);
+  const std::unique_ptr<TrialUnits> trial = MemoryCaseUnits(study, case_text);
   try {
-    ReadNetworkSections(*study.data, trial.units);
-    PrefaultReport(*study.data, trial.units);
+    ReadNetworkSections(*study.data, trial->units);
+    PrefaultReport(*study.data, trial->units);
   } catch (const StudyStopped& stopped) {
     Refuse("el caso no puede estudiarse: " + stopped.reason);
   }

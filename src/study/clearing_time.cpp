@@ -6,9 +6,11 @@
 #include <string_view>
 
 #include "casedata/case_layout.h"
+#include "casedata/case_reader.h"
+#include "casedata/case_writer.h"
 #include "events/event_words.h"
 #include "network/admittance_matrix.h"
-#include "recordio/record_format.h"
+#include "study/case_run.h"
 #include "study/run_study.h"
 #include "study/study_units.h"
 #include "study/swing_watch.h"
@@ -16,43 +18,37 @@
 namespace kirvo {
 namespace {
 
-// Offsets of the lines of a case text (0-based line number -> first byte).
-std::vector<std::size_t> LineStarts(const std::string& text) {
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && i + 1 < text.size()) starts.push_back(i + 1);
-  }
-  return starts;
-}
-
 [[noreturn]] void Refuse(std::string reason) {
   throw StudyStopped{StudyStopped::Kind::kRefused, std::move(reason)};
 }
 
-// Runs a study of its own on text; returns it with its watch.
-Study RunText(const FileNames& names, const std::string& text, StepObserver& watch) {
+// Runs the case as written; a refusal names the case.
+Study RunWritten(const FileNames& names, const CaseDescription& c, SeparationWatch& watch) {
   Study study(names);
-  TrialUnits trial("case file '" + std::string(names.case_file.trimmed()) + "'", text, &watch);
-  RunStudy(study, trial.units);
+  try {
+    RunCaseInMemory(study, c, &watch);
+  } catch (const StudyStopped& stopped) {
+    Refuse("el caso no puede simularse: " + stopped.reason);
+  }
   return study;
 }
 
-// Runs the case as written; a refusal names the case.
-Study RunWritten(const FileNames& names, const std::string& text, SeparationWatch& watch) {
+}  // namespace
+
+CaseDescription ReadStudiedCase(std::string case_text, const std::string& case_file_name) {
+  const Study named = StudyOfCase(case_file_name);
   try {
-    return RunText(names, text, watch);
+    return ReadCaseFromText(std::move(case_text), MemoryCaseUnitName(named));
   } catch (const StudyStopped& stopped) {
     Refuse("el caso no puede simularse: " + stopped.reason);
   }
 }
 
-}  // namespace
-
-CaseOutline OutlineCase(std::string case_text, const std::string& case_file_name) {
+CaseOutline OutlineCase(CaseDescription c, const std::string& case_file_name) {
   FileNames names;
   names.case_file.Assign(case_file_name);
   SeparationWatch watch;
-  const Study study = RunWritten(names, case_text, watch);
+  const Study study = RunWritten(names, c, watch);
   const CaseData& data = *study.data;
   CaseOutline o;
   o.nodes = data.nt();
@@ -73,19 +69,18 @@ CaseOutline OutlineCase(std::string case_text, const std::string& case_file_name
     }
   }
   o.schedule = data.schedule;
-  o.event_heading_line = LineOf(CaseSection::kEventHeading, 1, CountsOf(data)) - 1;
-  o.text = std::move(case_text);
+  o.description = std::move(c);
   return o;
 }
 
-ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_name,
+ClearingTimeCase::ClearingTimeCase(CaseDescription c, std::string case_file_name,
                                    const std::string& bus)
-    : text_(std::move(case_text)), line_starts_(LineStarts(text_)) {
+    : description_(std::move(c)) {
   names_.case_file.Assign(case_file_name);
   case_file_name_ = case_file_name;
   // The case as written: its schedule locates the events, and it is the
   // trial of its own clearing time.
-  written_data_ = std::move(RunWritten(names_, text_, written_watch_).data);
+  written_data_ = std::move(RunWritten(names_, description_, written_watch_).data);
   const CaseData& data = *written_data_;
   written_ = data.schedule;
   const PeriodSchedule& s = written_;
@@ -105,10 +100,6 @@ ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_
            " no tiene eventos de despeje despues de ella");
   }
   fault_bus_ = std::string(s.barra1[fault].trimmed());
-  event_lines_.assign(1, 0);
-  for (int k = 1; k <= s.nestados; ++k) {
-    event_lines_.push_back(LineOf(CaseSection::kEvents, k, CountsOf(data)));
-  }
   range_ = TrialDurations(s, fault);
   if (range_.durations.empty()) {
     Refuse("ningun tiempo de despeje deja un caso que pueda simularse" +
@@ -116,44 +107,42 @@ ClearingTimeCase::ClearingTimeCase(std::string case_text, std::string case_file_
   }
 }
 
-std::string ClearingTimeCase::TrialText(const TrialDuration& duration) const {
-  std::string text = text_;
-  FixedText<kEventTimeColumns> field;
-  // From the last line back, so that the offsets of the earlier ones hold.
-  for (int k = written_.nestados; k > range_.fault_period; --k) {
-    WriteInternal(field.span(), kEventTimeFormat, {MovedEventTime(written_, k, duration.shift)});
-    const std::size_t start = line_starts_[static_cast<std::size_t>(event_lines_[k] - 1)];
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start && text[end - 1] == '\r') --end;
-    std::string record = text.substr(start, end - start);
-    if (record.size() < kEventTimeColumns) record.resize(kEventTimeColumns, ' ');
-    record.replace(0, kEventTimeColumns, field.view());
-    text.replace(start, end - start, record);
+CaseDescription ClearingTimeCase::TrialCase(const TrialDuration& duration) const {
+  CaseDescription trial = description_;
+  for (int k = range_.fault_period + 1; k <= written_.nestados; ++k) {
+    trial.events[static_cast<std::size_t>(k - 1)].start =
+        AsWrittenWith(MovedEventTime(written_, k, duration.shift), kEventTimeFormat, 4);
   }
-  return text;
+  return trial;
+}
+
+bool ClearingTimeCase::MovesNothing(const CaseDescription& trial) const {
+  for (std::size_t k = 0; k < trial.events.size(); ++k) {
+    if (trial.events[k].start != description_.events[k].start) return false;
+  }
+  return true;
 }
 
 ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees,
                                     StepObserver* also) {
-  const std::string text = TrialText(duration);
-  if (text == text_ && also == nullptr) {
+  const CaseDescription trial_case = TrialCase(duration);
+  if (MovesNothing(trial_case) && also == nullptr) {
     return Judge(*written_data_, written_watch_, duration, threshold_degrees);
   }
   SeparationWatch watch;
-  std::unique_ptr<CaseData> trial;
+  Study trial(names_);
   try {
     if (also != nullptr) {
       BothObservers both(watch, *also);
-      trial = std::move(RunText(names_, text, both).data);
+      RunCaseInMemory(trial, trial_case, &both);
     } else {
-      trial = std::move(RunText(names_, text, watch).data);
+      RunCaseInMemory(trial, trial_case, &watch);
     }
   } catch (const StudyStopped& stopped) {
     Refuse("la corrida de prueba con la falla de " + std::to_string(duration.steps) +
            " pasos fue rechazada: " + stopped.reason);
   }
-  return Judge(*trial, watch, duration, threshold_degrees);
+  return Judge(*trial.data, watch, duration, threshold_degrees);
 }
 
 ClearingTrial ClearingTimeCase::Judge(const CaseData& data, const SeparationWatch& watch,

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "recordio/record_format.h"
+#include "casedata/case_layout.h"
+#include "casedata/case_writer.h"
 
 namespace kirvo {
 namespace {
@@ -16,17 +17,19 @@ bool SamePair(const std::pair<Name, Name>& a, const Name& from, const Name& to) 
 
 bool AtBus(const CaseOutline::Link& l, const Name& bus) { return l.from == bus || l.to == bus; }
 
-// An event record: (2F8.4,2I8,A15,2A8,2F8.4), trailing blanks dropped.
-std::string EventRecord(double start, double step, std::string_view word, const Name* bus1,
-                        const Name* bus2) {
-  FixedText<80> record;
-  const Name blank;
-  EventWord event;  // A15 of a shorter text would right-justify it
-  event.Assign(word);
-  WriteInternal(record.span(), "(2F8.4,2I8,A15,2A8)",
-                {start, step, std::int32_t{9999}, std::int32_t{9999}, event,
-                 bus1 != nullptr ? *bus1 : blank, bus2 != nullptr ? *bus2 : blank});
-  return std::string(record.trimmed());
+// An event of a contingency, its times as an F8.4 field holds them, both
+// intervals 9999 (the trials write nothing).
+CaseEvent ContingencyEvent(double start, double step, std::string word, const Name* bus1 = nullptr,
+                           const Name* bus2 = nullptr) {
+  CaseEvent e;
+  e.start = AsWrittenWith(start, kEventTimeFormat, 4);
+  e.step = AsWrittenWith(step, kEventTimeFormat, 4);
+  e.report_interval = 9999;
+  e.file_interval = 9999;
+  e.word = std::move(word);
+  if (bus1 != nullptr) e.bus1 = Trimmed(*bus1);
+  if (bus2 != nullptr) e.bus2 = Trimmed(*bus2);
+  return e;
 }
 
 Name AsName(const std::string& text) {
@@ -171,30 +174,21 @@ std::vector<Contingency> ReadContingencyList(const CaseOutline& o, const std::st
   return list;
 }
 
-std::string ContingencyCase(const CaseOutline& o, const Contingency& c, const ScreenTimes& t) {
-  std::string text;
-  std::size_t at = 0;
-  for (int line = 0; line <= o.event_heading_line; ++line) {
-    std::size_t end = o.text.find('\n', at);
-    if (end == std::string::npos) end = o.text.size();
-    text.append(o.text, at, end - at);
-    text += '\n';
-    at = end + 1;
-  }
-  auto add = [&](const std::string& record) {
-    text += record;
-    text += '\n';
-  };
-  add(EventRecord(t.start, t.step, "CN", nullptr, nullptr));
-  add(EventRecord(t.fault_time, t.step, "F3", &c.fault_bus, nullptr));
-  add(EventRecord(t.fault_time, t.step, "EF", &c.fault_bus, nullptr));
+CaseDescription ContingencyCase(const CaseOutline& o, const Contingency& c,
+                                const ScreenTimes& t) {
+  CaseDescription d = o.description;
+  d.events.clear();
+  d.events.push_back(ContingencyEvent(t.start, t.step, "CN"));
+  d.events.push_back(ContingencyEvent(t.fault_time, t.step, "F3", &c.fault_bus));
+  d.events.push_back(ContingencyEvent(t.fault_time, t.step, "EF", &c.fault_bus));
   for (const auto& [from, to] : c.opened) {
-    add(EventRecord(t.fault_time, t.step, "AE", &from, &to));
+    d.events.push_back(ContingencyEvent(t.fault_time, t.step, "AE", &from, &to));
   }
-  FixedText<80> closing;
-  WriteInternal(closing.span(), "(F8.4,24X,A2)", {t.end, "FS"});
-  add(std::string(closing.trimmed()));
-  return text;
+  CaseEvent closing;
+  closing.start = AsWrittenWith(t.end, kEventTimeFormat, 4);
+  closing.word = "FS";
+  d.events.push_back(closing);
+  return d;
 }
 
 }  // namespace kirvo

@@ -2,8 +2,8 @@
 //
 // A contingency is a three-phase fault at a bus, cleared by the fault's
 // extinction followed, at the same instant, by the opening of the links it
-// names (none: the fault cleared without opening anything).  Its case file
-// is the user's case up to the heading of the event section, then
+// names (none: the fault cleared without opening anything).  Its case is
+// the user's case with other events:
 //
 //   CN  at the case's first event time       normal configuration
 //   F3  at the fault time, at the bus        solid (RFALLA and XFALLA blank)
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "casedata/case_data.h"
+#include "casedata/case_description.h"
 
 namespace kirvo {
 
@@ -46,8 +47,7 @@ struct CaseOutline {
   std::vector<std::pair<int, int>> machine_ties; // generator node - bus node
   int nodes = 0;                                 // NT
   PeriodSchedule schedule;
-  int event_heading_line = 0;                    // 0-based
-  std::string text;                              // the case file
+  CaseDescription description;                   // the case as written
 };
 
 struct Contingency {
@@ -86,8 +86,9 @@ struct ScreenTimes {
   double end = 0.0;
 };
 
-// The case file of one contingency.
-std::string ContingencyCase(const CaseOutline& outline, const Contingency& c,
+// The case of one contingency: the event times as the case file holds them
+// (four decimals).
+CaseDescription ContingencyCase(const CaseOutline& outline, const Contingency& c,
                             const ScreenTimes& times);
 
 }  // namespace kirvo

@@ -5,6 +5,7 @@
 #include "casedata/case_reader.h"
 #include "casedata/case_writer.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,7 +41,7 @@ std::vector<fs::path> CaseFiles() {
   return files;
 }
 
-CaseDescription Read(const std::string& text) { return ReadCaseText(text, "case file 'X.EST'"); }
+CaseDescription Read(const std::string& text) { return ReadCaseFromText(text, "case file 'X.EST'"); }
 
 // Field by field, values compared as doubles: -0.0 equals 0.0, NaN never
 // reads (the reader refuses it).
@@ -138,13 +139,17 @@ TEST(WriteRealField, WritesTheMostDecimalsThatFitAndReadsBackTheValue) {
   const Case cases[] = {
       {0.0, 2, "     0.0", 0.0},
       {1.025, 2, "   1.025", 1.025},
-      {-0.0000671, 4, "-.000067", -0.000067},
+      {-0.000067123, 4, "-.000067", -0.000067},
+      {-0.0000671, 4, "-6.71E-5", -0.0000671},  // exact in the exponent form
       {0.12345678, 4, ".1234568", 0.1234568},
       {1234567.0, 2, "1234567.", 1234567.0},
       {-2.22936, 2, "-2.22936", -2.22936},
       // Eight digits hold what seven and a point cannot: F8.2 reads them as
       // hundredths.
       {123456.78, 2, "12345678", 123456.78},
+      // Beyond the fixed forms, the exponent form.
+      {1e-300, 2, " 1.E-300", 1e-300},
+      {-2.5e-12, 4, "-2.5E-12", -2.5e-12},
   };
   for (const Case& c : cases) {
     const RealField field = WriteRealField(c.value, c.decimals);
@@ -152,18 +157,19 @@ TEST(WriteRealField, WritesTheMostDecimalsThatFitAndReadsBackTheValue) {
     EXPECT_EQ(field.value, c.read_back) << c.value;
     EXPECT_EQ(field.fault, RealField::Fault::kNone);
   }
-  EXPECT_EQ(WriteRealField(123456789.0, 2).fault, RealField::Fault::kTooWide);
+  EXPECT_EQ(WriteRealField(123456789.0, 2).text, "1.2346E8");  // the one form that fits
   EXPECT_EQ(WriteRealField(1.0 / 0.0, 2).fault, RealField::Fault::kNotFinite);
 }
 
-TEST(WriteCaseText, AValueThatDoesNotFitNamesItsLineAndField) {
+TEST(WriteCaseText, AValueThatCannotBeWrittenNamesItsLineAndField) {
   CaseDescription c = Read(ReadFile(fs::path(KIRVO_SOURCE_DIR) / "examples" / "UNAMAQ.EST"));
-  c.lines[0].x = 1e12;
+  c.lines[0].x = std::nan("");
   try {
     WriteCaseText(c);
     FAIL() << "written";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.record(), 9);  // the line record
+    EXPECT_EQ(failure.reason(), "Value is not finite");
     EXPECT_EQ(failure.value().substr(0, 4), "X = ");
   }
 }

@@ -22,6 +22,7 @@
 #include <numbers>
 #include <string>
 
+#include "casedata/case_reader.h"
 #include "energy/study_estimate.h"
 #include "modes/modes_fixture.h"
 
@@ -82,7 +83,8 @@ TEST(SingleMachineEnergy, EstimateIsTheEqualAreaClearingTime) {
   // The closed form, as a check of the derivation: 0.2579 s of fault.
   ASSERT_NEAR(a.tc, 0.2579, 0.0001);
 
-  const EnergyEstimate e = EstimateClearingFromStudy("UNAMAQ.EST", 2, text, text);
+  const CaseDescription c = ReadCaseFromText(text, "case file 'UNAMAQ.EST'");
+  const EnergyEstimate e = EstimateClearingFromStudy("UNAMAQ.EST", 2, c, c);
   ASSERT_TRUE(e.clearing_time.has_value()) << e.missing;
   EXPECT_TRUE(e.equilibrium_converged);
   EXPECT_NEAR(*e.clearing_time, fault_time + a.tc, 0.001)
@@ -119,8 +121,9 @@ TEST(SingleMachineEnergy, NoEstimateWithoutAPostFaultEquilibriumOrAnExitPoint) {
        "no alcanza un maximo"},
   };
   for (const Case& c : cases) {
-    const std::string text = WithClearing(c.clearing);
-    const EnergyEstimate e = EstimateClearingFromStudy("UNAMAQ.EST", 2, text, text);
+    const CaseDescription d =
+        ReadCaseFromText(WithClearing(c.clearing), "case file 'UNAMAQ.EST'");
+    const EnergyEstimate e = EstimateClearingFromStudy("UNAMAQ.EST", 2, d, d);
     EXPECT_FALSE(e.clearing_time.has_value()) << c.what;
     EXPECT_NE(e.missing.find(c.missing), std::string::npos) << c.what << ": " << e.missing;
   }

@@ -25,8 +25,11 @@ CaseOutline Outline() {
   o.links = {{N("NORTE"), N("SUR-1"), 3, 4}, {N("SUR-1"), N("NORTE"), 4, 3},
              {N("SUR-1"), N("RADIAL"), 4, 5}};
   o.machine_ties = {{1, 3}, {2, 4}};
-  o.text = "T1\nT2\n\nSIZES\n\nBUSES...\nHEADING\n 0.0000 0.0100 EVENTS THAT GO\n";
-  o.event_heading_line = 6;
+  o.description.titles = {"T1", "T2"};
+  o.description.buses = {{.name = "NORTE", .v = 1.0}, {.name = "SUR-1", .v = 1.0},
+                         {.name = "RADIAL", .v = 1.0}};
+  o.description.events = {{.start = 0.0, .step = 0.01, .word = "CN"},
+                          {.start = 1.0, .word = "FS"}};
   return o;
 }
 
@@ -73,18 +76,41 @@ TEST(Contingencies, AListFileNamesBusesThatHoldADash) {
                std::invalid_argument);  // seven openings: eleven event records
 }
 
-TEST(Contingencies, TheCaseFileKeepsTheNetworkAndWritesTheEvents) {
+TEST(Contingencies, TheCaseKeepsTheNetworkAndTakesTheEventsAsTheCaseFileHoldsThem) {
   const CaseOutline o = Outline();
   Contingency c;
   c.fault_bus = N("SUR-1");
   c.opened = {{N("SUR-1"), N("RADIAL")}};
-  EXPECT_EQ(ContingencyCase(o, c, {0.0, 0.1, 0.01, 3.0}),
-            "T1\nT2\n\nSIZES\n\nBUSES...\nHEADING\n"
-            "  0.0000  0.0100    9999    9999CN\n"
-            "  0.1000  0.0100    9999    9999F3             SUR-1\n"
-            "  0.1000  0.0100    9999    9999EF             SUR-1\n"
-            "  0.1000  0.0100    9999    9999AE             SUR-1   RADIAL\n"
-            "  3.0000                        FS\n");
+  // 0.1 + 0.07 is not 0.17; the F8.4 field that holds it reads 0.17.
+  const CaseDescription d = ContingencyCase(o, c, {0.0, 0.1 + 0.07, 0.01, 3.0});
+  EXPECT_EQ(d.titles, o.description.titles);
+  ASSERT_EQ(d.buses.size(), 3u);
+  EXPECT_EQ(d.buses[2].name, "RADIAL");
+  struct Expected {
+    const char* word;
+    double start;
+    const char* bus1;
+    const char* bus2;
+  };
+  const Expected expected[] = {{"CN", 0.0, "", ""},
+                               {"F3", 0.17, "SUR-1", ""},
+                               {"EF", 0.17, "SUR-1", ""},
+                               {"AE", 0.17, "SUR-1", "RADIAL"},
+                               {"FS", 3.0, "", ""}};
+  ASSERT_EQ(d.events.size(), std::size(expected));
+  for (std::size_t k = 0; k < d.events.size(); ++k) {
+    const CaseEvent& e = d.events[k];
+    EXPECT_EQ(e.word, expected[k].word);
+    EXPECT_EQ(e.start, expected[k].start) << e.word;
+    EXPECT_EQ(e.bus1, expected[k].bus1);
+    EXPECT_EQ(e.bus2, expected[k].bus2);
+    EXPECT_EQ(e.fault_r, 0.0);
+    EXPECT_EQ(e.fault_x, 0.0);
+    const bool closing = e.word == "FS";
+    EXPECT_EQ(e.step, closing ? 0.0 : 0.01);
+    EXPECT_EQ(e.report_interval, closing ? 0 : 9999);
+    EXPECT_EQ(e.file_interval, closing ? 0 : 9999);
+  }
 }
 
 }  // namespace
