@@ -163,13 +163,20 @@ int LoadFinishedRun(const char* command, const std::string& folder, const std::s
   }
   run.results = ReadResultSet(case_stem);
   const std::string case_file = case_stem + ".EST";
+  std::string refused_case;
   if (FileExists(case_file)) {
-    run.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
-    run.have_events = true;
-    run.row_times = ScheduledRowTimes(run.events);
+    try {
+      run.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
+      run.have_events = true;
+      run.row_times = ScheduledRowTimes(run.events);
+    } catch (const StudyStopped& refused) {
+      // A case the study would refuse now is not the case that ran.
+      refused_case = case_file + " seria rechazado: " + refused.reason;
+    }
   }
   std::vector<std::string> problems =
       RunRecordProblems(case_stem, run.results, run.have_events ? &run.events : nullptr);
+  if (!refused_case.empty()) problems.push_back(refused_case);
   if (!problems.empty() && !force) {
     for (const std::string& problem : problems) {
       std::fprintf(stderr, "kirvo %s: %s\n", command, problem.c_str());

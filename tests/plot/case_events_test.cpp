@@ -5,16 +5,19 @@
 #include "casedata/event_word_table.h"
 #include "plot_fixture.h"
 #include "recordio/io_failure.h"
+#include "study/study_units.h"
 
 namespace kirvo {
 namespace {
 
-// A case file with no buses, lines, transformers or generators: titles,
-// free line, sizes, and the five free lines, then the event section.
+// The smallest case: one bus, BARRA2, with its machine, then the event
+// section (line 10 on).
 std::string CaseWithEvents(std::initializer_list<std::string> events) {
   std::string text =
-      "TITULO UNO\r\nTITULO DOS\r\nlibre\r\n       0       0       0       0\r\n"
-      "barras\r\nlineas\r\ntransformadores\r\ngeneradores\r\nEVENTOS\r\n";
+      "TITULO UNO\r\nTITULO DOS\r\nlibre\r\n       1       0       0       1\r\n"
+      "barras\r\nBARRA2      1.00    0.00    0.00    0.00    0.00    0.00\r\nlineas\r\n"
+      "transformadores\r\ngeneradores\r\nG1      BARRA2      0.20    5.00    0.00\r\n"
+      "EVENTOS\r\n";
   for (const std::string& e : events) text += e + "\r\n";
   return text;
 }
@@ -31,6 +34,8 @@ std::string DiagnosticOf(std::string_view text) {
     ParseCaseEvents(text, "C.EST");
   } catch (const IoFailure& failure) {
     return failure.Diagnostic();
+  } catch (const StudyStopped& stopped) {
+    return "refused: " + stopped.reason;
   }
   return "no failure";
 }
@@ -76,7 +81,8 @@ TEST(CaseEvents, ReadsTheStartTimeAsTheCaseReaderDoes) {
       {"  0.25  ", 0.25},
   };
   for (const Case& c : cases) {
-    CaseEvents events = ParseCaseEvents(CaseWithEvents({Event(c.field, "F3"), Event("     1.0", "FS")}), "C.EST");
+    CaseEvents events = ParseCaseEvents(
+        CaseWithEvents({Event(c.field, "F3", "BARRA2"), Event("     2.0", "FS")}), "C.EST");
     ASSERT_EQ(events.marks.size(), 2u) << c.field;
     EXPECT_DOUBLE_EQ(events.marks[0].time, c.time) << "'" << c.field << "'";
   }
@@ -102,23 +108,22 @@ TEST(CaseEvents, LongWordsGiveTheirCodesAndOnlyExactWordsCount) {
   for (const auto& [word, code] : words) EXPECT_EQ(EventCodeOf(word), code) << word;
 }
 
-TEST(CaseEvents, ReadingStopsAtTheClosingWordOrAtAWordTheRunDidNotKnow) {
+TEST(CaseEvents, ReadingStopsAtTheClosingWordAndAWordTheRunDidNotKnowStopsIt) {
   CaseEvents closed = ParseCaseEvents(
       CaseWithEvents({Event("     0.0", "CN"), Event("     0.4", "FS"), Event("     0.9", "F3")}),
       "C.EST");
   ASSERT_EQ(closed.marks.size(), 2u);
   EXPECT_EQ(closed.marks[1].code, "FS");
 
-  CaseEvents unknown = ParseCaseEvents(
-      CaseWithEvents({Event("     0.0", "CN"), Event("     0.1", "cn"), Event("     0.4", "FS")}),
-      "C.EST");
-  ASSERT_EQ(unknown.marks.size(), 1u);
-  EXPECT_EQ(unknown.marks[0].code, "CN");
+  EXPECT_EQ(DiagnosticOf(CaseWithEvents(
+                {Event("     0.0", "CN"), Event("     0.1", "cn"), Event("     0.4", "FS")})),
+            "refused: palabra de evento no reconocida [cn             ]");
 }
 
 TEST(CaseEvents, TheClockCountsTheStepsOfThePeriodsFromTheFirstEvent) {
   CaseEvents events = ParseCaseEvents(
-      CaseWithEvents({Event("     0.5", "CN"), Event("    0.75", "F3"), Event("     2.5", "FS")}),
+      CaseWithEvents(
+          {Event("     0.5", "CN"), Event("    0.75", "F3", "BARRA2"), Event("     2.5", "FS")}),
       "C.EST");
   ASSERT_EQ(events.marks.size(), 3u);
   // 26 steps of 0.01 s in the first period, 176 in the second, from -0.01.
@@ -131,34 +136,41 @@ TEST(CaseEvents, TheClockCountsTheStepsOfThePeriodsFromTheFirstEvent) {
 TEST(CaseEvents, SectionCountsSayHowManyLinesToSkip) {
   // NB 2, NL 1, NTR 1, NG 1: 2 + 1 + 1 + 1 records and four free lines.
   std::string text =
-      "T1\nT2\nlibre\n       2       1       1       1\nbarras\nB1\nB2\nlineas\nL1\n"
-      "transformadores\nT1\ngeneradores\nG1\nEVENTOS\n" +
+      "T1\nT2\nlibre\n       2       1       1       1\nbarras\nB1          1.00\n"
+      "B2          1.00\nlineas\nB1      B2        0.0000  0.1000\ntransformadores\n"
+      "B1      B2        0.0000  0.1000\ngeneradores\nG1      B1          0.20    5.00\n"
+      "EVENTOS\n" + Event("     0.0", "CN") + "\n" +
       Event("     0.3", "AE", "B1      B2") + "\n" + Event("     0.6", "FS") + "\n";
   CaseEvents events = ParseCaseEvents(text, "C.EST");
-  ASSERT_EQ(events.marks.size(), 2u);
-  EXPECT_EQ(events.marks[0].code, "AE");
-  EXPECT_EQ(events.marks[0].bus1, "B1");
-  EXPECT_EQ(events.marks[0].bus2, "B2");
+  ASSERT_EQ(events.marks.size(), 3u);
+  EXPECT_EQ(events.marks[1].code, "AE");
+  EXPECT_EQ(events.marks[1].bus1, "B1");
+  EXPECT_EQ(events.marks[1].bus2, "B2");
+  ASSERT_EQ(events.generators.size(), 1u);
+  EXPECT_EQ(events.generators[0].name, "G1");
 }
 
-TEST(CaseEvents, AnUnreadableCaseFileIsAnIoFailureNamingTheLine) {
+TEST(CaseEvents, AnUnreadableCaseFileIsAnIoFailureNamingTheLineAndARefusedOneIsRefused) {
   struct Case {
     std::string text;
     std::string diagnostic;
   };
   const Case cases[] = {
       {CaseWithEvents({Event("  0.1x00", "F3")}),
-       "kirvo: file 'C.EST', line 10\nkirvo: Bad value during floating point read: '  0.1x00'\n"},
-      {CaseWithEvents({Event("    -Inf", "F3")}),
-       "kirvo: file 'C.EST', line 10\nkirvo: Bad value during floating point read: '    -Inf'\n"},
-      {CaseWithEvents({Event("   1E999", "F3")}),
-       "kirvo: file 'C.EST', line 10\nkirvo: Bad value during floating point read: '   1E999'\n"},
+       "kirvo: file 'C.EST', line 12\nkirvo: Bad value during floating point read: '  0.1x00'\n"},
       {"T1\nT2\nlibre\n       1       0       0      1A\n",
        "kirvo: file 'C.EST', line 4\nkirvo: Bad value during integer read: '      1A'\n"},
-      {CaseWithEvents({Event("     0.0", "CN")}),
-       "kirvo: file 'C.EST', line 11\nkirvo: End of file: expected an event record\n"},
-      {"T1\nT2\nlibre\n       3       0       0       0\nbarras\nB1\n",
-       "kirvo: file 'C.EST', line 7\nkirvo: End of file: expected a bus record\n"},
+      {CaseWithEvents({Event("     0.0", "CN")}), "kirvo: file 'C.EST', line 13\nkirvo: End of file\n"},
+      {"T1\nT2\nlibre\n       3       0       0       1\nbarras\nB1          1.00\n",
+       "kirvo: file 'C.EST', line 7\nkirvo: End of file\n"},
+      // What the study would refuse, the plot does not place on a clock.
+      {CaseWithEvents({Event("    -Inf", "F3")}),
+       "refused: EVENTO 1 (LINEA 12 DEL ARCHIVO): TINICIO = -INFINITO"},
+      {CaseWithEvents({Event("     0.0", "F3", "NINGUNA"), Event("     1.0", "FS")}),
+       "refused: EVENTO 1 (LINEA 12 DEL ARCHIVO): BARRA1 = 'NINGUNA' NO ES UN NUDO DE LA RED"},
+      {CaseWithEvents({Event("     0.0", "CN"), Event("  5000.0", "FS")}),
+       "refused: EVENTO 2 (LINEA 13 DEL ARCHIVO): AXIT DEL PERIODO 1 = 500000.0000 (LIMITE 32767 "
+       "PASOS)"},
   };
   for (const Case& c : cases) EXPECT_EQ(DiagnosticOf(c.text), c.diagnostic) << c.text;
 }

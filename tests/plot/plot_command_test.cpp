@@ -187,6 +187,10 @@ TEST_F(PlotCommand, StaleOrPartialResultsAreRefusedUnlessForced) {
       {"a generator renamed",
        [&](const auto& dir) { edit(dir / "TRES.EST", "MAQ3    BARRA3", "MAQ4    BARRA3"); },
        "TRES_d.ADF no nombra los generadores de TRES.EST"},
+      {"a case the study would refuse",
+       [&](const auto& dir) { edit(dir / "TRES.EST", "MAQ3    BARRA3", "MAQ3    BARRA9"); },
+       "TRES.EST seria rechazado: GENERADOR 3 (LINEA 16 DEL ARCHIVO): LA BARRA 'BARRA9' NO "
+       "EXISTE"},
       {"a longer run",
        [&](const auto& dir) { edit(dir / "TRES.EST", "     0.4    0.05", "     0.5    0.05"); },
        "TRES_d.ADF tiene 11 muestras y los periodos de TRES.EST escriben 12"},
