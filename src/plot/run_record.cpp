@@ -8,6 +8,7 @@
 #include "cli/case_path.h"
 #include "study/exit_status.h"
 #include "plot/text_file.h"
+#include "plot/verdict.h"
 
 namespace kirvo {
 namespace {
@@ -88,6 +89,31 @@ std::vector<std::string> WritingRateNotes(const CaseEvents& events) {
     k = last + 1;
   }
   return notes;
+}
+
+RunResult ResultOfFiles(ResultSet results, const CaseEvents* events, double threshold) {
+  ResultSeries& angles = results.series[static_cast<int>(ResultQuantity::kAngle)];
+  RunResult run;
+  run.case_file = angles.case_file;
+  run.machine_names = angles.machine_names;
+  std::vector<double> exact;
+  if (events != nullptr) exact = ScheduledRowTimes(*events);
+  run.times = exact.size() == angles.times.size() ? std::move(exact) : angles.times;
+  run.verdict = JudgeAngles(angles, run.times, threshold);
+  const std::size_t machines = run.machine_count();
+  for (ResultQuantity q : kResultQuantities) {
+    std::vector<std::vector<double>>& curves = run.values[static_cast<int>(q)];
+    curves = std::move(results.series[static_cast<int>(q)].values);
+    curves.resize(machines);
+    for (std::vector<double>& curve : curves) curve.resize(run.sample_count(), std::nan(""));
+  }
+  if (events != nullptr) {
+    for (const EventMark& mark : events->marks) {
+      run.periods.push_back(
+          {.event = mark.code, .start = mark.clock, .bus1 = mark.bus1, .bus2 = mark.bus2});
+    }
+  }
+  return run;
 }
 
 std::string MissingResultFile(const std::string& case_stem) {
