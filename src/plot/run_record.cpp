@@ -192,7 +192,6 @@ int LoadFinishedRun(const char* command, const std::string& folder, const std::s
   if (FileExists(case_file)) {
     run.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
     run.have_events = true;
-    run.row_times = ScheduledRowTimes(run.events);
   }
   std::vector<std::string> problems =
       RunRecordProblems(case_stem, run.results, run.have_events ? &run.events : nullptr);

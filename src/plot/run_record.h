@@ -68,7 +68,6 @@ struct FinishedRun {
   ResultSet results;
   bool have_events = false;             // the case file was found and read
   CaseEvents events;
-  std::vector<double> row_times;        // from the case file's schedule; empty without it
   std::vector<std::string> overridden;  // the problems that force set aside
 };
 
