@@ -26,6 +26,30 @@ void AppendPair(std::string& out, const std::string& a, const std::string& b) {
 
 }  // namespace
 
+void SetVerdict(BatchSummary& s, const RunVerdict& verdict) {
+  const std::vector<std::string>& names = s.machines;
+  s.has_separation = verdict.judged && names.size() > 1;
+  if (s.has_separation) {
+    s.largest = verdict.largest;
+    s.leading = names[verdict.largest_ahead];
+    s.lagging = names[verdict.largest_behind];
+    s.time_of_largest = verdict.time_of_largest;
+  }
+  s.non_finite = verdict.non_finite;
+  if (s.non_finite) {
+    s.non_finite_machine = names[verdict.non_finite_machine];
+    s.non_finite_time = verdict.non_finite_time;
+  }
+  s.threshold = verdict.threshold;
+  s.stable = verdict.stable;
+  s.reached = verdict.reached;
+  if (s.reached) {
+    s.time_reached = verdict.time_reached;
+    s.ahead = names[verdict.reached_ahead];
+    s.behind = names[verdict.reached_behind];
+  }
+}
+
 // Machine names come from the case file: the text shows their control bytes
 // as escapes, as the diagnostics do (the JSON escapes them its own way).
 std::string SummaryText(const BatchSummary& s) {

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "study/run_result.h"
+
 namespace kirvo {
 
 struct BatchSummary {
@@ -52,6 +54,9 @@ struct BatchSummary {
   std::string ahead, behind;
   std::vector<std::string> files;  // names in the case's folder
 };
+
+// The verdict's figures, its machines named from summary.machines.
+void SetVerdict(BatchSummary& summary, const RunVerdict& verdict);
 
 // The two lines, each ending in "\n".
 std::string SummaryText(const BatchSummary& summary);

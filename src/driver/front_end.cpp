@@ -149,33 +149,13 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
 // false when it could not be written.
 bool PrintSummary(const BatchOptions& options, const CaseLocation& location, const CaseData& data,
                   const SeparationWatch& watch) {
-  auto name_of = [&](int machine) { return std::string(data.node_name[machine].trimmed()); };
   BatchSummary summary;
   summary.case_name = location.name.substr(0, location.name.find_last_not_of(' ') + 1);
   summary.folder = location.folder;
   summary.periods = data.schedule.nestados;
   summary.steps = watch.steps();
-  for (int i = 1; i <= data.ng; ++i) summary.machines.push_back(name_of(i));
-  summary.has_separation = watch.any_step() && data.ng > 1;
-  if (summary.has_separation) {
-    summary.largest = watch.largest_separation();
-    summary.leading = name_of(watch.leading_machine());
-    summary.lagging = name_of(watch.lagging_machine());
-    summary.time_of_largest = watch.time_of_largest();
-  }
-  summary.non_finite = watch.non_finite();
-  if (summary.non_finite) {
-    summary.non_finite_machine = name_of(watch.non_finite_machine());
-    summary.non_finite_time = watch.non_finite_time();
-  }
-  summary.threshold = watch.threshold();
-  summary.stable = watch.stable();
-  summary.reached = watch.reached();
-  if (summary.reached) {
-    summary.time_reached = watch.time_reached();
-    summary.ahead = name_of(watch.reached_ahead());
-    summary.behind = name_of(watch.reached_behind());
-  }
+  for (int i = 1; i <= data.ng; ++i) summary.machines.emplace_back(data.node_name[i].trimmed());
+  SetVerdict(summary, watch.verdict());
   const FileNames& names = data.file_names;
   summary.files.push_back(OpenedName(names.report));
   // In the order of the dialogue's list of files.

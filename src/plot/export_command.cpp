@@ -100,9 +100,9 @@ std::string ParseExportArguments(int argc, char** argv, ExportOptions& options) 
   return {};
 }
 
-std::vector<std::string> ExportColumns(const ResultSet& results) {
+std::vector<std::string> ExportColumns(const RunResult& run) {
   std::vector<std::string> names{"t [s]"};
-  for (const std::string& machine : results.of(ResultQuantity::kAngle).machine_names) {
+  for (const std::string& machine : run.machine_names) {
     for (const QuantityColumn& column : kColumns) {
       names.push_back(std::string(column.name) + " " + machine + " [" + column.unit + "]");
     }
@@ -110,12 +110,11 @@ std::vector<std::string> ExportColumns(const ResultSet& results) {
   return names;
 }
 
-void WriteExport(const std::string& case_name, const ResultSet& results,
-                 const std::vector<double>& times, ExportFormat format,
+void WriteExport(const std::string& case_name, const RunResult& run, ExportFormat format,
                  const std::function<void(std::string_view)>& write) {
-  const std::vector<std::string> names = ExportColumns(results);
-  const ResultSeries& angles = results.of(ResultQuantity::kAngle);
-  const std::size_t machines = angles.machine_count();
+  const std::vector<std::string> names = ExportColumns(run);
+  const std::vector<double>& times = run.times;
+  const std::size_t machines = run.machine_count();
   const std::size_t rows = times.size();
   constexpr std::size_t kPiece = 1 << 20;
   std::string out;
@@ -136,7 +135,7 @@ void WriteExport(const std::string& case_name, const ResultSet& results,
       for (std::size_t m = 0; m < machines; ++m) {
         for (const QuantityColumn& column : kColumns) {
           out += ',';
-          const double v = results.of(column.quantity).values[m][i];
+          const double v = run.curve(column.quantity, m)[i];
           if (std::isfinite(v)) AppendShortest(out, v);
         }
       }
@@ -149,11 +148,11 @@ void WriteExport(const std::string& case_name, const ResultSet& results,
   out += "{\"caso\":";
   AppendJsonString(out, case_name);
   out += ",\"archivo_de_datos\":";
-  AppendJsonString(out, angles.case_file);
+  AppendJsonString(out, run.case_file);
   out += ",\"maquinas\":[";
   for (std::size_t m = 0; m < machines; ++m) {
     if (m > 0) out += ',';
-    AppendJsonString(out, angles.machine_names[m]);
+    AppendJsonString(out, run.machine_names[m]);
   }
   out += "],\"columnas\":[";
   for (std::size_t c = 0; c < names.size(); ++c) {
@@ -175,7 +174,7 @@ void WriteExport(const std::string& case_name, const ResultSet& results,
       out += ",\n";
       AppendJsonString(out, names[c++]);
       out += ":[";
-      const std::vector<double>& values = results.of(column.quantity).values[m];
+      const std::vector<double>& values = run.curve(column.quantity, m);
       for (std::size_t i = 0; i < rows; ++i) {
         if (i > 0) out += ',';
         AppendJsonNumber(out, values[i]);
@@ -188,12 +187,104 @@ void WriteExport(const std::string& case_name, const ResultSet& results,
   write(out);
 }
 
-std::string RenderExport(const std::string& case_name, const ResultSet& results,
-                         const std::vector<double>& times, ExportFormat format) {
+std::string RenderExport(const std::string& case_name, const RunResult& run,
+                         ExportFormat format) {
   std::string text;
-  WriteExport(case_name, results, times, format, [&](std::string_view piece) { text += piece; });
+  WriteExport(case_name, run, format, [&](std::string_view piece) { text += piece; });
   return text;
 }
+
+namespace {
+
+// Whether the files hold one row per sample of the angle file, and the
+// case file is there to time them (or --force says the printed times do);
+// says why not on standard error.
+ExitStatus CheckRows(const FinishedRun& run, const std::string& stem, bool force) {
+  const ResultSeries& angles = run.results.of(ResultQuantity::kAngle);
+  for (const ResultSeries& series : run.results.series) {
+    if (series.dropped_samples > 0 || series.times.size() != angles.times.size()) {
+      std::fprintf(stderr,
+                   "kirvo export: %s no tiene una muestra por fila de %s (%zu muestras, %ld con "
+                   "el tiempo en asteriscos)\n",
+                   series.file_name.c_str(), angles.file_name.c_str(), series.times.size(),
+                   series.dropped_samples);
+      return kExitIoFailure;
+    }
+  }
+  if (!run.have_events && !force) {
+    std::fprintf(stderr,
+                 "kirvo export: falta %s.EST: el tiempo exacto de cada muestra sale de sus "
+                 "periodos (con --force, el tiempo impreso en %s)\n",
+                 stem.c_str(), angles.file_name.c_str());
+    return kExitIoFailure;
+  }
+  return kExitNormal;
+}
+
+// The files of the run, which the table may not take the place of.
+std::vector<FileIdentity> FilesRead(const FinishedRun& run, const std::string& stem) {
+  std::vector<FileIdentity> read;
+  for (const ResultSeries& series : run.results.series) {
+    read.push_back(IdentityOfFile(series.file_name, "a result file"));
+  }
+  read.push_back(IdentityOfFile(stem + ".SAL", "the report"));
+  read.push_back(IdentityOfFile(stem + ".EST", "the case file"));
+  return read;
+}
+
+// Writes the table to standard output, or to a file: beside its place
+// first, so that a failure leaves the old file whole.  Neither may be one
+// of the files read (it would take the place of what was exported) nor a
+// FIFO or a socket.
+ExitStatus WriteTable(const ExportOptions& options, const std::string& stem, const RunResult& run,
+                      const std::vector<FileIdentity>& read) {
+  const bool to_file = options.output != "-";
+  const std::string partial = options.output + ".parcial";
+  if (to_file) {
+    for (const std::string& path : {options.output, partial}) {
+      if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
+        throw IoFailure(FileLabel(path), 0, "Cannot write file", fault);
+      }
+    }
+  }
+  std::FILE* out = to_file ? std::fopen(partial.c_str(), "wb") : stdout;
+  if (out == nullptr) {
+    throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(errno));
+  }
+  bool ok = true;
+  int error = 0;  // of the first write that failed
+  WriteExport(stem, run, options.format, [&](std::string_view piece) {
+    if (!ok) return;
+    errno = 0;
+    ok = std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+    if (!ok) error = errno;
+  });
+  if (!to_file) {
+    // Standard output fails as every command's does.
+    if (!ok) {
+      PrintDiagnostic(IoFailure(kStandardOutput, 0, "Write failed",
+                                std::strerror(error != 0 ? error : EIO)));
+      return kExitIoFailure;
+    }
+    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+  }
+  errno = 0;
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  std::error_code rename_error;
+  if (ok) std::filesystem::rename(partial, options.output, rename_error);
+  if (!ok || rename_error) {
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    const int reason = rename_error ? rename_error.value() : (error != 0 ? error : EIO);
+    throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(reason));
+  }
+  return kExitNormal;
+}
+
+}  // namespace
 
 ExitStatus RunExport(int argc, char** argv) {
   ExportOptions options;
@@ -220,88 +311,20 @@ ExitStatus RunExport(int argc, char** argv) {
     FinishedRun run;
     const int status = LoadFinishedRun("export", location.folder, stem, options.force, run);
     if (status != kExitNormal) return static_cast<ExitStatus>(status);
-    const ResultSeries& angles = run.results.of(ResultQuantity::kAngle);
-    for (const ResultSeries& series : run.results.series) {
-      if (series.dropped_samples > 0 || series.times.size() != angles.times.size()) {
-        std::fprintf(stderr,
-                     "kirvo export: %s no tiene una muestra por fila de %s (%zu muestras, %ld con "
-                     "el tiempo en asteriscos)\n",
-                     series.file_name.c_str(), angles.file_name.c_str(), series.times.size(),
-                     series.dropped_samples);
-        return kExitIoFailure;
-      }
+    if (const ExitStatus rows = CheckRows(run, stem, options.force); rows != kExitNormal) {
+      return rows;
     }
-    std::vector<double> times = run.row_times;
-    if (!run.have_events) {
-      if (!options.force) {
-        std::fprintf(stderr,
-                     "kirvo export: falta %s.EST: el tiempo exacto de cada muestra sale de sus "
-                     "periodos (con --force, el tiempo impreso en %s)\n",
-                     stem.c_str(), angles.file_name.c_str());
-        return kExitIoFailure;
-      }
-      times = angles.times;
-    } else if (times.size() != angles.times.size()) {
-      times = angles.times;  // forced past a schedule that does not match the files
-    }
-    // To a file: written beside its place first, so that a failure leaves
-    // the old file whole.
-    // Neither may be a file of the run (it would take the place of what was
-    // exported) nor a FIFO or a socket.
-    const bool to_file = options.output != "-";
-    const std::string partial = options.output + ".parcial";
-    if (to_file) {
-      std::vector<FileIdentity> read;
-      for (const ResultSeries& series : run.results.series) {
-        read.push_back(IdentityOfFile(series.file_name, "a result file"));
-      }
-      read.push_back(IdentityOfFile(stem + ".SAL", "the report"));
-      read.push_back(IdentityOfFile(stem + ".EST", "the case file"));
-      for (const std::string& path : {options.output, partial}) {
-        if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
-          throw IoFailure(FileLabel(path), 0, "Cannot write file", fault);
-        }
-      }
-    }
-    std::FILE* out = to_file ? std::fopen(partial.c_str(), "wb") : stdout;
-    if (out == nullptr) {
-      throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(errno));
-    }
-    bool ok = true;
-    int error = 0;  // of the first write that failed
-    WriteExport(stem, run.results, times, options.format, [&](std::string_view piece) {
-      if (!ok) return;
-      errno = 0;
-      ok = std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
-      if (!ok) error = errno;
-    });
-    if (!to_file) {
-      // Standard output fails as every command's does.
-      if (!ok) {
-        PrintDiagnostic(IoFailure(kStandardOutput, 0, "Write failed",
-                                  std::strerror(error != 0 ? error : EIO)));
-        return kExitIoFailure;
-      }
-      return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
-    }
-    errno = 0;
-    if (std::fclose(out) != 0 && ok) {
-      ok = false;
-      error = errno;
-    }
-    std::error_code rename_error;
-    if (ok) std::filesystem::rename(partial, options.output, rename_error);
-    if (!ok || rename_error) {
-      std::error_code ignored;
-      std::filesystem::remove(partial, ignored);
-      const int reason = rename_error ? rename_error.value() : (error != 0 ? error : EIO);
-      throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(reason));
-    }
+    const std::vector<FileIdentity> read =
+        options.output != "-" ? FilesRead(run, stem) : std::vector<FileIdentity>{};
+    // The samples at the schedule's exact times; forced past a missing case
+    // file or a schedule that does not match the files, at the printed ones.
+    const RunResult result =
+        ResultOfFiles(std::move(run.results), run.have_events ? &run.events : nullptr);
+    return WriteTable(options, stem, result, read);
   } catch (const IoFailure& failure) {
     PrintDiagnostic(failure);
     return kExitIoFailure;
   }
-  return kExitNormal;
 }
 
 }  // namespace kirvo

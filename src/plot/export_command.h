@@ -16,9 +16,10 @@
 //   ALFA M [rad/s2]      acceleration
 //   PELEC M [pu]         electrical power
 //   PACEL M [pu]         accelerating power
-// with the values as the result files hold them.  A value the files could
-// not hold (asterisks, NaN or Inf) is an empty field in CSV and null in
-// JSON.
+// with the values as the result files hold them: the table is the run read
+// back from its files (run_record.h: ResultOfFiles).  A value the files
+// could not hold (asterisks, NaN or Inf) is an empty field in CSV and null
+// in JSON.
 //
 // CSV: a header line of the column names, then the rows; comma separated,
 // '.' decimals, no thousands separator, LF line ends, a name quoted only
@@ -41,8 +42,9 @@
 #include <string_view>
 #include <vector>
 
-#include "study/exit_status.h"
 #include "plot/run_record.h"
+#include "study/exit_status.h"
+#include "study/run_result.h"
 
 namespace kirvo {
 
@@ -63,17 +65,16 @@ extern const char* const kExportUsage;
 std::string ParseExportArguments(int argc, char** argv, ExportOptions& options);
 
 // The column names of the table, in order.
-std::vector<std::string> ExportColumns(const ResultSet& results);
+std::vector<std::string> ExportColumns(const RunResult& run);
 
 // Writes the table of the run through write, in pieces of about a
-// megabyte.  times holds one time per sample.
-void WriteExport(const std::string& case_name, const ResultSet& results,
-                 const std::vector<double>& times, ExportFormat format,
+// megabyte: one row per sample of run, at its time.
+void WriteExport(const std::string& case_name, const RunResult& run, ExportFormat format,
                  const std::function<void(std::string_view)>& write);
 
 // The whole table as one text (for tests and small runs).
-std::string RenderExport(const std::string& case_name, const ResultSet& results,
-                         const std::vector<double>& times, ExportFormat format);
+std::string RenderExport(const std::string& case_name, const RunResult& run,
+                         ExportFormat format);
 
 ExitStatus RunExport(int argc, char** argv);
 

@@ -80,7 +80,6 @@ ExitStatus RunPlot(int argc, char** argv) {
   }
   PlotInput input;
   input.case_name = location.name.substr(0, TrimmedLength(location.name));
-  input.threshold = options.threshold;
   auto plot = [&]() -> ExitStatus {
     FinishedRun run;
     const int status = LoadFinishedRun("plot", location.folder, input.case_name, options.force, run);
@@ -88,12 +87,12 @@ ExitStatus RunPlot(int argc, char** argv) {
     input.results = std::move(run.results);
     input.have_events = run.have_events;
     input.events = std::move(run.events);
-    input.row_times = std::move(run.row_times);
     input.overridden = std::move(run.overridden);
     const CaseEvents* events = input.have_events ? &input.events : nullptr;
     std::string error = ResolveReference(
         options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
     if (!error.empty()) return UsageError(error);
+    input.run = ResultOfFiles(input.results, events, options.threshold);
     for (const ResultSeries& series : input.results.series) {
       input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
     }

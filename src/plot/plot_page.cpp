@@ -63,10 +63,7 @@ std::string Count(long n, const char* one, const char* many) {
 
 }  // namespace
 
-const std::vector<double>& SampleTimes(const PlotInput& input) {
-  const ResultSeries& angles = input.results.of(ResultQuantity::kAngle);
-  return input.row_times.size() == angles.times.size() ? input.row_times : angles.times;
-}
+const std::vector<double>& SampleTimes(const PlotInput& input) { return input.run.times; }
 
 void PlanCharts(const PlotInput& input, PlotCharts& out) {
   const ResultSeries& angles = input.results.of(ResultQuantity::kAngle);
@@ -164,9 +161,10 @@ std::string RenderPage(const PlotInput& input, const PlotCharts& charts) {
   out += "<p class=\"datos\">Archivo de datos: " + XmlEscape(angles.case_file) + " - Maquinas: " +
          std::to_string(angles.machine_count()) + " - Referencia de los angulos relativos: " +
          XmlEscape(ReferenceName(angles, input.reference)) + "</p>\n</header>\n";
-  const AngleVerdict verdict = JudgeAngles(angles, SampleTimes(input), input.threshold);
+  const RunVerdict& verdict = input.run.verdict;
   out += std::string("<p class=\"veredicto ") + (verdict.stable ? "estable" : "inestable") +
-         "\" id=\"veredicto\">" + XmlEscape(VerdictSentence(verdict, angles)) + "</p>\n";
+         "\" id=\"veredicto\">" + XmlEscape(VerdictSentence(verdict, input.run.machine_names)) +
+         "</p>\n";
   std::vector<std::string> notes = PageNotes(input);
   if (!notes.empty()) {
     out += "<ul class=\"notas\">\n";

@@ -28,17 +28,20 @@
 #include "plot/svg_chart.h"
 #include "plot/verdict.h"
 #include "recordio/file_open.h"
+#include "study/run_result.h"
 
 namespace kirvo {
 
+// The charts draw the files as they were read (their printed times, their
+// gaps); the verdict and the time of each sample are the run's, read from
+// them (plot/run_record.h: ResultOfFiles).
 struct PlotInput {
   std::string case_name;        // as typed, trailing blanks removed: the files' stem
   ResultSet results;
+  RunResult run;                // the run behind results, judged at the plot's threshold
   AngleReference reference;     // of the relative angles
   bool have_events = false;     // CASE.EST was found and read
   CaseEvents events;
-  std::vector<double> row_times;        // exact row times from the schedule; empty: unknown
-  double threshold = kDefaultThresholdDegrees;  // of the verdict, degrees
   std::vector<std::string> overridden;  // checks of the run that --force set aside
   std::vector<FileIdentity> read;  // the files read, which no plot file may be
 };

@@ -8,6 +8,7 @@
 #include "cli/case_path.h"
 #include "study/exit_status.h"
 #include "plot/text_file.h"
+#include "plot/verdict.h"
 
 namespace kirvo {
 namespace {
@@ -90,6 +91,31 @@ std::vector<std::string> WritingRateNotes(const CaseEvents& events) {
   return notes;
 }
 
+RunResult ResultOfFiles(ResultSet results, const CaseEvents* events, double threshold) {
+  ResultSeries& angles = results.series[static_cast<int>(ResultQuantity::kAngle)];
+  RunResult run;
+  run.case_file = angles.case_file;
+  run.machine_names = angles.machine_names;
+  std::vector<double> exact;
+  if (events != nullptr) exact = ScheduledRowTimes(*events);
+  run.times = exact.size() == angles.times.size() ? std::move(exact) : angles.times;
+  run.verdict = JudgeAngles(angles, run.times, threshold);
+  const std::size_t machines = run.machine_count();
+  for (ResultQuantity q : kResultQuantities) {
+    std::vector<std::vector<double>>& curves = run.values[static_cast<int>(q)];
+    curves = std::move(results.series[static_cast<int>(q)].values);
+    curves.resize(machines);
+    for (std::vector<double>& curve : curves) curve.resize(run.sample_count(), std::nan(""));
+  }
+  if (events != nullptr) {
+    for (const EventMark& mark : events->marks) {
+      run.periods.push_back(
+          {.event = mark.code, .start = mark.clock, .bus1 = mark.bus1, .bus2 = mark.bus2});
+    }
+  }
+  return run;
+}
+
 std::string MissingResultFile(const std::string& case_stem) {
   for (ResultQuantity q : kResultQuantities) {
     std::string name = case_stem + std::string(ResultSuffix(q));
@@ -168,7 +194,6 @@ int LoadFinishedRun(const char* command, const std::string& folder, const std::s
     try {
       run.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
       run.have_events = true;
-      run.row_times = ScheduledRowTimes(run.events);
     } catch (const StudyStopped& refused) {
       // A case the study would refuse now is not the case that ran.
       refused_case = case_file + " seria rechazado: " + refused.reason;

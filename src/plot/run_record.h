@@ -17,6 +17,14 @@
 // the case file when they name its generators, hold one row per scheduled
 // row at the scheduled times (to the three printed decimals), and the case
 // file was not written after the report (two seconds of slack for copies).
+//
+// The run behind the files, in memory (study/run_result.h), is what the
+// files and the case file tell of it: the samples of the angle file at the
+// schedule's exact times when it gives one per sample (else at the printed
+// times), every quantity as the files print it (three decimals; NaN for a
+// value they could not hold, and for a row a file lacks beside the angle
+// file), the case file's events at their places on the simulation clock
+// (plot/case_events.h), and the verdict of the angles (plot/verdict.h).
 #ifndef KIRVO_PLOT_RUN_RECORD_H_
 #define KIRVO_PLOT_RUN_RECORD_H_
 
@@ -25,6 +33,7 @@
 
 #include "plot/case_events.h"
 #include "plot/result_series.h"
+#include "study/run_result.h"
 
 namespace kirvo {
 
@@ -48,12 +57,17 @@ std::vector<std::string> RunRecordProblems(const std::string& case_stem, const R
 // "" when all of them do.
 std::string MissingResultFile(const std::string& case_stem);
 
+// The run behind the files of results, with the events of its case file
+// (null when it is missing); the verdict against threshold.  The values
+// are taken from results: pass it moved where they are not needed again.
+RunResult ResultOfFiles(ResultSet results, const CaseEvents* events,
+                        double threshold = kDefaultThresholdDegrees);
+
 // A finished run read back for a front end (plot, export).
 struct FinishedRun {
   ResultSet results;
   bool have_events = false;             // the case file was found and read
   CaseEvents events;
-  std::vector<double> row_times;        // from the case file's schedule; empty without it
   std::vector<std::string> overridden;  // the problems that force set aside
 };
 

@@ -5,11 +5,10 @@
 
 namespace kirvo {
 
-AngleVerdict JudgeAngles(const ResultSeries& angles, const std::vector<double>& times,
-                         double threshold) {
-  AngleVerdict verdict;
+RunVerdict JudgeAngles(const ResultSeries& angles, const std::vector<double>& times,
+                       double threshold) {
+  RunVerdict verdict;
   verdict.threshold = threshold;
-  bool passed = false;
   for (std::size_t i = 0; i < angles.times.size(); ++i) {
     std::size_t ahead = angles.machine_count(), behind = angles.machine_count();
     for (std::size_t m = 0; m < angles.machine_count(); ++m) {
@@ -21,32 +20,31 @@ AngleVerdict JudgeAngles(const ResultSeries& angles, const std::vector<double>& 
     if (ahead == angles.machine_count()) continue;
     const double separation = angles.values[ahead][i] - angles.values[behind][i];
     const double t = i < times.size() ? times[i] : angles.times[i];
-    if (!verdict.any_sample || separation > verdict.largest) {
+    if (!verdict.judged || separation > verdict.largest) {
       verdict.largest = separation;
       verdict.time_of_largest = t;
       verdict.largest_ahead = ahead;
       verdict.largest_behind = behind;
     }
-    verdict.any_sample = true;
-    if (!passed && separation >= threshold) {
-      passed = true;
-      verdict.time_passed = t;
-      verdict.passed_ahead = ahead;
-      verdict.passed_behind = behind;
+    verdict.judged = true;
+    if (!verdict.reached && separation >= threshold) {
+      verdict.reached = true;
+      verdict.time_reached = t;
+      verdict.reached_ahead = ahead;
+      verdict.reached_behind = behind;
     }
   }
-  verdict.stable = !passed;
+  verdict.stable = !verdict.reached;
   return verdict;
 }
 
-const char* VerdictWord(const AngleVerdict& verdict) {
+const char* VerdictWord(const RunVerdict& verdict) {
   return verdict.stable ? "ESTABLE" : "PIERDE SINCRONISMO";
 }
 
-std::string VerdictSentence(const AngleVerdict& verdict, const ResultSeries& angles) {
-  if (!verdict.any_sample) return "Sin veredicto: los angulos no tienen muestras.";
+std::string VerdictSentence(const RunVerdict& verdict, const std::vector<std::string>& names) {
+  if (!verdict.judged) return "Sin veredicto: los angulos no tienen muestras.";
   char text[512];
-  const auto& names = angles.machine_names;
   if (verdict.stable) {
     std::snprintf(text, sizeof text,
                   "ESTABLE: la separacion angular maxima es %.3f grados (entre %s y %s en "
@@ -59,8 +57,8 @@ std::string VerdictSentence(const AngleVerdict& verdict, const ResultSeries& ang
                   "PIERDE SINCRONISMO: la separacion angular alcanza el umbral de %.1f grados en "
                   "t = %.3f s entre %s y %s; la maxima es %.3f grados (entre %s y %s en "
                   "t = %.3f s).",
-                  verdict.threshold, verdict.time_passed, names[verdict.passed_ahead].c_str(),
-                  names[verdict.passed_behind].c_str(), verdict.largest,
+                  verdict.threshold, verdict.time_reached, names[verdict.reached_ahead].c_str(),
+                  names[verdict.reached_behind].c_str(), verdict.largest,
                   names[verdict.largest_ahead].c_str(), names[verdict.largest_behind].c_str(),
                   verdict.time_of_largest);
   }

@@ -10,39 +10,27 @@
 #ifndef KIRVO_PLOT_VERDICT_H_
 #define KIRVO_PLOT_VERDICT_H_
 
-#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "plot/result_series.h"
-#include "study/swing_watch.h"  // kDefaultThresholdDegrees, the batch run's and cct's too
+#include "study/run_result.h"
 
 namespace kirvo {
 
-struct AngleVerdict {
-  bool any_sample = false;
-  bool stable = true;
-  double threshold = kDefaultThresholdDegrees;
-  double largest = 0.0;             // degrees
-  double time_of_largest = 0.0;     // seconds, as the sample's time
-  std::size_t largest_ahead = 0;    // 0-based machines at the largest separation
-  std::size_t largest_behind = 0;
-  double time_passed = 0.0;         // unstable only: first sample at or past the threshold
-  std::size_t passed_ahead = 0;
-  std::size_t passed_behind = 0;
-};
-
-// times: the sample times to report (the exact ones when known); one per
-// sample of angles.
-AngleVerdict JudgeAngles(const ResultSeries& angles, const std::vector<double>& times,
-                         double threshold);
+// The verdict of the angle samples (a run read back from its files: never
+// non-finite, the gaps left out).  times: the sample times to report (the
+// exact ones when known); one per sample of angles.
+RunVerdict JudgeAngles(const ResultSeries& angles, const std::vector<double>& times,
+                       double threshold);
 
 // "ESTABLE" or "PIERDE SINCRONISMO".
-const char* VerdictWord(const AngleVerdict& verdict);
+const char* VerdictWord(const RunVerdict& verdict);
 
 // One Spanish sentence for the page: the verdict, the largest separation,
 // and for an unstable run when and between which machines the threshold
-// was passed.
-std::string VerdictSentence(const AngleVerdict& verdict, const ResultSeries& angles);
+// was passed; machines: the names of the verdict's machines.
+std::string VerdictSentence(const RunVerdict& verdict, const std::vector<std::string>& machines);
 
 }  // namespace kirvo
 

@@ -14,6 +14,13 @@ void AdvanceSampleSchedule(PeriodSchedule& schedule, int k) {
   schedule.file_counter[k] = schedule.file_counter[k] + 1;
 }
 
+long ResultRowCount(const PeriodSchedule& schedule, int k) {
+  if (!(schedule.axit[k] >= 1.0) || schedule.maxit[k] < 1) return 0;
+  const long steps = schedule.maxit[k];
+  const long interval = schedule.nvuelco[k];
+  return interval > 0 ? 1 + (steps - 1) / interval : 1;
+}
+
 void TestSampleSchedule(CaseData& data, const StudyUnits& units, int k,
                         const ResultRowFormats& formats, SampleWriters* writers) {
   PeriodSchedule& schedule = data.schedule;

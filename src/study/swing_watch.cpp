@@ -45,6 +45,31 @@ bool SeparationWatch::stable() const {
   return !non_finite() && !reached() && !std::isnan(largest_);
 }
 
+RunVerdict SeparationWatch::verdict() const {
+  // The watch numbers machines from 1, as the case's nodes.
+  auto place = [](int machine) { return static_cast<std::size_t>(machine - 1); };
+  RunVerdict v;
+  v.threshold = threshold_;
+  v.judged = any_step();
+  v.stable = stable();
+  v.largest = largest_;
+  v.time_of_largest = time_;
+  v.largest_ahead = place(leading_);
+  v.largest_behind = place(lagging_);
+  v.reached = reached();
+  if (v.reached) {
+    v.time_reached = time_reached_;
+    v.reached_ahead = place(reached_ahead_);
+    v.reached_behind = place(reached_behind_);
+  }
+  v.non_finite = non_finite();
+  if (v.non_finite) {
+    v.non_finite_machine = place(non_finite_machine_);
+    v.non_finite_time = non_finite_time_;
+  }
+  return v;
+}
+
 ProgressLine::ProgressLine()
     : enabled_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {
   next_ = start_ + std::chrono::seconds(1);

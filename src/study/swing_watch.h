@@ -26,11 +26,10 @@
 #include <chrono>
 
 #include "casedata/case_data.h"
+#include "study/run_result.h"  // kDefaultThresholdDegrees, RunVerdict
 #include "study/study_units.h"
 
 namespace kirvo {
-
-inline constexpr double kDefaultThresholdDegrees = 180.0;
 
 class SeparationWatch : public StepObserver {
  public:
@@ -60,6 +59,8 @@ class SeparationWatch : public StepObserver {
   int reached_behind() const { return reached_behind_; }
   // Below the threshold at every step, every state finite.
   bool stable() const;
+  // All of the above as the verdict of a run result (machines 0-based).
+  RunVerdict verdict() const;
 
  private:
   double threshold_;

@@ -14,7 +14,9 @@ using plot_test::CountOf;
 using plot_test::FixtureDir;
 using plot_test::PathPoints;
 
-PlotInput FixtureInput(std::size_t reference, bool with_events) {
+// The fixture run as the plot command reads it, judged at threshold.
+PlotInput FixtureInput(std::size_t reference, bool with_events,
+                       double threshold = kDefaultThresholdDegrees) {
   PlotInput input;
   input.case_name = "TRES";
   input.results = ReadResultSet((FixtureDir() / "TRES").string());
@@ -27,6 +29,7 @@ PlotInput FixtureInput(std::size_t reference, bool with_events) {
     input.events = ParseCaseEvents(plot_test::ReadFile(est), est);
     input.have_events = true;
   }
+  input.run = ResultOfFiles(input.results, with_events ? &input.events : nullptr, threshold);
   return input;
 }
 
@@ -123,8 +126,7 @@ TEST(PlotPage, ShowsTheVerdictOfTheAngles) {
              "MAQ3"},
   };
   for (const auto& [threshold, start] : cases) {
-    PlotInput input = FixtureInput(0, true);
-    input.threshold = threshold;
+    PlotInput input = FixtureInput(0, true, threshold);
     PlotCharts charts;
     PlanCharts(input, charts);
     EXPECT_NE(RenderPage(input, charts).find(start), std::string::npos) << threshold;

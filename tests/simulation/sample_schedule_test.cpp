@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/numeric_edit.h"
 #include "simulation/machine_fixture.h"
 #include "simulation/swing_integrator.h"
 #include "testing/memory_study.h"
@@ -91,6 +92,61 @@ TEST(SampleSchedule, ClockRunsOnThroughPeriodsWithTheirOwnSteps) {
             (std::vector<std::string>{" 0.000", " 0.050", " 0.100", " 0.120", " 0.140", " 0.160",
                                       " 0.180"}));
   EXPECT_EQ(TimeLabels(study.report), (std::vector<std::string>{" 0.000", " 0.120", " 0.160"}));
+}
+
+// Notes the time of every step after which the schedule says the result
+// rows were written.
+class WrittenSteps : public StepObserver {
+ public:
+  void AfterStep(const CaseData& data, int period, int) override {
+    if (WroteResultRows(data.schedule, period)) times.push_back(data.t);
+  }
+  std::vector<double> times;
+};
+
+// An observer tells the steps that wrote the result rows from the schedule
+// alone, and ResultRowCount foretells how many there are.
+TEST(SampleSchedule, TellsTheStepsThatWroteTheResultRowsAndCountsThemBeforehand) {
+  struct Case {
+    std::int32_t interval;
+    std::int32_t steps;
+  };
+  const Case cases[] = {{5, 12}, {1, 12}, {12, 12}, {11, 12}, {9999, 12}, {-3, 12},
+                        {0, 12}, {4, 2},  {3, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("interval " + std::to_string(c.interval) + ", " + std::to_string(c.steps) +
+                 " steps");
+    MemoryStudy study;
+    CaseData& data = study.d();
+    SetOneMachine(data);
+    SetPeriod(data, 1, 0.01, c.steps, 9999, c.interval);
+    data.schedule.axit[1] = c.steps - 1;
+    data.t = -0.01;
+    WrittenSteps written;
+    study.units.observer = &written;
+
+    Integrate(study, FirstStepAveraging::kPredictorAndEndOfStep, 1);
+
+    std::vector<std::string> labels;
+    for (double t : written.times) {
+      char label[6];
+      EditFixed(t, 6, 3, label);  // the row's F6.3
+      labels.emplace_back(label, sizeof label);
+    }
+    EXPECT_EQ(labels, TimeLabels(study.result(ResultFile::kAngle)));
+    EXPECT_EQ(ResultRowCount(data.schedule, 1), static_cast<long>(labels.size()));
+  }
+}
+
+TEST(SampleSchedule, APeriodWithoutStepsWritesNoRow) {
+  PeriodSchedule schedule;
+  schedule.nvuelco[2] = 1;
+  schedule.maxit[2] = 1;
+  schedule.axit[2] = 0.5;  // shorter than its step: not integrated
+  EXPECT_EQ(ResultRowCount(schedule, 2), 0);
+  schedule.axit[2] = 1.0;
+  schedule.maxit[2] = 2;
+  EXPECT_EQ(ResultRowCount(schedule, 2), 2);
 }
 
 TEST(SampleSchedule, StartSetsBothCountersOneBelowTheirIntervals) {

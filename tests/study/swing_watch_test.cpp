@@ -48,6 +48,21 @@ TEST(SeparationWatch, TheFirstStepThatReachesTheThresholdIsKept) {
   EXPECT_EQ(watch.time_of_largest(), 0.3);
   EXPECT_EQ(watch.lagging_machine(), 3);
 
+  // The same as a run's verdict, the machines counted from 0.
+  const RunVerdict verdict = watch.verdict();
+  EXPECT_TRUE(verdict.judged);
+  EXPECT_FALSE(verdict.stable);
+  EXPECT_TRUE(verdict.reached);
+  EXPECT_EQ(verdict.time_reached, 0.2);
+  EXPECT_EQ(verdict.reached_ahead, 0u);
+  EXPECT_EQ(verdict.reached_behind, 2u);
+  EXPECT_NEAR(verdict.largest, 350.0, 1e-9);
+  EXPECT_EQ(verdict.time_of_largest, 0.3);
+  EXPECT_EQ(verdict.largest_ahead, 0u);
+  EXPECT_EQ(verdict.largest_behind, 2u);
+  EXPECT_EQ(verdict.threshold, 180.0);
+  EXPECT_FALSE(verdict.non_finite);
+
   SeparationWatch higher = Watch(steps, 400.0);
   EXPECT_TRUE(higher.stable());
   EXPECT_FALSE(higher.reached());
@@ -79,6 +94,11 @@ TEST(SeparationWatch, ANonFiniteStateIsNeverStable) {
     EXPECT_TRUE(watch.non_finite());
     EXPECT_EQ(watch.non_finite_time(), 0.2);
     EXPECT_FALSE(watch.reached());
+    const RunVerdict verdict = watch.verdict();
+    EXPECT_FALSE(verdict.stable);
+    EXPECT_TRUE(verdict.non_finite);
+    EXPECT_EQ(verdict.non_finite_machine, 0u);
+    EXPECT_EQ(verdict.non_finite_time, 0.2);
   }
   // One machine alone keeps synchronism with nothing.
   EXPECT_TRUE(Watch({{0.1, {500.0}}}, 180.0).stable());
