@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "casedata/case_layout.h"
 #include "recordio/field_read.h"
@@ -29,7 +30,14 @@ constexpr std::string_view kDefaultHeadings[kCaseHeadings] = {
 // written; empty when even the integer part does not fit.
 std::string MostDecimals(double value) {
   char buffer[64];
-  for (int d = 7; d >= 0; --d) {
+  // The integer part's width bounds how many decimals can fit; rounding
+  // may carry into one more integer digit, hence the loop from there.
+  std::snprintf(buffer, sizeof buffer, "%.0f", std::trunc(value));
+  const int integer_width = static_cast<int>(std::char_traits<char>::length(buffer));
+  int first = static_cast<int>(kFieldWidth) - 1 - integer_width;
+  if (std::fabs(value) < 1.0) ++first;  // the leading zero may go
+  first = std::clamp(first, 0, 7);
+  for (int d = first; d >= 0; --d) {
     std::snprintf(buffer, sizeof buffer, "%.*f", d, value);
     std::string text = buffer;
     if (d == 0) text += '.';
@@ -78,6 +86,7 @@ std::string ExponentForm(double value) {
 
 class CaseText {
  public:
+  explicit CaseText(long lines_before = 0) : lines_(lines_before) {}
   void Line(std::string text) {
     text.resize(TrimmedLength(text));
     text_ += text;
@@ -149,9 +158,9 @@ void WriteNetwork(const CaseDescription& c, CaseText& t) {
   }
 }
 
-void WriteEvents(const CaseDescription& c, CaseText& t) {
+void WriteEvents(const CaseDescription& c, std::span<const CaseEvent> events, CaseText& t) {
   t.Heading(c, CaseHeading::kEvents);
-  for (const CaseEvent& e : c.events) {
+  for (const CaseEvent& e : events) {
     std::string record = t.Real(e.start, 4, "TINICIO");
     if (e.step != 0.0 || e.report_interval != 0 || e.file_interval != 0) {
       record += t.Real(e.step, 4, "PASO") + t.Integer(e.report_interval) +
@@ -203,12 +212,23 @@ double AsWrittenWith(double value, std::string_view edit, int implied_decimals) 
   return back;
 }
 
-std::string WriteCaseText(const CaseDescription& c) {
+std::string WriteNetworkText(const CaseDescription& c) {
   CaseText t;
   for (const std::string& title : c.titles) t.Line(title.substr(0, 75));
   WriteNetwork(c, t);
-  WriteEvents(c, t);
   return t.Take();
+}
+
+std::string WriteEventText(const CaseDescription& c, std::span<const CaseEvent> events) {
+  const long lines_before = 2 + 2 + 4 + static_cast<long>(c.buses.size() + c.lines.size() +
+                                                         c.transformers.size() + c.machines.size());
+  CaseText t(lines_before);
+  WriteEvents(c, events, t);
+  return t.Take();
+}
+
+std::string WriteCaseText(const CaseDescription& c) {
+  return WriteNetworkText(c) + WriteEventText(c, c.events);
 }
 
 }  // namespace kirvo

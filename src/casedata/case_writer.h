@@ -23,6 +23,7 @@
 #ifndef KIRVO_CASEDATA_CASE_WRITER_H_
 #define KIRVO_CASEDATA_CASE_WRITER_H_
 
+#include <span>
 #include <string>
 
 #include "casedata/case_description.h"
@@ -48,6 +49,13 @@ double AsWrittenWith(double value, std::string_view edit, int implied_decimals);
 // The whole case text.  Throws IoFailure naming the record (by its line in
 // the text) and the value when a value does not fit its field.
 std::string WriteCaseText(const CaseDescription& c);
+
+// The two parts of that text: the titles and the network, up to the event
+// section; the event section (its heading and records) with these events
+// in place of the description's.  A search that only moves events writes
+// the network once.
+std::string WriteNetworkText(const CaseDescription& c);
+std::string WriteEventText(const CaseDescription& c, std::span<const CaseEvent> events);
 
 }  // namespace kirvo
 

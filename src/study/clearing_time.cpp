@@ -23,10 +23,10 @@ namespace {
 }
 
 // Runs the case as written; a refusal names the case.
-Study RunWritten(const FileNames& names, const CaseDescription& c, SeparationWatch& watch) {
+Study RunWritten(const FileNames& names, std::string text, SeparationWatch& watch) {
   Study study(names);
   try {
-    RunCaseInMemory(study, c, &watch);
+    RunCaseInMemory(study, std::move(text), &watch);
   } catch (const StudyStopped& stopped) {
     Refuse("el caso no puede simularse: " + stopped.reason);
   }
@@ -48,7 +48,7 @@ CaseOutline OutlineCase(CaseDescription c, const std::string& case_file_name) {
   FileNames names;
   names.case_file.Assign(case_file_name);
   SeparationWatch watch;
-  const Study study = RunWritten(names, c, watch);
+  const Study study = RunWritten(names, WriteCaseText(c), watch);
   const CaseData& data = *study.data;
   CaseOutline o;
   o.nodes = data.nt();
@@ -75,12 +75,15 @@ CaseOutline OutlineCase(CaseDescription c, const std::string& case_file_name) {
 
 ClearingTimeCase::ClearingTimeCase(CaseDescription c, std::string case_file_name,
                                    const std::string& bus)
-    : description_(std::move(c)) {
+    : description_(std::move(c)), network_text_(WriteNetworkText(description_)) {
   names_.case_file.Assign(case_file_name);
   case_file_name_ = case_file_name;
   // The case as written: its schedule locates the events, and it is the
   // trial of its own clearing time.
-  written_data_ = std::move(RunWritten(names_, description_, written_watch_).data);
+  written_data_ = std::move(
+      RunWritten(names_, network_text_ + WriteEventText(description_, description_.events),
+                 written_watch_)
+          .data);
   const CaseData& data = *written_data_;
   written_ = data.schedule;
   const PeriodSchedule& s = written_;
@@ -107,36 +110,43 @@ ClearingTimeCase::ClearingTimeCase(CaseDescription c, std::string case_file_name
   }
 }
 
-CaseDescription ClearingTimeCase::TrialCase(const TrialDuration& duration) const {
-  CaseDescription trial = description_;
+std::vector<CaseEvent> ClearingTimeCase::TrialEvents(const TrialDuration& duration) const {
+  std::vector<CaseEvent> events = description_.events;
   for (int k = range_.fault_period + 1; k <= written_.nestados; ++k) {
-    trial.events[static_cast<std::size_t>(k - 1)].start =
+    events[static_cast<std::size_t>(k - 1)].start =
         AsWrittenWith(MovedEventTime(written_, k, duration.shift), kEventTimeFormat, 4);
   }
+  return events;
+}
+
+CaseDescription ClearingTimeCase::TrialCase(const TrialDuration& duration) const {
+  CaseDescription trial = description_;
+  trial.events = TrialEvents(duration);
   return trial;
 }
 
-bool ClearingTimeCase::MovesNothing(const CaseDescription& trial) const {
-  for (std::size_t k = 0; k < trial.events.size(); ++k) {
-    if (trial.events[k].start != description_.events[k].start) return false;
+bool ClearingTimeCase::MovesNothing(const std::vector<CaseEvent>& trial) const {
+  for (std::size_t k = 0; k < trial.size(); ++k) {
+    if (trial[k].start != description_.events[k].start) return false;
   }
   return true;
 }
 
 ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double threshold_degrees,
                                     StepObserver* also) {
-  const CaseDescription trial_case = TrialCase(duration);
-  if (MovesNothing(trial_case) && also == nullptr) {
+  const std::vector<CaseEvent> events = TrialEvents(duration);
+  if (MovesNothing(events) && also == nullptr) {
     return Judge(*written_data_, written_watch_, duration, threshold_degrees);
   }
   SeparationWatch watch;
   Study trial(names_);
+  std::string text = network_text_ + WriteEventText(description_, events);
   try {
     if (also != nullptr) {
       BothObservers both(watch, *also);
-      RunCaseInMemory(trial, trial_case, &both);
+      RunCaseInMemory(trial, std::move(text), &both);
     } else {
-      RunCaseInMemory(trial, trial_case, &watch);
+      RunCaseInMemory(trial, std::move(text), &watch);
     }
   } catch (const StudyStopped& stopped) {
     Refuse("la corrida de prueba con la falla de " + std::to_string(duration.steps) +

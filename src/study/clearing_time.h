@@ -60,10 +60,12 @@ class ClearingTimeCase {
   ClearingTrial Judge(const CaseData& data, const SeparationWatch& watch,
                       const TrialDuration& duration, double threshold_degrees);
 
-  // True when the trial's events start where the case's do.
-  bool MovesNothing(const CaseDescription& trial) const;
+  // The events of a trial, and whether they start where the case's do.
+  std::vector<CaseEvent> TrialEvents(const TrialDuration& duration) const;
+  bool MovesNothing(const std::vector<CaseEvent>& trial) const;
 
   CaseDescription description_;     // the case as written
+  std::string network_text_;        // its text up to the event section, for every trial
   FileNames names_;
   std::string case_file_name_;
   PeriodSchedule written_;          // the schedule of the case as written
