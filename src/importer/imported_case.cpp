@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "casedata/case_data.h"
+#include "casedata/case_writer.h"
 #include "importer/import_error.h"
-#include "recordio/field_read.h"
 
 namespace kirvo {
 namespace {
@@ -184,7 +184,7 @@ void ChooseReference(const MatpowerCase& mpc, ImportedCase& c) {
   }
 }
 
-// Links, lines first.  Values are written as the study reads them.
+// Links, lines first.  Values are taken as the study reads them.
 void AddLines(const std::string& file, const std::vector<Branch>& lines, ImportedCase& c) {
   for (const Branch& b : lines) {
     const MatpowerRow& row = *b.row;
@@ -192,13 +192,13 @@ void AddLines(const std::string& file, const std::vector<Branch>& lines, Importe
     ImportedLink link;
     link.f = b.f;
     link.t = b.t;
-    link.r = WriteReal(At(row, BR_R), 4, where + ": BR_R");
-    link.x = WriteReal(At(row, BR_X), 4, where + ": BR_X");
-    if (static_cast<float>(link.r.value) == 0.0f && static_cast<float>(link.x.value) == 0.0f) {
+    link.r = WrittenValue(At(row, BR_R), 4, where + ": BR_R");
+    link.x = WrittenValue(At(row, BR_X), 4, where + ": BR_X");
+    if (static_cast<float>(link.r) == 0.0f && static_cast<float>(link.x) == 0.0f) {
       FailAt(file, row.line, 0, "rama de impedancia nula (BR_R = BR_X = 0)");
     }
-    link.g_or_n1 = WriteReal(0.0, 4, where);
-    link.b_or_n2 = WriteReal(At(row, BR_B), 4, where + ": BR_B");
+    link.g_or_n1 = 0.0;
+    link.b_or_n2 = WrittenValue(At(row, BR_B), 4, where + ": BR_B");
     link.mp_from = c.buses[static_cast<std::size_t>(b.f)].number;
     link.mp_to = c.buses[static_cast<std::size_t>(b.t)].number;
     link.line = row.line;
@@ -218,20 +218,20 @@ void AddTransformers(const std::string& file, const std::vector<Branch>& transfo
     link.transformer = true;
     link.f = b.t;  // impedance side
     link.t = b.f;  // ratio side
-    link.r = WriteReal(At(row, BR_R), 4, where + ": BR_R");
-    link.x = WriteReal(At(row, BR_X), 4, where + ": BR_X");
-    if (static_cast<float>(link.x.value) == 0.0f) {
+    link.r = WrittenValue(At(row, BR_R), 4, where + ": BR_R");
+    link.x = WrittenValue(At(row, BR_X), 4, where + ": BR_X");
+    if (static_cast<float>(link.x) == 0.0f) {
       FailAt(file, row.line, 0, "transformador de reactancia nula (BR_X = 0)");
     }
-    link.g_or_n1 = WriteReal(1.0, 4, where);
-    link.b_or_n2 = WriteReal(tap, 4, where + ": TAP");
-    link.phi = WriteReal(At(row, SHIFT) == 0.0 ? 0.0 : -At(row, SHIFT), 4, where + ": SHIFT");
+    link.g_or_n1 = 1.0;
+    link.b_or_n2 = WrittenValue(tap, 4, where + ": TAP");
+    link.phi = WrittenValue(At(row, SHIFT) == 0.0 ? 0.0 : -At(row, SHIFT), 4, where + ": SHIFT");
     link.mp_from = c.buses[static_cast<std::size_t>(b.f)].number;
     link.mp_to = c.buses[static_cast<std::size_t>(b.t)].number;
     link.line = row.line;
     const double charging = At(row, BR_B);
     if (charging != 0.0) {
-      const double n2 = link.b_or_n2.value;
+      const double n2 = link.b_or_n2;
       c.buses[static_cast<std::size_t>(b.f)].bs += charging / 2.0 / (n2 * n2);
       c.buses[static_cast<std::size_t>(b.t)].bs += charging / 2.0;
     }
@@ -328,9 +328,9 @@ void AddMachines(const MatpowerCase& mpc, const Selection& s, MachineTable& tabl
     m.name = NameFromNumber('G', bus.number, mpc.file, bus.line);
     m.bus = s.machine_buses[k];
     m.generators = sums[k].count;
-    m.xd = WriteReal(1.0 / sums[k].inverse_xd, 2, where + ": xd");
-    m.h = WriteReal(sums[k].h, 2, where + ": H");
-    m.d = WriteReal(sums[k].d, 2, where + ": D");
+    m.xd = WrittenValue(1.0 / sums[k].inverse_xd, 2, where + ": xd");
+    m.h = WrittenValue(sums[k].h, 2, where + ": H");
+    m.d = WrittenValue(sums[k].d, 2, where + ": D");
     if (m.generators > 1) {
       c.notes.push_back("barra " + std::to_string(bus.number) + ": " +
                         std::to_string(m.generators) +
@@ -343,40 +343,22 @@ void AddMachines(const MatpowerCase& mpc, const Selection& s, MachineTable& tabl
 
 }  // namespace
 
-WrittenReal WriteReal(double value, int implied_decimals, const std::string& what) {
-  WrittenReal out;
-  if (!std::isfinite(value)) {
+double WrittenValue(double value, int implied_decimals, const std::string& what) {
+  const RealField field = WriteRealField(value, implied_decimals);
+  if (field.fault == RealField::Fault::kNotFinite) {
     throw ImportError(kExitIoFailure, what + ": valor no finito");
   }
-  // The most decimals that fit: trailing zeros dropped, and the leading
-  // zero of a value below 1 only when that gains a decimal.
-  char buffer[64];
-  std::string text;
-  bool fits = false;
-  for (int d = 7; d >= 0 && !fits; --d) {
-    std::snprintf(buffer, sizeof buffer, "%.*f", d, value);
-    text = buffer;
-    if (d == 0) text += '.';
-    while (text.size() > text.find('.') + 2 && text.back() == '0') text.pop_back();
-    if (text.size() <= 8) {
-      fits = true;
-    } else if (text.rfind("0.", 0) == 0 && text.size() == 9) {
-      text.erase(0, 1);
-      fits = true;
-    } else if (text.rfind("-0.", 0) == 0 && text.size() == 9) {
-      text.erase(1, 1);
-      fits = true;
-    }
-  }
-  if (!fits) {
+  // The form with a point is the only one taken rounded.  Where it cannot
+  // hold even the value's integer part, the other forms are taken only
+  // when they hold the value exactly: rounded, they would lose digits
+  // before the point.
+  const bool with_point = field.text.find('.') != std::string::npos &&
+                          field.text.find('E') == std::string::npos;
+  if (field.fault != RealField::Fault::kNone || (field.value != value && !with_point)) {
     throw ImportError(kExitIoFailure, what + ": " + std::to_string(value) +
                                           " no cabe en las 8 columnas de su campo");
   }
-  out.text = std::string(8 - text.size(), ' ') + text;
-  if (ReadRealField(out.text, implied_decimals, out.value) != FieldStatus::kOk) {
-    throw ImportError(kExitIoFailure, what + ": '" + out.text + "' no se puede leer");
-  }
-  return out;
+  return field.value;
 }
 
 int FindImportedBus(const ImportedCase& c, long number) {
