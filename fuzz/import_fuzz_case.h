@@ -11,9 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "importer/case_writer.h"
+#include "casedata/case_writer.h"
 #include "importer/import_error.h"
 #include "importer/imported_case.h"
+#include "importer/imported_description.h"
 #include "importer/load_flow.h"
 #include "importer/machine_table.h"
 #include "importer/matpower_reader.h"
@@ -39,7 +40,8 @@ inline std::string ImportFuzzCase(std::string_view all) {
     kirvo::LoadFlowOptions options;
     options.enforce_q_limits = all.size() % 2 == 1;
     const kirvo::LoadFlowResult flow = kirvo::SolveLoadFlow(c, network, options);
-    kirvo::WriteCaseText(c, flow, network, events, 60.0, "fuzz.m");
+    kirvo::WriteCaseText(
+        kirvo::DescribeImportedCase(c, flow, network, events, 60.0, "fuzz.m").description);
   } catch (const kirvo::ImportError&) {
     return "refused";
   }

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "casedata/case_data.h"
+#include "casedata/case_writer.h"
 #include "cli/command_line.h"
-#include "importer/case_writer.h"
 #include "importer/import_error.h"
 #include "importer/imported_case.h"
+#include "importer/imported_description.h"
 #include "importer/load_flow.h"
 #include "importer/machine_table.h"
 #include "importer/matpower_reader.h"
@@ -342,9 +343,10 @@ ExitStatus RunImport(int argc, char** argv) {
     flow_options.enforce_q_limits = o.enforce_q_limits;
     const LoadFlowResult flow = SolveLoadFlow(c, network, flow_options);
     const std::string source = std::filesystem::path(o.case_path).filename().string();
-    const WrittenCase written = WriteCaseText(c, flow, network, events, o.frequency, source);
+    const ImportedDescription written =
+        DescribeImportedCase(c, flow, network, events, o.frequency, source);
     const std::string path = name + ".EST";
-    WriteCaseFile(path, written.text, read);
+    WriteCaseFile(path, WriteCaseText(written.description), read);
 
     std::printf("kirvo import: %s\n", o.case_path.c_str());
     std::printf("  barras %zu, maquinas %zu, enlaces %zu (%d lineas, %d transformadores)\n",

@@ -5,9 +5,10 @@
 // Steps: read the MATPOWER case (matpower_reader.h) and the machine table
 // (machine_table.h); build the study's view of the network
 // (imported_case.h); solve the load flow on the network the study will
-// build (load_flow.h); write NAME.EST (case_writer.h) to a temporary file
-// renamed into place, so that a failure leaves no partial case file; print
-// a summary on standard output.
+// build (load_flow.h); describe the case as the study will read it
+// (imported_description.h) and write NAME.EST with the case-file writer
+// (casedata/case_writer.h) to a temporary file renamed into place, so that
+// a failure leaves no partial case file; print a summary on standard output.
 //
 // Exit status: 0 written; 1 bad input (the message names the file, the line
 // and what is wrong) or a load flow that does not converge; 2 counts past

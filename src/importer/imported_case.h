@@ -35,15 +35,14 @@
 
 namespace kirvo {
 
-// A value as written in eight columns and as the study reads it back.
-struct WrittenReal {
-  std::string text;  // right-aligned, 8 characters
-  double value = 0.0;
-};
-
-// The eight-column text of value with a decimal point and as many decimals
-// as fit; throws ImportError (naming what) when it cannot be written.
-WrittenReal WriteReal(double value, int implied_decimals, const std::string& what);
+// value as its eight-column field holds it (casedata/case_writer.h,
+// WriteRealField) and the study reads it back: the network and the load
+// flow are built from these values, so that they are the study's own.
+// Throws ImportError naming what: "WHAT: valor no finito", or "WHAT: VALUE
+// no cabe en las 8 columnas de su campo" when no form with a point holds
+// the value and the digits without a point or an exponent form would only
+// hold it rounded.
+double WrittenValue(double value, int implied_decimals, const std::string& what);
 
 enum class BusKind { kPQ, kPV, kReference };
 
@@ -64,7 +63,7 @@ struct ImportedBus {
 struct ImportedLink {
   bool transformer = false;
   int f = 0, t = 0;  // bus indices in the order written (from, to)
-  WrittenReal r, x, g_or_n1, b_or_n2, phi;
+  double r = 0.0, x = 0.0, g_or_n1 = 0.0, b_or_n2 = 0.0, phi = 0.0;  // as written
   long mp_from = 0, mp_to = 0;  // as in mpc.branch
   long line = 0;
 };
@@ -72,7 +71,7 @@ struct ImportedLink {
 struct ImportedMachine {
   std::string name;
   int bus = 0;
-  WrittenReal xd, h, d;
+  double xd = 0.0, h = 0.0, d = 0.0;  // as written, on the system base
   int generators = 1;
 };
 

@@ -113,11 +113,9 @@ Eigen::MatrixXcd StudyNetworkMatrix(const ImportedCase& c) {
   for (const ImportedLink& l : c.links) {
     ++link;
     if (l.transformer) {
-      StampTransformer(*data, link, l.f + 1, l.t + 1, l.r.value, l.x.value, l.g_or_n1.value,
-                       l.b_or_n2.value, l.phi.value);
+      StampTransformer(*data, link, l.f + 1, l.t + 1, l.r, l.x, l.g_or_n1, l.b_or_n2, l.phi);
     } else {
-      StampLine(*data, link, l.f + 1, l.t + 1, l.r.value, l.x.value, l.g_or_n1.value,
-                l.b_or_n2.value);
+      StampLine(*data, link, l.f + 1, l.t + 1, l.r, l.x, l.g_or_n1, l.b_or_n2);
     }
   }
   Eigen::MatrixXcd y(nb, nb);

@@ -139,6 +139,10 @@ TEST(WriteRealField, WritesTheMostDecimalsThatFitAndReadsBackTheValue) {
   const Case cases[] = {
       {0.0, 2, "     0.0", 0.0},
       {1.025, 2, "   1.025", 1.025},
+      {500.0, 2, "   500.0", 500.0},
+      {0.0035, 2, "  0.0035", 0.0035},     // the leading zero kept: no decimal to gain
+      {0.9983972, 2, ".9983972", 0.9983972},  // dropped: it makes room for the seventh
+      {-13.536602, 2, "-13.5366", -13.5366},
       {-0.000067123, 4, "-.000067", -0.000067},
       {-0.0000671, 4, "-6.71E-5", -0.0000671},  // exact in the exponent form
       {0.12345678, 4, ".1234568", 0.1234568},

@@ -90,9 +90,9 @@ TEST(BuildImportedCase, WritesTransformersFromTheImpedanceSideWithTheTapAsDenomi
   EXPECT_TRUE(t.transformer);
   EXPECT_EQ(ic.buses[static_cast<std::size_t>(t.f)].number, 4);  // MATPOWER's to bus
   EXPECT_EQ(ic.buses[static_cast<std::size_t>(t.t)].number, 1);  // the tap side
-  EXPECT_EQ(t.g_or_n1.value, 1.0);
-  EXPECT_EQ(t.b_or_n2.value, 1.02);
-  EXPECT_EQ(t.phi.value, 0.0);
+  EXPECT_EQ(t.g_or_n1, 1.0);
+  EXPECT_EQ(t.b_or_n2, 1.02);
+  EXPECT_EQ(t.phi, 0.0);
   // The charging of a transformer goes to its end buses, as MATPOWER places it.
   EXPECT_NEAR(ic.buses[0].bs, 0.1 / (1.02 * 1.02), 1e-15);
   EXPECT_NEAR(ic.buses[3].bs, 0.05 + 0.1, 1e-15);  // with the bus's own BS = 5 MVAr
@@ -136,10 +136,10 @@ TEST(BuildImportedCase, CombinesTheGeneratorsOfOneBusOnTheSystemBase) {
   const ImportedMachine& m = ic.machines[1];
   EXPECT_EQ(m.name, "G2");
   EXPECT_EQ(m.generators, 2);
-  EXPECT_NEAR(m.h.value, 5 + 3 * 2.0, 1e-12);  // H on 200 MVA is twice as much on 100
-  EXPECT_NEAR(m.d.value, 1 + 2 * 2.0, 1e-12);
+  EXPECT_NEAR(m.h, 5 + 3 * 2.0, 1e-12);  // H on 200 MVA is twice as much on 100
+  EXPECT_NEAR(m.d, 1 + 2 * 2.0, 1e-12);
   // Xd' = 0.3 on 200 MVA is 0.15 on 100, in parallel with 0.2.
-  EXPECT_NEAR(m.xd.value, 1.0 / (1 / 0.2 + 1 / 0.15), 1e-7);
+  EXPECT_NEAR(m.xd, 1.0 / (1 / 0.2 + 1 / 0.15), 1e-7);
   EXPECT_NEAR(ic.buses[1].pg, 1.2, 1e-15);
   ASSERT_EQ(ic.notes.size(), 1u);
   EXPECT_NE(ic.notes[0].find("2 generadores combinados en una maquina equivalente G2"),
@@ -173,6 +173,8 @@ TEST(BuildImportedCase, RefusesBadNetworksAndMachineTablesByFileAndLine) {
        "no hay barra de referencia"},
       {change([](SmallCase& c) { c.branch[0] = "1 3 0 0 0 0 0 0 0 0 1 -360 360;"; }),
        "small.m:16: rama de impedancia nula"},
+      {change([](SmallCase& c) { c.branch[0] = "1 3 123456789 0.085 0 0 0 0 0 0 1 -360 360;"; }),
+       "small.m:16: BR_R: 123456789.000000 no cabe en las 8 columnas de su campo"},
       {change([](SmallCase& c) { c.machines = "bus,H,xd,D\n1,10,0.1,0\n"; }),
        "maq.csv: no hay fila para el generador de la barra 2 (small.m:13)"},
       {change([](SmallCase& c) { c.machines += "3,1,0.1,0\n"; }),
@@ -299,22 +301,41 @@ TEST(SolveLoadFlow, HoldsAGeneratorAtItsReactiveLimitOnlyWhenAsked) {
   EXPECT_NEAR(s2.real(), 0.8 - 0.1, 1e-10);
 }
 
-TEST(WriteReal, KeepsAsManyDecimalsAsEightColumnsHoldAndReadsBackWhatItWrote) {
+// The forms of the eight columns are WriteRealField's (casedata); the
+// importer takes a value rounded only where the form with a point holds it,
+// and names the MATPOWER row and field of a value that cannot be written.
+TEST(WrittenValue, GivesWhatTheFieldHoldsAndRefusesWhatOnlyARoundedExponentFormWouldHold) {
   const struct {
     double value;
-    const char* text;
-  } cases[] = {
-      {1.0393836, "1.039384"}, {-13.536602, "-13.5366"}, {0.9983972, ".9983972"},
-      {-0.0000671, "-.000067"}, {0.0035, "  0.0035"}, {500.0, "   500.0"},
-      {0.0, "     0.0"},       {1234567.0, "1234567."},
+    int decimals;
+    double written;
+  } written[] = {
+      {1.0393836, 2, 1.039384},    // rounded to the decimals that fit
+      {-0.0000671, 4, -0.0000671},  // exact in the exponent form
+      {2e7, 2, 2e7},               // past the form with a point, exact as "2.E7"
+      {1234567.0, 2, 1234567.0},
   };
-  for (const auto& k : cases) {
-    const WrittenReal w = WriteReal(k.value, 2, "x");
-    EXPECT_EQ(w.text, k.text) << k.value;
-    EXPECT_NEAR(w.value, k.value, 5e-7 * std::max(1.0, std::abs(k.value))) << k.value;
+  for (const auto& k : written) EXPECT_EQ(WrittenValue(k.value, k.decimals, "x"), k.written);
+
+  const struct {
+    double value;
+    const char* message;
+  } refused[] = {
+      {12345678.0, "x: 12345678.000000 no cabe en las 8 columnas de su campo"},
+      {-1234567.0, "x: -1234567.000000 no cabe en las 8 columnas de su campo"},
+      {NAN, "x: valor no finito"},
+      {-INFINITY, "x: valor no finito"},
+  };
+  for (const auto& k : refused) {
+    std::string message;
+    try {
+      WrittenValue(k.value, 2, "x");
+    } catch (const ImportError& e) {
+      EXPECT_EQ(e.status, kExitIoFailure);
+      message = e.what();
+    }
+    EXPECT_EQ(message, k.message) << k.value;
   }
-  EXPECT_THROW(WriteReal(12345678.0, 2, "x"), ImportError);
-  EXPECT_THROW(WriteReal(NAN, 2, "x"), ImportError);
 }
 
 }  // namespace

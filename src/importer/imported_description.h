@@ -1,6 +1,8 @@
-// Writer of the case file (NAME.EST) of an imported case: the study's fixed
-// columns, every real written with its decimal point (which overrides the
-// field's implied decimals) and as many decimals as its eight columns hold.
+// The case description (casedata/case_description.h) of an imported case:
+// what `kirvo import` writes into NAME.EST, through the one case-file
+// writer (casedata/case_writer.h).  Every real in it is the value its
+// eight-column field holds (WrittenValue, imported_case.h), so that the
+// description is the case the study will read.
 //
 // The bus records carry the load flow: |V| and the angle (in degrees with
 // the study's value of pi, so that the study gets back the solved angle),
@@ -20,14 +22,19 @@
 // time EF followed by one AE per branch to open; FS at the end.  Every
 // period has the same step; the report shows a row every 10 ms (or every
 // step when the step is longer), the result files every step.
-#ifndef KIRVO_IMPORTER_CASE_WRITER_H_
-#define KIRVO_IMPORTER_CASE_WRITER_H_
+//
+// The titles: "CASO IMPORTADO DE <source>: N BARRAS, M MAQUINAS" and the
+// MATPOWER case's title, each cut to the 75 columns a title holds.  The
+// headings are left empty: the writer puts the usual ones.
+#ifndef KIRVO_IMPORTER_IMPORTED_DESCRIPTION_H_
+#define KIRVO_IMPORTER_IMPORTED_DESCRIPTION_H_
 
 #include <string>
 #include <vector>
 
 #include <Eigen/Dense>
 
+#include "casedata/case_description.h"
 #include "importer/imported_case.h"
 #include "importer/load_flow.h"
 
@@ -42,16 +49,18 @@ struct EventPlan {
   double step = 0.001;
 };
 
-struct WrittenCase {
-  std::string text;
+struct ImportedDescription {
+  CaseDescription description;
   double load_adjustment = 0.0;  // largest |written load - (PD + jQD + shunts)|
-  long adjusted_bus = 0;
+  long adjusted_bus = 0;         // its MATPOWER bus number
 };
 
-WrittenCase WriteCaseText(const ImportedCase& c, const LoadFlowResult& flow,
-                          const Eigen::MatrixXcd& network, const EventPlan& events,
-                          double frequency, const std::string& source_name);
+// Throws ImportError naming the MATPOWER bus (or "frecuencia", the event
+// times) when a value cannot be written in its field.
+ImportedDescription DescribeImportedCase(const ImportedCase& c, const LoadFlowResult& flow,
+                                         const Eigen::MatrixXcd& network, const EventPlan& events,
+                                         double frequency, const std::string& source_name);
 
 }  // namespace kirvo
 
-#endif  // KIRVO_IMPORTER_CASE_WRITER_H_
+#endif  // KIRVO_IMPORTER_IMPORTED_DESCRIPTION_H_
