@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "casedata/event_word_table.h"
+#include "casedata/step_count.h"
 #include "cli/case_path.h"
 #include "cli/command_line.h"
 #include "driver/clearing_report.h"
@@ -18,8 +20,6 @@
 #include "driver/screen_outputs.h"
 #include "driver/search_options.h"
 #include "energy/study_estimate.h"
-#include "events/event_section.h"
-#include "events/event_words.h"
 #include "plot/text_file.h"
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
@@ -99,19 +99,19 @@ ScreenOptions ReadOptions(const CommandLine& c) {
 // The times of the contingencies: the case's own, or the options'.
 ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
                     std::vector<std::string>& notes) {
-  const PeriodSchedule& s = outline.schedule;
+  const EventTimes s(outline.description.events);
   ScreenTimes t;
-  t.start = s.tinicio[1];
+  t.start = s.start(1);
   int fault = 0;
-  for (int k = 1; k <= s.nestados && fault == 0; ++k) {
-    if (KindOfEvent(s.evento[k]) == PeriodKind::kFault) fault = k;
+  for (int k = 1; k <= s.periods() && fault == 0; ++k) {
+    if (EventCodeOf(outline.description.events[k - 1].word) == "F3") fault = k;
   }
   if (!o.fault_time && fault == 0) {
     throw UsageError("el caso no tiene ninguna falla trifasica (F3): indique --fault-time");
   }
-  t.fault_time = o.fault_time ? *o.fault_time : s.tinicio[fault];
-  t.step = o.step ? *o.step : s.paso[fault == 0 ? 1 : fault];
-  t.end = o.end ? *o.end : s.tinicio[s.nestados + 1];
+  t.fault_time = o.fault_time ? *o.fault_time : s.start(fault);
+  t.step = o.step ? *o.step : s.step(fault == 0 ? 1 : fault);
+  t.end = o.end ? *o.end : s.start(s.periods() + 1);
   if (!(t.fault_time >= t.start)) {
     throw UsageError("la falla (" + ShowNumber(t.fault_time) +
                      " s) no puede ser anterior al primer evento del caso (" +
@@ -124,7 +124,7 @@ ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
   if (!(t.step > 0.0)) throw UsageError("el paso del caso no es positivo: indique --step");
   // The periods before and after the fault must keep within 32767 steps,
   // or the study would refuse every contingency: start later, end sooner.
-  auto fits = [&](double from, double to) { return StepCountFits((to - from) / t.step); };
+  auto fits = [&](double from, double to) { return StepCountFits(StepQuotient(from, to, t.step)); };
   auto tick = [](double seconds) { return std::llround(seconds * kTicksPerSecond); };
   const std::int64_t span = static_cast<std::int64_t>(32767.0 * t.step * kTicksPerSecond);
   if (!fits(t.start, t.fault_time)) {
@@ -148,14 +148,11 @@ ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
 // moves its extinction and openings, all at one instant, between the fault
 // and the end.
 double ContingencyRangeWidth(const ScreenTimes& t) {
-  PeriodSchedule s;
-  s.nestados = 3;
-  s.tinicio[1] = t.start;
-  s.tinicio[2] = t.fault_time;
-  s.tinicio[3] = t.fault_time;
-  s.tinicio[4] = t.end;
-  for (int k = 1; k <= 3; ++k) s.paso[k] = t.step;
-  const DurationRange range = TrialDurations(s, 2);
+  const std::vector<CaseEvent> events = {{.start = t.start, .step = t.step, .word = "CN"},
+                                         {.start = t.fault_time, .step = t.step, .word = "F3"},
+                                         {.start = t.fault_time, .step = t.step, .word = "EF"},
+                                         {.start = t.end, .word = "FS"}};
+  const DurationRange range = TrialDurations(EventTimes(events), 2);
   return range.durations.empty() ? 0.0 : RangeWidth(range);
 }
 

@@ -8,7 +8,7 @@
 #include "casedata/case_layout.h"
 #include "casedata/case_reader.h"
 #include "casedata/case_writer.h"
-#include "events/event_words.h"
+#include "casedata/event_word_table.h"
 #include "network/admittance_matrix.h"
 #include "study/case_run.h"
 #include "study/run_study.h"
@@ -78,32 +78,29 @@ ClearingTimeCase::ClearingTimeCase(CaseDescription c, std::string case_file_name
     : description_(std::move(c)), network_text_(WriteNetworkText(description_)) {
   names_.case_file.Assign(case_file_name);
   case_file_name_ = case_file_name;
-  // The case as written: its schedule locates the events, and it is the
-  // trial of its own clearing time.
+  // The case as written is the trial of its own clearing time.
   written_data_ = std::move(
       RunWritten(names_, network_text_ + WriteEventText(description_, description_.events),
                  written_watch_)
           .data);
-  const CaseData& data = *written_data_;
-  written_ = data.schedule;
-  const PeriodSchedule& s = written_;
+  const std::vector<CaseEvent>& events = description_.events;
+  const int periods = static_cast<int>(events.size()) - 1;
   int fault = 0;
   // The run checked every period's word: each is a recognised event.
-  for (int k = 1; k <= s.nestados && fault == 0; ++k) {
-    if (KindOfEvent(s.evento[k]) == PeriodKind::kFault && (bus.empty() || s.barra1[k] == bus)) {
-      fault = k;
-    }
+  for (int k = 1; k <= periods && fault == 0; ++k) {
+    const CaseEvent& e = events[static_cast<std::size_t>(k - 1)];
+    if (EventCodeOf(e.word) == "F3" && (bus.empty() || TextEquals(e.bus1, bus))) fault = k;
   }
   if (fault == 0) {
     Refuse(bus.empty() ? "el caso no tiene ninguna falla trifasica (F3)"
                        : "el caso no tiene una falla trifasica en la barra " + bus);
   }
-  if (fault + 1 > s.nestados) {
+  if (fault + 1 > periods) {
     Refuse("la falla del periodo " + std::to_string(fault) +
            " no tiene eventos de despeje despues de ella");
   }
-  fault_bus_ = std::string(s.barra1[fault].trimmed());
-  range_ = TrialDurations(s, fault);
+  fault_bus_ = events[static_cast<std::size_t>(fault - 1)].bus1;
+  range_ = TrialDurations(EventTimes(description_.events), fault);
   if (range_.durations.empty()) {
     Refuse("ningun tiempo de despeje deja un caso que pueda simularse" +
            (range_.narrowing.empty() ? std::string() : " (" + range_.narrowing + ")"));
@@ -112,9 +109,10 @@ ClearingTimeCase::ClearingTimeCase(CaseDescription c, std::string case_file_name
 
 std::vector<CaseEvent> ClearingTimeCase::TrialEvents(const TrialDuration& duration) const {
   std::vector<CaseEvent> events = description_.events;
-  for (int k = range_.fault_period + 1; k <= written_.nestados; ++k) {
+  const EventTimes written(description_.events);
+  for (int k = range_.fault_period + 1; k <= written.periods(); ++k) {
     events[static_cast<std::size_t>(k - 1)].start =
-        AsWrittenWith(MovedEventTime(written_, k, duration.shift), kEventTimeFormat, 4);
+        AsWrittenWith(MovedEventTime(written, k, duration.shift), kEventTimeFormat, 4);
   }
   return events;
 }

@@ -68,7 +68,6 @@ class ClearingTimeCase {
   std::string network_text_;        // its text up to the event section, for every trial
   FileNames names_;
   std::string case_file_name_;
-  PeriodSchedule written_;          // the schedule of the case as written
   std::string fault_bus_;
   DurationRange range_;
   std::unique_ptr<CaseData> written_data_;  // the run of the case as written

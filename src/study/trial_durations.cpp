@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "events/event_section.h"
+#include "casedata/step_count.h"
 
 namespace kirvo {
 namespace {
@@ -28,27 +28,27 @@ struct ShiftCheck {
 
 class ShiftChecker {
  public:
-  ShiftChecker(const PeriodSchedule& s, int f) : s_(s), f_(f) {
-    for (int k = f + 1; k <= s.nestados; ++k) {
-      written_steps_[k] = PeriodSteps(PeriodQuotient(s, k));
+  ShiftChecker(const EventTimes& s, int f) : s_(s), f_(f), written_steps_(s.periods() + 1, 0) {
+    for (int k = f + 1; k <= s.periods(); ++k) {
+      written_steps_[k] = PeriodSteps(StepQuotient(s.start(k), s.start(k + 1), s.step(k)));
     }
   }
 
   ShiftCheck Check(std::int64_t shift) const {
     ShiftCheck c;
-    const double tf = s_.tinicio[f_];
-    const double fault_axit = (MovedEventTime(s_, f_ + 1, shift) - tf) / s_.paso[f_];
+    const double tf = s_.start(f_);
+    const double fault_axit = StepQuotient(tf, MovedEventTime(s_, f_ + 1, shift), s_.step(f_));
     if (!StepCountFits(fault_axit)) {
       c.usable = false;
       c.refused_period = f_;
       return c;
     }
     c.fault_steps = PeriodSteps(fault_axit);
-    const int n = s_.nestados;
+    const int n = s_.periods();
     for (int k = f_ + 1; k <= n; ++k) {
       const double start = MovedEventTime(s_, k, shift);
-      const double end = k < n ? MovedEventTime(s_, k + 1, shift) : s_.tinicio[n + 1];
-      const double axit = (end - start) / s_.paso[k];
+      const double end = k < n ? MovedEventTime(s_, k + 1, shift) : s_.start(n + 1);
+      const double axit = StepQuotient(start, end, s_.step(k));
       if (!StepCountFits(axit)) {
         c.usable = false;
         c.refused_period = k;
@@ -60,9 +60,9 @@ class ShiftChecker {
   }
 
  private:
-  const PeriodSchedule& s_;
+  const EventTimes& s_;
   int f_;
-  std::int32_t written_steps_[kMaxEventRecords + 1] = {};
+  std::vector<std::int32_t> written_steps_;  // by period, from 1
 };
 
 std::string LimitReason(const char* side, int period) {
@@ -72,27 +72,27 @@ std::string LimitReason(const char* side, int period) {
 
 }  // namespace
 
-double MovedEventTime(const PeriodSchedule& schedule, int k, std::int64_t shift) {
-  return static_cast<double>(Ticks(schedule.tinicio[k]) + shift) / kTicksPerSecond;
+double MovedEventTime(const EventTimes& times, int k, std::int64_t shift) {
+  return static_cast<double>(Ticks(times.start(k)) + shift) / kTicksPerSecond;
 }
 
-DurationRange TrialDurations(const PeriodSchedule& s, int f) {
+DurationRange TrialDurations(const EventTimes& s, int f) {
   DurationRange range;
   range.fault_period = f;
-  range.fault_time = s.tinicio[f];
-  range.step = s.paso[f];
-  const int n = s.nestados;
-  const double end = s.tinicio[n + 1];
-  const std::int64_t clearing = Ticks(s.tinicio[f + 1]);
+  range.fault_time = s.start(f);
+  range.step = s.step(f);
+  const int n = s.periods();
+  const double end = s.start(n + 1);
+  const std::int64_t clearing = Ticks(s.start(f + 1));
 
   // From clearing as the fault starts ...
-  std::int64_t first = Ticks(s.tinicio[f]);
-  if (static_cast<double>(first) / kTicksPerSecond < s.tinicio[f]) ++first;
+  std::int64_t first = Ticks(s.start(f));
+  if (static_cast<double>(first) / kTicksPerSecond < s.start(f)) ++first;
   const std::int64_t low_shift = first - clearing;
   // ... to the last shift that keeps every moved event before the end and
   // within its field.
   std::int64_t latest = clearing;
-  for (int k = f + 1; k <= n; ++k) latest = std::max(latest, Ticks(s.tinicio[k]));
+  for (int k = f + 1; k <= n; ++k) latest = std::max(latest, Ticks(s.start(k)));
   auto before_end = [&](std::int64_t shift) {
     return static_cast<double>(latest + shift) / kTicksPerSecond < end &&
            latest + shift <= kLargestWrittenTicks;
@@ -138,7 +138,7 @@ DurationRange TrialDurations(const PeriodSchedule& s, int f) {
   for (const auto& [steps, choice] : chosen) {
     TrialDuration d;
     d.steps = steps;
-    d.duration = steps * s.paso[f];
+    d.duration = steps * s.step(f);
     d.shift = choice.shift;
     d.clearing_time = MovedEventTime(s, f + 1, choice.shift);
     range.durations.push_back(d);

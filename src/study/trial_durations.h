@@ -34,9 +34,23 @@
 #include <string>
 #include <vector>
 
-#include "casedata/case_data.h"
+#include "casedata/case_description.h"
 
 namespace kirvo {
+
+// The start times and steps of a case's events numbered as its periods:
+// start(k), step(k) of period k = 1 .. periods(), and start(periods() + 1)
+// the end of the run (the closing record's time).
+class EventTimes {
+ public:
+  explicit EventTimes(const std::vector<CaseEvent>& events) : events_(events) {}
+  int periods() const { return static_cast<int>(events_.size()) - 1; }
+  double start(int k) const { return events_[static_cast<std::size_t>(k - 1)].start; }
+  double step(int k) const { return events_[static_cast<std::size_t>(k - 1)].step; }
+
+ private:
+  const std::vector<CaseEvent>& events_;
+};
 
 // Event times are written with four decimals: one tick is 0.0001 s.
 inline constexpr double kTicksPerSecond = 10000.0;
@@ -58,13 +72,13 @@ struct DurationRange {
   std::string narrowing;  // why, in the front ends' words; empty when not narrowed
 };
 
-// The durations of the fault of period f (1 <= f < NESTADOS) of a schedule
-// read from a case file.  Empty when no clearing time is usable.
-DurationRange TrialDurations(const PeriodSchedule& schedule, int f);
+// The durations of the fault of period f (1 <= f < periods) of a case as
+// read from its file.  Empty when no clearing time is usable.
+DurationRange TrialDurations(const EventTimes& times, int f);
 
 // The written time of event k (k > f) in a trial of the given shift, in
 // seconds as the case file will hold it.
-double MovedEventTime(const PeriodSchedule& schedule, int k, std::int64_t shift);
+double MovedEventTime(const EventTimes& times, int k, std::int64_t shift);
 
 }  // namespace kirvo
 

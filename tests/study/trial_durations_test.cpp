@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "study/trial_durations.h"
-#include "events/event_section.h"
+#include "casedata/step_count.h"
 
 namespace kirvo {
 namespace {
@@ -17,38 +17,34 @@ struct Event {
   double step;
 };
 
-// A schedule of periods (start, step) and the end time.
-PeriodSchedule Schedule(const std::vector<Event>& events, double end) {
-  PeriodSchedule s;
-  int k = 0;
-  for (const Event& e : events) {
-    ++k;
-    s.tinicio[k] = e.start;
-    s.paso[k] = e.step;
-  }
-  s.nestados = k;
-  s.tinicio[k + 1] = end;
-  return s;
+// A case's events: periods (start, step) and the closing record at the end.
+std::vector<CaseEvent> Schedule(const std::vector<Event>& periods, double end) {
+  std::vector<CaseEvent> events;
+  for (const Event& e : periods) events.push_back({.start = e.start, .step = e.step, .word = "CN"});
+  events.push_back({.start = end, .word = "FS"});
+  return events;
 }
 
-// The schedule of a trial: the clearing and every later event moved.
-PeriodSchedule Moved(const PeriodSchedule& s, int f, const TrialDuration& d) {
-  PeriodSchedule m = s;
-  for (int k = f + 1; k <= s.nestados; ++k) m.tinicio[k] = MovedEventTime(s, k, d.shift);
+// The events of a trial: the clearing and every later event moved.
+std::vector<CaseEvent> Moved(const std::vector<CaseEvent>& s, int f, const TrialDuration& d) {
+  std::vector<CaseEvent> m = s;
+  const EventTimes times(s);
+  for (int k = f + 1; k <= times.periods(); ++k) m[k - 1].start = MovedEventTime(times, k, d.shift);
   return m;
 }
 
-std::int32_t Steps(const PeriodSchedule& s, int k) {
-  const double axit = PeriodQuotient(s, k);
+std::int32_t Steps(const std::vector<CaseEvent>& s, int k) {
+  const EventTimes times(s);
+  const double axit = StepQuotient(times.start(k), times.start(k + 1), times.step(k));
   return axit >= 1.0 ? StepCount(axit) : 0;
 }
 
 // The example case NUEVEBAR: CN, F3 at 0.1, EF 0.18, AE 0.19, RE 0.6, end 3.
-const PeriodSchedule kNuevebar =
+const std::vector<CaseEvent> kNuevebar =
     Schedule({{0.0, 0.01}, {0.1, 0.01}, {0.18, 0.01}, {0.19, 0.01}, {0.6, 0.01}}, 3.0);
 
 TEST(TrialDurations, WholeStepsOfTheFaultPeriodEachRealisedByItsClearingTime) {
-  DurationRange r = TrialDurations(kNuevebar, 2);
+  DurationRange r = TrialDurations(EventTimes(kNuevebar), 2);
   EXPECT_FALSE(r.narrowed) << r.narrowing;
   ASSERT_FALSE(r.durations.empty());
   EXPECT_EQ(r.durations.front().steps, 0);
@@ -59,11 +55,11 @@ TEST(TrialDurations, WholeStepsOfTheFaultPeriodEachRealisedByItsClearingTime) {
     const TrialDuration& d = r.durations[i];
     EXPECT_EQ(d.steps, r.durations[i - 1].steps + (i == 1 ? 2 : 1));
     EXPECT_DOUBLE_EQ(d.duration, d.steps * 0.01);
-    PeriodSchedule m = Moved(kNuevebar, 2, d);
+    const std::vector<CaseEvent> m = Moved(kNuevebar, 2, d);
     EXPECT_EQ(Steps(m, 2), d.steps) << d.clearing_time;
     // The extinction, opening and reclosing periods keep their step counts.
     for (int k : {3, 4}) EXPECT_EQ(Steps(m, k), Steps(kNuevebar, k)) << d.clearing_time;
-    EXPECT_DOUBLE_EQ(m.tinicio[3], d.clearing_time);
+    EXPECT_DOUBLE_EQ(m[2].start, d.clearing_time);
   }
 }
 
@@ -73,9 +69,9 @@ TEST(TrialDurations, WholeStepsOfTheFaultPeriodEachRealisedByItsClearingTime) {
 TEST(TrialDurations, NarrowsTheRangeSoThatNoPeriodOutgrowsItsStepLimit) {
   std::vector<Event> events;
   for (int k = 0; k < 9; ++k) events.push_back({3.0 * k, 0.0001});
-  const PeriodSchedule maximo = Schedule(events, 27.0);
+  const std::vector<CaseEvent> maximo = Schedule(events, 27.0);
   for (int f : {2, 7}) {
-    DurationRange r = TrialDurations(maximo, f);
+    DurationRange r = TrialDurations(EventTimes(maximo), f);
     ASSERT_FALSE(r.durations.empty());
     EXPECT_TRUE(r.narrowed);
     EXPECT_NE(r.narrowing.find("el periodo 9 superaria el limite de 32767 pasos"),
@@ -83,9 +79,10 @@ TEST(TrialDurations, NarrowsTheRangeSoThatNoPeriodOutgrowsItsStepLimit) {
     EXPECT_NE(r.narrowing.find("el periodo " + std::to_string(f) + " superaria"),
               std::string::npos) << r.narrowing;
     for (const TrialDuration& d : {r.durations.front(), r.durations.back()}) {
-      PeriodSchedule m = Moved(maximo, f, d);
-      for (int k = 1; k <= m.nestados; ++k) {
-        EXPECT_TRUE(StepCountFits(PeriodQuotient(m, k))) << "period " << k << " at "
+      const std::vector<CaseEvent> m = Moved(maximo, f, d);
+      const EventTimes times(m);
+      for (int k = 1; k <= times.periods(); ++k) {
+        EXPECT_TRUE(StepCountFits(StepQuotient(times.start(k), times.start(k + 1), times.step(k)))) << "period " << k << " at "
                                                           << d.clearing_time;
       }
       EXPECT_EQ(Steps(m, f), d.steps);
@@ -99,8 +96,8 @@ TEST(TrialDurations, NarrowsTheRangeSoThatNoPeriodOutgrowsItsStepLimit) {
 
 TEST(TrialDurations, NothingToTryWhenTheClearingCannotMove) {
   // The fault and its clearing at the end of the simulation.
-  const PeriodSchedule late = Schedule({{0.0, 0.01}, {0.5, 0.01}, {0.5, 0.01}}, 0.5);
-  EXPECT_TRUE(TrialDurations(late, 2).durations.empty());
+  const std::vector<CaseEvent> late = Schedule({{0.0, 0.01}, {0.5, 0.01}, {0.5, 0.01}}, 0.5);
+  EXPECT_TRUE(TrialDurations(EventTimes(late), 2).durations.empty());
 }
 
 }  // namespace
