@@ -68,7 +68,6 @@ CaseOutline OutlineCase(CaseDescription c, const std::string& case_file_name) {
       if (y.re != 0.0 || y.im != 0.0) o.machine_ties.emplace_back(g, n);
     }
   }
-  o.schedule = data.schedule;
   o.description = std::move(c);
   return o;
 }

@@ -46,7 +46,6 @@ struct CaseOutline {
   std::vector<Link> links;                       // lines, then transformers
   std::vector<std::pair<int, int>> machine_ties; // generator node - bus node
   int nodes = 0;                                 // NT
-  PeriodSchedule schedule;
   CaseDescription description;                   // the case as written
 };
 
