@@ -205,6 +205,65 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
   }
 }
 
+// The case file read whole and outlined; its two title lines go to the
+// summary and its identity to read.
+CaseOutline ReadScreenedCase(const FileNames& names, ScreenSummary& summary,
+                             std::vector<FileIdentity>& read) {
+  const std::string text = ReadCaseText(OpenedName(names.case_file));
+  read.push_back(IdentityOfFile(OpenedName(names.case_file), "the case file"));
+  CaseOutline outline = OutlineCase(text, std::string(names.case_file.view()));
+  const std::size_t first_end = text.find('\n');
+  summary.titles[0] = text.substr(0, first_end);
+  if (first_end != std::string::npos) {
+    summary.titles[1] = text.substr(first_end + 1, text.find('\n', first_end + 1) - first_end - 1);
+  }
+  return outline;
+}
+
+// A --tolerance wider than the range of every contingency's durations.
+void CheckTolerance(double tolerance, const ScreenTimes& times) {
+  const double width = ContingencyRangeWidth(times);
+  if (tolerance > width) {
+    throw UsageError("la tolerancia de --tolerance (" + ShowNumber(tolerance) +
+                     " s) es mayor que el rango de duraciones de la falla (" +
+                     ShowNumber(width) + " s)");
+  }
+}
+
+// The contingencies of --list (its identity to read), else the automatic
+// list of the case.
+std::vector<Contingency> ChosenContingencies(const CaseOutline& outline, const ScreenOptions& o,
+                                             std::vector<FileIdentity>& read) {
+  std::vector<Contingency> list;
+  if (!o.list_file.empty()) {
+    list = ReadContingencyList(outline, ReadWholeFile(o.list_file), o.list_file);
+    read.push_back(IdentityOfFile(o.list_file, "the contingency list"));
+  } else {
+    list = ListContingencies(outline, o.choice);
+  }
+  if (list.empty()) throw UsageError("no hay contingencias que cribar");
+  return list;
+}
+
+// Writes CASE_screen.csv and CASE_screen.html, each on its own: a file that
+// cannot be written is named and the other is still tried.  False when one
+// failed.
+bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read) {
+  const std::pair<std::string, std::string> files[] = {
+      {summary.case_name + "_screen.csv", ScreenCsv(summary)},
+      {summary.case_name + "_screen.html", ScreenHtml(summary)},
+  };
+  bool written = true;
+  for (const auto& [file_name, text] : files) {
+    const ExitStatus status = RunToExitStatus("screen", [&] {
+      WriteWholeFile(file_name, text, read);
+      return kExitNormal;
+    });
+    written = written && status == kExitNormal;
+  }
+  return written;
+}
+
 }  // namespace
 
 const char* const kScreenUsage =
@@ -224,106 +283,47 @@ const char* const kScreenUsage =
     "  energia transitoria (columna ENERGIA)\n";
 
 ExitStatus RunScreen(int argc, char** argv) {
-  CommandLine command;
-  ScreenOptions options;
-  try {
-    command = ReadSearchCommand(argc, argv, kScreenOptions);
-    options = ReadOptions(command);
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "kirvo screen: %s (vea kirvo screen --help)\n", error.what());
-    return kExitUsage;
-  }
-  if (command.help) {
-    std::fputs(kScreenUsage, stdout);
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
-  }
-  CaseLocation location;
-  if (const ExitStatus entered = EnterCase("screen", command.case_name, location);
-      entered != kExitNormal) {
-    return entered;
-  }
-  const FileNames names = FormFileNames(CaseName(location.name));
-  const std::string case_name = std::string(CaseName(location.name).trimmed());
-  ScreenSummary summary;
-  summary.case_name = case_name;
-  summary.threshold_degrees = options.search.threshold_degrees;
-  summary.tolerance = options.search.tolerance;
-  summary.target = options.target;
-  summary.scanned = options.search.scan;
-  CaseOutline outline;
-  // The files read, which neither output may be.
-  std::vector<FileIdentity> read;
-  try {
-    const std::string text = ReadCaseText(OpenedName(names.case_file));
-    read.push_back(IdentityOfFile(OpenedName(names.case_file), "the case file"));
-    outline = OutlineCase(text, std::string(names.case_file.view()));
-    std::size_t first_end = text.find('\n');
-    summary.titles[0] = text.substr(0, first_end);
-    if (first_end != std::string::npos) {
-      summary.titles[1] = text.substr(first_end + 1, text.find('\n', first_end + 1) - first_end - 1);
+  return RunToExitStatus("screen", [&] {
+    const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);
+    const ScreenOptions options = ReadOptions(command);
+    if (command.help) {
+      std::fputs(kScreenUsage, stdout);
+      return FinishOutput();
     }
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  } catch (const StudyStopped& refused) {
-    std::fprintf(stderr, "kirvo screen: %s\n", PrintableText(refused.reason).c_str());
-    return kExitRefused;
-  }
-  std::vector<Contingency> list;
-  try {
+    const CaseLocation location = EnteredCase(command.case_name);
+    const FileNames names = FormFileNames(CaseName(location.name));
+    ScreenSummary summary;
+    summary.case_name = std::string(CaseName(location.name).trimmed());
+    summary.threshold_degrees = options.search.threshold_degrees;
+    summary.tolerance = options.search.tolerance;
+    summary.target = options.target;
+    summary.scanned = options.search.scan;
+    // The files read, which neither output may be.
+    std::vector<FileIdentity> read;
+    const CaseOutline outline = ReadScreenedCase(names, summary, read);
     summary.times = TimesOf(outline, options, summary.notes);
-    if (command.Has("--tolerance")) {
-      const double width = ContingencyRangeWidth(summary.times);
-      if (options.search.tolerance > width) {
-        throw UsageError("la tolerancia de --tolerance (" + ShowNumber(options.search.tolerance) +
-                         " s) es mayor que el rango de duraciones de la falla (" +
-                         ShowNumber(width) + " s)");
-      }
+    if (command.Has("--tolerance")) CheckTolerance(options.search.tolerance, summary.times);
+    for (const Contingency& c : ChosenContingencies(outline, options, read)) {
+      summary.outcomes.push_back({c, std::nullopt, std::nullopt, {}});
     }
-    if (!options.list_file.empty()) {
-      list = ReadContingencyList(outline, ReadWholeFile(options.list_file), options.list_file);
-      read.push_back(IdentityOfFile(options.list_file, "the contingency list"));
-    } else {
-      list = ListContingencies(outline, options.choice);
-    }
-    if (list.empty()) throw UsageError("no hay contingencias que cribar");
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "kirvo screen: %s\n", PrintableText(error.what()).c_str());
-    return kExitUsage;
-  }
-  for (const Contingency& c : list) summary.outcomes.push_back({c, std::nullopt, std::nullopt, {}});
-  RunSearches(summary, outline, options, std::string(names.case_file.view()));
+    RunSearches(summary, outline, options, std::string(names.case_file.view()));
 
-  ExitStatus status = kExitNormal;
-  for (const ScreenOutcome& o : summary.outcomes) {
-    if (!o.result && !o.contingency.isolates) status = kExitRefused;
-  }
-  // Each file is tried, and each one that fails is named.
-  const std::pair<std::string, std::string> files[] = {
-      {case_name + "_screen.csv", ScreenCsv(summary)},
-      {case_name + "_screen.html", ScreenHtml(summary)},
-  };
-  for (const auto& [file_name, text] : files) {
-    try {
-      WriteWholeFile(file_name, text, read);
-    } catch (const IoFailure& failure) {
-      PrintDiagnostic(failure);
-      status = kExitIoFailure;
+    ExitStatus status = kExitNormal;
+    for (const ScreenOutcome& o : summary.outcomes) {
+      if (!o.result && !o.contingency.isolates) status = kExitRefused;
     }
-  }
-  if (options.json) {
-    std::printf("%s\n", ScreenJson(summary).c_str());
-  } else {
-    PrintScreenTable(stdout, summary);
-    std::printf(" archivos: %s, %s\n",
-                InCaseFolder(location.folder, case_name + "_screen.csv").c_str(),
-                InCaseFolder(location.folder, case_name + "_screen.html").c_str());
-  }
-  if (!FinishStandardOutput()) status = kExitIoFailure;
-  return status;
+    if (!WriteScreenFiles(summary, read)) status = kExitIoFailure;
+    if (options.json) {
+      std::printf("%s\n", ScreenJson(summary).c_str());
+    } else {
+      PrintScreenTable(stdout, summary);
+      std::printf(" archivos: %s, %s\n",
+                  InCaseFolder(location.folder, summary.case_name + "_screen.csv").c_str(),
+                  InCaseFolder(location.folder, summary.case_name + "_screen.html").c_str());
+    }
+    if (FinishOutput() != kExitNormal) status = kExitIoFailure;
+    return status;
+  });
 }
 
 }  // namespace kirvo

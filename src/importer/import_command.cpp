@@ -149,11 +149,6 @@ void WriteCaseFile(const std::string& path, const std::string& text,
   }
 }
 
-ExitStatus UsageError(const std::string& what) {
-  std::fprintf(stderr, "kirvo import: %s\n%s", what.c_str(), kImportUsage);
-  return kExitUsage;
-}
-
 // The event section asked for, checked against the case: the fault's bus
 // and the branches to open must be in service there.
 EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
@@ -315,18 +310,17 @@ std::string DefaultCaseName(const std::string& case_path) {
 ExitStatus RunImport(int argc, char** argv) {
   ImportOptions o;
   const std::string error = ParseImportArguments(argc, argv, o);
-  if (!error.empty()) return UsageError(error);
+  if (!error.empty()) return Ended("import", UsageError(error));
   if (o.help) {
     std::fputs(kImportUsage, stdout);
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+    return FinishOutput();
   }
   const std::string name = o.output.empty() ? DefaultCaseName(o.case_path) : o.output;
-  if (name.empty()) return UsageError("el caso no tiene nombre; use -o NAME");
+  if (name.empty()) return Ended("import", UsageError("el caso no tiene nombre; use -o NAME"));
   // The case name makes the file name: refused, like the other front ends
   // refuse it, before anything is opened.
   if (const std::size_t at = ControlBytePosition(name); at != 0) {
-    std::fprintf(stderr, "kirvo import: %s\n", ControlByteRefusal(name, at).c_str());
-    return kExitRefused;
+    return Ended("import", StudyStopped{StudyStopped::Kind::kRefused, ControlByteRefusal(name, at)});
   }
   try {
     std::vector<FileIdentity> read;
@@ -361,11 +355,11 @@ ExitStatus RunImport(int argc, char** argv) {
                 written.load_adjustment, written.adjusted_bus);
     std::printf("  escrito %s\n", path.c_str());
   } catch (const ImportError& e) {
-    if (e.status == kExitUsage) return UsageError(PrintableText(e.what()));
+    if (e.status == kExitUsage) return Ended("import", UsageError(e.what()));
     std::fprintf(stderr, "kirvo import: %s\n", PrintableText(e.what()).c_str());
     return e.status;
   }
-  return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+  return FinishOutput();
 }
 
 }  // namespace kirvo

@@ -55,11 +55,6 @@ void AppendCsvName(std::string& out, const std::string& name) {
   out += '"';
 }
 
-ExitStatus UsageError(const std::string& what) {
-  std::fprintf(stderr, "kirvo export: %s\n%s", what.c_str(), kExportUsage);
-  return kExitUsage;
-}
-
 }  // namespace
 
 const char* const kExportUsage =
@@ -198,10 +193,10 @@ std::string RenderExport(const std::string& case_name, const ResultSet& results,
 ExitStatus RunExport(int argc, char** argv) {
   ExportOptions options;
   std::string error = ParseExportArguments(argc, argv, options);
-  if (!error.empty()) return UsageError(error);
+  if (!error.empty()) return Ended("export", UsageError(error));
   if (options.help) {
     std::fputs(kExportUsage, stdout);
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+    return FinishOutput();
   }
   // The output is named from where the command was given, not from the
   // case's folder.
@@ -278,11 +273,10 @@ ExitStatus RunExport(int argc, char** argv) {
     if (!to_file) {
       // Standard output fails as every command's does.
       if (!ok) {
-        PrintDiagnostic(IoFailure(kStandardOutput, 0, "Write failed",
-                                  std::strerror(error != 0 ? error : EIO)));
-        return kExitIoFailure;
+        return Ended("export", IoFailure(kStandardOutput, 0, "Write failed",
+                                         std::strerror(error != 0 ? error : EIO)));
       }
-      return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+      return FinishOutput();
     }
     errno = 0;
     if (std::fclose(out) != 0 && ok) {
@@ -298,8 +292,7 @@ ExitStatus RunExport(int argc, char** argv) {
       throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(reason));
     }
   } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
+    return Ended("export", failure);
   }
   return kExitNormal;
 }

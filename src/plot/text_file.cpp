@@ -13,8 +13,6 @@
 
 namespace kirvo {
 
-std::string FileLabel(const std::string& file_name) { return "file '" + file_name + "'"; }
-
 bool FileExists(const std::string& file_name) {
   // Without opening it: a FIFO would block the open.
   return ::access(file_name.c_str(), R_OK) == 0;

@@ -14,11 +14,9 @@
 #include <string_view>
 
 #include "recordio/file_open.h"
+#include "recordio/io_failure.h"  // FileLabel
 
 namespace kirvo {
-
-// "file 'NAME'": how the failures of a text file name it.
-std::string FileLabel(const std::string& file_name);
 
 // True when file_name can be opened for reading.
 bool FileExists(const std::string& file_name);

@@ -469,7 +469,8 @@ TEST(ImportCommand, NamesTheCaseAfterTheFileAndRefusesABadCommandLine) {
                                 "import case_Small.m --machines maq.csv --frobnicate"}) {
     const ProgramResult bad = RunKirvo(folder, nullptr, arguments);
     EXPECT_EQ(bad.status, 3) << arguments;
-    EXPECT_NE(bad.err.find("uso: kirvo import"), std::string::npos) << arguments;
+    EXPECT_EQ(bad.err.rfind("kirvo import: ", 0), 0u) << arguments;
+    EXPECT_EQ(bad.err.find("(vea kirvo import --help)\n"), bad.err.size() - 26) << bad.err;
   }
   const ProgramResult help = RunKirvo(folder, nullptr, "import --help");
   EXPECT_EQ(help.status, 0);

@@ -187,7 +187,7 @@ TEST_F(ExportCommand, TheOutputIsNeverAFileOfTheRunNorAFifo) {
   }
 }
 
-TEST_F(ExportCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
+TEST_F(ExportCommand, ABadCommandLineIsStatusThreeWithWhereTheHelpIs) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "falta el nombre del caso"},
       {{"TRES", "--format", "xml"}, "--format necesita csv o json, no 'xml'"},
@@ -199,7 +199,7 @@ TEST_F(ExportCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
   for (const auto& [args, message] : cases) {
     Outcome o = Export(args);
     EXPECT_EQ(o.status, kExitUsage) << message;
-    EXPECT_EQ(o.err, "kirvo export: " + message + "\n" + kExportUsage);
+    EXPECT_EQ(o.err, "kirvo export: " + message + " (vea kirvo export --help)\n");
     EXPECT_EQ(o.out, "");
   }
   Outcome help = Export({"--help"});

@@ -117,7 +117,7 @@ TEST_F(PlotCommand, AMissingOrMalformedInputIsAnInputOutputFailure) {
             "kirvo: Bad value during floating point read: '  0.1O00'\n");
 }
 
-TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
+TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithWhereTheHelpIs) {
   struct Case {
     std::vector<std::string> args;
     std::string first_line;
@@ -139,7 +139,7 @@ TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
   for (const Case& c : cases) {
     Outcome o = Plot(c.args);
     EXPECT_EQ(o.status, kExitUsage) << c.first_line;
-    EXPECT_EQ(o.err, c.first_line + "\n" + kPlotUsage);
+    EXPECT_EQ(o.err, c.first_line + " (vea kirvo plot --help)\n");
     EXPECT_EQ(o.out, "");
   }
   EXPECT_FALSE(std::filesystem::exists(Path("TRES.html")));
