@@ -160,17 +160,15 @@ EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
   if (o.fault_bus != 0) {
     events.fault_bus = FindImportedBus(c, o.fault_bus);
     if (events.fault_bus < 0) {
-      throw ImportError(kExitUsage, "--fault " + std::to_string(o.fault_bus) +
-                                        ": no hay barra en servicio con ese numero en " +
-                                        o.case_path);
+      throw UsageError("--fault " + std::to_string(o.fault_bus) +
+                       ": no hay barra en servicio con ese numero en " + o.case_path);
     }
   }
   const std::size_t records = 2 + (o.fault_bus != 0) + (o.clear_time >= 0) + o.opens.size();
   if (records > static_cast<std::size_t>(kMaxEventRecords)) {
-    throw ImportError(kExitRefused, std::to_string(records) +
-                                        " eventos: el estudio admite a lo sumo " +
-                                        std::to_string(kMaxEventRecords) +
-                                        " (a lo sumo 6 ramas en --open)");
+    throw StudyStopped{StudyStopped::Kind::kRefused,
+                       std::to_string(records) + " eventos: el estudio admite a lo sumo " +
+                           std::to_string(kMaxEventRecords) + " (a lo sumo 6 ramas en --open)"};
   }
 
   for (const auto& [f, t] : o.opens) {
@@ -183,13 +181,47 @@ EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
       if (same && !taken) found = static_cast<int>(k);
     }
     if (found < 0) {
-      throw ImportError(kExitUsage, "--open " + std::to_string(f) + "-" + std::to_string(t) +
-                                        ": no hay (otra) rama en servicio entre esas barras en " +
-                                        o.case_path);
+      throw UsageError("--open " + std::to_string(f) + "-" + std::to_string(t) +
+                       ": no hay (otra) rama en servicio entre esas barras en " + o.case_path);
     }
     events.open_links.push_back(found);
   }
   return events;
+}
+
+// Reads, solves and writes NAME.EST, then prints what it did.
+void Import(const ImportOptions& o, const std::string& name) {
+  std::vector<FileIdentity> read;
+  const MatpowerCase mpc =
+      ReadMatpowerCase(ReadInput(o.case_path, "the MATPOWER case", read), o.case_path);
+  MachineTable machines =
+      ReadMachineTable(ReadInput(o.machines_path, "the machine table", read), o.machines_path);
+  const ImportedCase c = BuildImportedCase(mpc, machines);
+
+  const EventPlan events = PlanEvents(o, c);
+  const Eigen::MatrixXcd network = StudyNetworkMatrix(c);
+  LoadFlowOptions flow_options;
+  flow_options.enforce_q_limits = o.enforce_q_limits;
+  const LoadFlowResult flow = SolveLoadFlow(c, network, flow_options);
+  const std::string source = std::filesystem::path(o.case_path).filename().string();
+  const WrittenCase written = WriteCaseText(c, flow, network, events, o.frequency, source);
+  const std::string path = name + ".EST";
+  WriteCaseFile(path, written.text, read);
+
+  std::printf("kirvo import: %s\n", o.case_path.c_str());
+  std::printf("  barras %zu, maquinas %zu, enlaces %zu (%d lineas, %d transformadores)\n",
+              c.buses.size(), c.machines.size(), c.links.size(), c.lines, c.transformers);
+  for (const std::string& note : c.notes) std::printf("  %s\n", note.c_str());
+  for (int b : flow.held_at_limit) {
+    std::printf("  barra %ld: generacion reactiva fijada en su limite\n",
+                c.buses[static_cast<std::size_t>(b)].number);
+  }
+  std::printf("  flujo de carga: %d iteraciones, desbalance final %.2e pu\n", flow.iterations,
+              flow.mismatch);
+  std::printf("  cargas ajustadas al redondeo de las tensiones escritas: a lo sumo %.2e pu"
+              " (barra %ld)\n",
+              written.load_adjustment, written.adjusted_bus);
+  std::printf("  escrito %s\n", path.c_str());
 }
 
 }  // namespace
@@ -308,58 +340,25 @@ std::string DefaultCaseName(const std::string& case_path) {
 }
 
 ExitStatus RunImport(int argc, char** argv) {
-  ImportOptions o;
-  const std::string error = ParseImportArguments(argc, argv, o);
-  if (!error.empty()) return Ended("import", UsageError(error));
-  if (o.help) {
-    std::fputs(kImportUsage, stdout);
-    return FinishOutput();
-  }
-  const std::string name = o.output.empty() ? DefaultCaseName(o.case_path) : o.output;
-  if (name.empty()) return Ended("import", UsageError("el caso no tiene nombre; use -o NAME"));
-  // The case name makes the file name: refused, like the other front ends
-  // refuse it, before anything is opened.
-  if (const std::size_t at = ControlBytePosition(name); at != 0) {
-    return Ended("import", StudyStopped{StudyStopped::Kind::kRefused, ControlByteRefusal(name, at)});
-  }
-  try {
-    std::vector<FileIdentity> read;
-    const MatpowerCase mpc =
-        ReadMatpowerCase(ReadInput(o.case_path, "the MATPOWER case", read), o.case_path);
-    MachineTable machines = ReadMachineTable(
-        ReadInput(o.machines_path, "the machine table", read), o.machines_path);
-    const ImportedCase c = BuildImportedCase(mpc, machines);
-
-    const EventPlan events = PlanEvents(o, c);
-    const Eigen::MatrixXcd network = StudyNetworkMatrix(c);
-    LoadFlowOptions flow_options;
-    flow_options.enforce_q_limits = o.enforce_q_limits;
-    const LoadFlowResult flow = SolveLoadFlow(c, network, flow_options);
-    const std::string source = std::filesystem::path(o.case_path).filename().string();
-    const WrittenCase written = WriteCaseText(c, flow, network, events, o.frequency, source);
-    const std::string path = name + ".EST";
-    WriteCaseFile(path, written.text, read);
-
-    std::printf("kirvo import: %s\n", o.case_path.c_str());
-    std::printf("  barras %zu, maquinas %zu, enlaces %zu (%d lineas, %d transformadores)\n",
-                c.buses.size(), c.machines.size(), c.links.size(), c.lines, c.transformers);
-    for (const std::string& note : c.notes) std::printf("  %s\n", note.c_str());
-    for (int b : flow.held_at_limit) {
-      std::printf("  barra %ld: generacion reactiva fijada en su limite\n",
-                  c.buses[static_cast<std::size_t>(b)].number);
+  return RunToExitStatus("import", [&] {
+    ImportOptions o;
+    if (const std::string error = ParseImportArguments(argc, argv, o); !error.empty()) {
+      throw UsageError(error);
     }
-    std::printf("  flujo de carga: %d iteraciones, desbalance final %.2e pu\n", flow.iterations,
-                flow.mismatch);
-    std::printf("  cargas ajustadas al redondeo de las tensiones escritas: a lo sumo %.2e pu"
-                " (barra %ld)\n",
-                written.load_adjustment, written.adjusted_bus);
-    std::printf("  escrito %s\n", path.c_str());
-  } catch (const ImportError& e) {
-    if (e.status == kExitUsage) return Ended("import", UsageError(e.what()));
-    std::fprintf(stderr, "kirvo import: %s\n", PrintableText(e.what()).c_str());
-    return e.status;
-  }
-  return FinishOutput();
+    if (o.help) {
+      std::fputs(kImportUsage, stdout);
+      return FinishOutput();
+    }
+    const std::string name = o.output.empty() ? DefaultCaseName(o.case_path) : o.output;
+    if (name.empty()) throw UsageError("el caso no tiene nombre; use -o NAME");
+    // The case name makes the file name: refused, like the other front ends
+    // refuse it, before anything is opened.
+    if (const std::size_t at = ControlBytePosition(name); at != 0) {
+      throw StudyStopped{StudyStopped::Kind::kRefused, ControlByteRefusal(name, at)};
+    }
+    Import(o, name);
+    return FinishOutput();
+  });
 }
 
 }  // namespace kirvo
