@@ -27,10 +27,10 @@ constexpr OptionSpec kCctOptions[] = {
 SearchSettings ReadCctSettings(const CommandLine& line) {
   SearchSettings settings;
   if (const std::string* value = line.Value("--tolerance")) {
-    settings.tolerance = FiniteNumber("--tolerance", *value, true, "segundos");
+    settings.tolerance = OptionNumber("--tolerance", *value, kPositiveSeconds);
   }
   if (const std::string* value = line.Value("--threshold")) {
-    settings.threshold_degrees = FiniteNumber("--threshold", *value, true, "grados");
+    settings.threshold_degrees = OptionNumber("--threshold", *value, kPositiveDegrees);
   }
   settings.scan = line.Has("--scan");
   return settings;

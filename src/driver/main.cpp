@@ -135,8 +135,11 @@ int main(int argc, char** argv) {
   }
   if (error.empty()) {
     if (const std::string* value = line.Value("--threshold")) {
-      if (!kirvo::ReadPositiveNumber(*value, options.threshold)) {
-        error = "--threshold necesita un numero positivo de grados, no '" + *value + "'";
+      constexpr kirvo::NumberRule kDegrees = kirvo::PositiveNumber("un numero positivo de grados");
+      if (const auto degrees = kirvo::ReadOptionNumber(*value, kDegrees)) {
+        options.threshold = *degrees;
+      } else {
+        error = kirvo::BadNumber("--threshold", *value, kDegrees);
       }
     }
   }

@@ -166,11 +166,11 @@ ExitStatus RunModes(int argc, char** argv) {
     if (std::string error = ReadCommandLine(words, kModesOptions, line); !error.empty()) {
       throw UsageError(error);
     }
-    std::size_t period = 0;  // 0: the prefault equilibrium
+    int period = 0;  // 0: the prefault equilibrium
     if (const std::string* value = line.Value("--state")) {
-      if (!ReadCountFromOne(*value, period) || period > std::numeric_limits<int>::max()) {
-        throw UsageError("--state necesita un numero de periodo (1, 2, ...), no '" + *value + "'");
-      }
+      period = static_cast<int>(OptionNumber(
+          "--state", *value,
+          WholeNumber("un numero de periodo (1, 2, ...)", 1, std::numeric_limits<int>::max())));
     }
     if (line.help) {
       std::fputs(kModesUsage, stdout);
@@ -184,7 +184,7 @@ ExitStatus RunModes(int argc, char** argv) {
     if (period == 0) {
       state.machines = PrefaultMachines(text, file_name);
     } else {
-      state = StateAtPeriodStart(text, file_name, static_cast<int>(period));
+      state = StateAtPeriodStart(text, file_name, period);
     }
     const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(state.machines);
     if (line.Has("--json")) {

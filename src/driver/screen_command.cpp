@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -53,7 +54,8 @@ struct ScreenOptions {
 
 // A time written into an F8.4 field: at most four decimals, below 1000 s.
 double CaseTime(const std::string& option, const std::string& text, bool positive) {
-  const double value = FiniteNumber(option, text, positive, "segundos");
+  const double value = OptionNumber(option, text,
+                                    positive ? kPositiveSeconds : AnyNumber("un numero de segundos"));
   const double ticks = value * kTicksPerSecond;
   if (std::fabs(ticks - std::round(ticks)) > 1e-6 * std::max(1.0, std::fabs(ticks)) ||
       value < 0.0 || value > 999.9999) {
@@ -67,12 +69,17 @@ ScreenOptions ReadOptions(const CommandLine& c) {
   ScreenOptions o;
   o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   auto value = [&](const char* option) { return *c.Value(option); };
-  if (c.Has("--tolerance")) o.search.tolerance = FiniteNumber("--tolerance", value("--tolerance"), true, "segundos");
-  if (c.Has("--threshold")) {
-    o.search.threshold_degrees = FiniteNumber("--threshold", value("--threshold"), true, "grados");
+  if (c.Has("--tolerance")) {
+    o.search.tolerance = OptionNumber("--tolerance", value("--tolerance"), kPositiveSeconds);
   }
-  if (c.Has("--target")) o.target = FiniteNumber("--target", value("--target"), true, "segundos");
-  if (c.Has("--jobs")) o.jobs = WholeNumber("--jobs", value("--jobs"), 1);
+  if (c.Has("--threshold")) {
+    o.search.threshold_degrees = OptionNumber("--threshold", value("--threshold"), kPositiveDegrees);
+  }
+  if (c.Has("--target")) o.target = OptionNumber("--target", value("--target"), kPositiveSeconds);
+  if (c.Has("--jobs")) {
+    o.jobs = static_cast<int>(OptionNumber(
+        "--jobs", value("--jobs"), WholeNumber("un entero de al menos 1", 1, std::numeric_limits<int>::max())));
+  }
   if (c.Has("--fault-time")) o.fault_time = CaseTime("--fault-time", value("--fault-time"), false);
   if (c.Has("--end")) o.end = CaseTime("--end", value("--end"), true);
   if (c.Has("--step")) o.step = CaseTime("--step", value("--step"), true);

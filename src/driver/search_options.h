@@ -17,13 +17,9 @@ namespace kirvo {
 // argv[2 ..] read with the options; an empty value is refused too.
 CommandLine ReadSearchCommand(int argc, char** argv, std::span<const OptionSpec> options);
 
-// The value of a numeric option: finite, and positive when asked; unit
-// ("segundos", "grados") names what it measures in the error.
-double FiniteNumber(const std::string& option, const std::string& text, bool positive,
-                    const std::string& unit);
-
-// A whole number of at least minimum.
-int WholeNumber(const std::string& option, const std::string& text, int minimum);
+// The numbers of their options (cli/command_line.h).
+inline constexpr NumberRule kPositiveSeconds = PositiveNumber("un numero positivo de segundos");
+inline constexpr NumberRule kPositiveDegrees = PositiveNumber("un numero positivo de grados");
 
 // A comma-separated list without empty items.
 std::vector<std::string> NameList(const std::string& option, const std::string& text);

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,19 +40,8 @@ constexpr OptionSpec kImportOptions[] = {
     {"--frequency", true}, {"--enforce-q-limits", false},
 };
 
-bool ParseNumber(std::string_view text, double& value) {
-  std::string s(text);
-  char* end = nullptr;
-  value = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(value);
-}
-
-bool ParseBus(std::string_view text, long& value) {
-  double d = 0;
-  if (!ParseNumber(text, d) || d != std::floor(d) || d < 1 || d > 1e15) return false;
-  value = static_cast<long>(d);
-  return true;
-}
+// The MATPOWER bus numbers of --fault and --open.
+constexpr NumberRule kBusNumber = WholeNumber("un numero de barra MATPOWER", 1, 1e15);
 
 // The largest input read.  The MATPOWER files of systems the study can hold
 // are a few kilobytes; the bound keeps a huge file from taking the memory.
@@ -247,42 +236,39 @@ const char* const kImportUsage =
     "                       (por omision: no)\n"
     "  las opciones se escriben --opcion=valor o --opcion valor\n";
 
-std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
-  CommandLine line;
-  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
-  std::string error = ReadCommandLine(words, kImportOptions, line);
-  if (error == "falta el nombre del caso") error = "falta el archivo del caso MATPOWER";
-  if (!error.empty()) return error;
-  o.help = line.help;
-  o.case_path = line.case_name;
-  o.enforce_q_limits = line.Has("--enforce-q-limits");
-  if (const std::string* v = line.Value("--machines")) o.machines_path = *v;
-  if (const std::string* v = line.Value("-o")) o.output = *v;
+namespace {
+
+// The values of --fault and of the times, the step and the frequency.
+std::string ReadImportNumbers(const CommandLine& line, ImportOptions& o) {
   if (const std::string* v = line.Value("--fault")) {
-    if (!ParseBus(*v, o.fault_bus)) {
-      return "--fault necesita un numero de barra MATPOWER, no '" + *v + "'";
-    }
+    const std::optional<double> bus = ReadOptionNumber(*v, kBusNumber);
+    if (!bus) return BadNumber("--fault", *v, kBusNumber);
+    o.fault_bus = static_cast<long>(*bus);
   }
   const struct {
     std::string_view option;
     double* target;
-    const char* what;
+    NumberRule rule;
   } numbers[] = {
-      {"--fault-time", &o.fault_time, "un tiempo en segundos"},
-      {"--clear", &o.clear_time, "un tiempo en segundos"},
-      {"--end", &o.end_time, "un tiempo en segundos"},
-      {"--step", &o.step, "un paso positivo en segundos"},
-      {"--frequency", &o.frequency, "una frecuencia positiva en Hz"},
+      {"--fault-time", &o.fault_time, NotNegativeNumber("un tiempo en segundos")},
+      {"--clear", &o.clear_time, NotNegativeNumber("un tiempo en segundos")},
+      {"--end", &o.end_time, NotNegativeNumber("un tiempo en segundos")},
+      {"--step", &o.step, PositiveNumber("un paso positivo en segundos")},
+      {"--frequency", &o.frequency, PositiveNumber("una frecuencia positiva en Hz")},
   };
   for (const auto& n : numbers) {
     const std::string* v = line.Value(n.option);
     if (v == nullptr) continue;
-    const bool positive = n.option == "--step" || n.option == "--frequency";
-    if (!ParseNumber(*v, *n.target) || *n.target < 0 || (positive && !(*n.target > 0))) {
-      return std::string(n.option) + ": '" + *v + "' no es " + n.what;
-    }
+    const std::optional<double> value = ReadOptionNumber(*v, n.rule);
+    if (!value) return BadNumber(n.option, *v, n.rule);
+    *n.target = *value;
   }
-  // --open may be given more than once; each value is a list of F-T.
+  return {};
+}
+
+// The branches of --open, which may be given more than once; each value is
+// a list of F-T.
+std::string ReadOpenedBranches(const CommandLine& line, ImportOptions& o) {
   for (const auto& [name, value] : line.given) {
     if (name != "--open") continue;
     std::size_t start = 0;
@@ -291,17 +277,22 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
       const std::string pair =
           value.substr(start, comma == std::string::npos ? comma : comma - start);
       const std::size_t dash = pair.find('-');
-      long f = 0, t = 0;
-      if (dash == std::string::npos || !ParseBus(pair.substr(0, dash), f) ||
-          !ParseBus(pair.substr(dash + 1), t)) {
-        return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER)";
-      }
-      o.opens.emplace_back(f, t);
+      const std::optional<double> f =
+          dash == std::string::npos ? std::nullopt : ReadOptionNumber(pair.substr(0, dash), kBusNumber);
+      const std::optional<double> t =
+          dash == std::string::npos ? std::nullopt : ReadOptionNumber(pair.substr(dash + 1), kBusNumber);
+      if (!f || !t) return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER)";
+      o.opens.emplace_back(static_cast<long>(*f), static_cast<long>(*t));
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
   }
-  if (o.help) return {};
+  return {};
+}
+
+// The options taken together: what is required, the order of the times,
+// the study's step count, the case name.
+std::string CheckImportOptions(const ImportOptions& o) {
   if (o.machines_path.empty()) return "falta --machines MAQUINAS.csv";
   if (o.clear_time >= 0 && o.fault_bus == 0) return "--clear sin --fault";
   if (!o.opens.empty() && o.clear_time < 0) return "--open sin --clear";
@@ -330,6 +321,25 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
     return "-o: el nombre del caso tiene a lo sumo 30 caracteres, sin carpeta";
   }
   return {};
+}
+
+}  // namespace
+
+std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kImportOptions, line);
+  if (error == "falta el nombre del caso") error = "falta el archivo del caso MATPOWER";
+  if (!error.empty()) return error;
+  o.help = line.help;
+  o.case_path = line.case_name;
+  o.enforce_q_limits = line.Has("--enforce-q-limits");
+  if (const std::string* v = line.Value("--machines")) o.machines_path = *v;
+  if (const std::string* v = line.Value("-o")) o.output = *v;
+  if (error = ReadImportNumbers(line, o); !error.empty()) return error;
+  if (error = ReadOpenedBranches(line, o); !error.empty()) return error;
+  if (o.help) return {};
+  return CheckImportOptions(o);
 }
 
 std::string DefaultCaseName(const std::string& case_path) {

@@ -53,9 +53,10 @@ std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
     options.reference = *value;
   }
   if (const std::string* value = line.Value("--threshold")) {
-    if (!ReadPositiveNumber(*value, options.threshold)) {
-      return "--threshold necesita un angulo positivo en grados, no '" + *value + "'";
-    }
+    constexpr NumberRule kDegrees = PositiveNumber("un numero positivo de grados");
+    const std::optional<double> degrees = ReadOptionNumber(*value, kDegrees);
+    if (!degrees) return BadNumber("--threshold", *value, kDegrees);
+    options.threshold = *degrees;
   }
   return {};
 }

@@ -49,6 +49,17 @@ TEST(FrontEndCommandLines, UsageErrorsAreStatusThreeAndNameWhatIsWrong) {
       {"screen UNAMAQ --jobs 0",
        "kirvo screen: --jobs necesita un entero de al menos 1, no '0' (vea kirvo screen --help)"},
       {"import", "kirvo import: falta el archivo del caso MATPOWER (vea kirvo import --help)"},
+      // A bad number reads alike in every command.
+      {"import a.m --machines m.csv --step 0",
+       "kirvo import: --step necesita un paso positivo en segundos, no '0' (vea kirvo import --help)"},
+      {"import a.m --machines m.csv --fault 2.5",
+       "kirvo import: --fault necesita un numero de barra MATPOWER, no '2.5' (vea kirvo import --help)"},
+      {"modes UNAMAQ --state 0",
+       "kirvo modes: --state necesita un numero de periodo (1, 2, ...), no '0' (vea kirvo modes --help)"},
+      {"screen UNAMAQ --target=inf",
+       "kirvo screen: --target necesita un numero positivo de segundos, no 'inf' (vea kirvo screen --help)"},
+      {"plot TRES --threshold 1e999",
+       "kirvo plot: --threshold necesita un numero positivo de grados, no '1e999' (vea kirvo plot --help)"},
       {"help plto",
        "kirvo help: no hay un comando 'plto'; los comandos son: cct screen modes plot export import"
        " (vea kirvo --help)"},

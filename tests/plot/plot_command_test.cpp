@@ -133,7 +133,7 @@ TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithWhereTheHelpIs) {
        "maquinas de la corrida (GEN_1, G2 NORTE, MAQ3)"},
       {{"TRES", "--reference", "4"}, "kirvo plot: --reference 4: la corrida tiene 3 maquinas"},
       {{"TRES", "--threshold", "-5"},
-       "kirvo plot: --threshold necesita un angulo positivo en grados, no '-5'"},
+       "kirvo plot: --threshold necesita un numero positivo de grados, no '-5'"},
       {{"TRES", "--force=si"}, "kirvo plot: --force no lleva valor"},
   };
   for (const Case& c : cases) {
