@@ -215,7 +215,7 @@ ExitStatus RunBatch(const BatchOptions& options) {
   });
   if (checked != kExitNormal) return checked;
   SeparationWatch watch(options.threshold);
-  ProgressLine progress;
+  StepProgress progress;
   BothObservers observers(watch, progress);
   RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();

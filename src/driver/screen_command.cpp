@@ -1,12 +1,9 @@
 #include "driver/screen_command.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -29,6 +26,7 @@
 #include "study/case_files.h"
 #include "study/case_name_check.h"
 #include "study/clearing_time.h"
+#include "study/progress_line.h"
 #include "study/study_units.h"
 #include "study/trial_durations.h"
 
@@ -171,8 +169,7 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
                  const std::string& case_file_name) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
-  std::mutex progress_mutex;
-  const bool progress = ::isatty(STDERR_FILENO) == 1;
+  ProgressLine progress;
   const std::size_t total = summary.outcomes.size();
   auto work = [&]() {
     for (;;) {
@@ -194,10 +191,8 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
         outcome.error = PrintableText(failure.what());
       }
       const std::size_t finished = ++done;
-      if (progress) {
-        std::lock_guard<std::mutex> lock(progress_mutex);
-        std::fprintf(stderr, "\r contingencia %zu de %zu ", finished, total);
-        std::fflush(stderr);
+      if (progress.enabled()) {
+        progress.Show("contingencia " + std::to_string(finished) + " de " + std::to_string(total));
       }
     }
   };
@@ -206,10 +201,7 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();
-  if (progress) {
-    std::fprintf(stderr, "\r%60s\r", "");
-    std::fflush(stderr);
-  }
+  progress.Clear();
 }
 
 // The case file read whole and outlined; its two title lines go to the

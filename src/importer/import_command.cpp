@@ -194,7 +194,7 @@ void Import(const ImportOptions& o, const std::string& name) {
   const LoadFlowResult flow = SolveLoadFlow(c, network, flow_options);
   const std::string source = std::filesystem::path(o.case_path).filename().string();
   const WrittenCase written = WriteCaseText(c, flow, network, events, o.frequency, source);
-  const std::string path = name + ".EST";
+  const std::string path = CaseFileOf(name);
   WriteCaseFile(path, written.text, read);
 
   std::printf("kirvo import: %s\n", o.case_path.c_str());

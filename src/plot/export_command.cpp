@@ -250,8 +250,8 @@ ExitStatus RunExport(int argc, char** argv) {
       for (const ResultSeries& series : run.results.series) {
         read.push_back(IdentityOfFile(series.file_name, "a result file"));
       }
-      read.push_back(IdentityOfFile(stem + ".SAL", "the report"));
-      read.push_back(IdentityOfFile(stem + ".EST", "the case file"));
+      read.push_back(IdentityOfFile(ReportOf(stem), "the report"));
+      read.push_back(IdentityOfFile(CaseFileOf(stem), "the case file"));
       for (const std::string& path : {options.output, partial}) {
         if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
           throw IoFailure(FileLabel(path), 0, "Cannot write file", fault);

@@ -94,7 +94,7 @@ ExitStatus RunPlot(int argc, char** argv) {
       input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
     }
     if (input.have_events) {
-      input.read.push_back(IdentityOfFile(input.case_name + ".EST", "the case file"));
+      input.read.push_back(IdentityOfFile(CaseFileOf(input.case_name), "the case file"));
     }
     WritePlotFiles(input);
     for (const std::string& name : PlotFileNames(input.case_name)) {
