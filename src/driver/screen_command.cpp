@@ -22,6 +22,7 @@
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 #include "recordio/printable_text.h"
+#include "recordio/whole_file.h"
 #include "recordio/standard_output.h"
 #include "study/case_files.h"
 #include "study/case_name_check.h"
@@ -244,9 +245,9 @@ std::vector<Contingency> ChosenContingencies(const CaseOutline& outline, const S
   return list;
 }
 
-// Writes CASE_screen.csv and CASE_screen.html, each on its own: a file that
-// cannot be written is named and the other is still tried.  False when one
-// failed.
+// Writes CASE_screen.csv and CASE_screen.html, each replaced whole on its
+// own: a file that cannot be written is named and the other is still tried.
+// False when one failed.
 bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read) {
   const std::pair<std::string, std::string> files[] = {
       {summary.case_name + "_screen.csv", ScreenCsv(summary)},
@@ -255,7 +256,7 @@ bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity
   bool written = true;
   for (const auto& [file_name, text] : files) {
     const ExitStatus status = RunToExitStatus("screen", [&] {
-      WriteWholeFile(file_name, text, read);
+      ReplaceWholeFile(file_name, text, read);
       return kExitNormal;
     });
     written = written && status == kExitNormal;

@@ -1,14 +1,9 @@
 #include "importer/import_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -27,6 +22,7 @@
 #include "recordio/io_failure.h"
 #include "recordio/printable_text.h"
 #include "recordio/standard_output.h"
+#include "recordio/whole_file.h"
 #include "study/case_files.h"
 #include "study/case_name_check.h"
 
@@ -52,89 +48,34 @@ constexpr std::size_t kMaxInputBytes = std::size_t{16} << 20;
 // its role, so that the case file written is never one of the inputs.
 std::string ReadInput(const std::string& path, const char* role, std::vector<FileIdentity>& read) {
   FileIdentity identity;
-  int fd = -1;
+  std::string text;
   try {
-    fd = OpenCaseForReading(path, path, &identity);
+    text = ReadWholeFile(path, kMaxInputBytes, &identity, path);
   } catch (const IoFailure& failure) {
+    if (failure.reason() == kFileTooLarge) {
+      throw ImportError(kExitIoFailure, path + ": el archivo tiene mas de " +
+                                            std::to_string(kMaxInputBytes) + " bytes");
+    }
+    if (failure.reason() == "Cannot read file") {
+      throw ImportError(kExitIoFailure, path + ": error de lectura");
+    }
     throw ImportError(kExitIoFailure, path + ": no se puede abrir (" + failure.detail() + ")");
   }
   identity.role = role;
   read.push_back(identity);
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      throw ImportError(kExitIoFailure, path + ": error de lectura");
-    }
-    if (text.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
-      ::close(fd);
-      throw ImportError(kExitIoFailure, path + ": el archivo tiene mas de " +
-                                            std::to_string(kMaxInputBytes) + " bytes");
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
   return text;
 }
 
-// Writes all of text to fd; false when a write fails.
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes text to path through a temporary file of its own in the same
-// folder, renamed into place, so that a failed import leaves the old case
-// whole.  path is refused when it is a FIFO, a socket or one of the inputs;
-// a device (/dev/null) is written directly.
+// Writes text to path, replaced whole (recordio/whole_file.h), so that a
+// failed import leaves the old case whole.  path is refused when it is a
+// FIFO, a socket or one of the inputs; a device (/dev/null) is written
+// directly.
 void WriteCaseFile(const std::string& path, const std::string& text,
                    std::span<const FileIdentity> read) {
-  if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
-    throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + fault + ")");
-  }
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
-    int fd = -1;
-    try {
-      fd = OpenOutputForWriting(path, path, read);
-    } catch (const IoFailure& failure) {
-      throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + failure.detail() + ")");
-    }
-    const bool written = WriteAll(fd, text);
-    const int error = errno;
-    if (::close(fd) != 0 || !written) {
-      throw ImportError(kExitIoFailure,
-                        path + ": no se puede escribir (" + std::strerror(written ? errno : error) + ")");
-    }
-    return;
-  }
-  // mkstemp never opens a file that is already there (a FIFO would block).
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw ImportError(kExitIoFailure, temporary + ": no se puede crear");
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  const bool written = WriteAll(fd, text);
-  const int error = written ? 0 : errno;
-  const bool closed = ::close(fd) == 0;
-  const int close_error = closed ? 0 : errno;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int why = !written ? error : !closed ? close_error : errno;
-    std::remove(temporary.c_str());
-    throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + std::strerror(why) + ")");
+  try {
+    ReplaceWholeFile(path, text, read, path);
+  } catch (const IoFailure& failure) {
+    throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + failure.detail() + ")");
   }
 }
 

@@ -17,6 +17,7 @@
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 #include "recordio/standard_output.h"
+#include "recordio/whole_file.h"
 #include "study/case_files.h"
 
 namespace kirvo {
@@ -239,38 +240,15 @@ ExitStatus RunExport(int argc, char** argv) {
     } else if (times.size() != angles.times.size()) {
       times = angles.times;  // forced past a schedule that does not match the files
     }
-    // To a file: written beside its place first, so that a failure leaves
-    // the old file whole.
-    // Neither may be a file of the run (it would take the place of what was
-    // exported) nor a FIFO or a socket.
-    const bool to_file = options.output != "-";
-    const std::string partial = options.output + ".parcial";
-    if (to_file) {
-      std::vector<FileIdentity> read;
-      for (const ResultSeries& series : run.results.series) {
-        read.push_back(IdentityOfFile(series.file_name, "a result file"));
-      }
-      read.push_back(IdentityOfFile(ReportOf(stem), "the report"));
-      read.push_back(IdentityOfFile(CaseFileOf(stem), "the case file"));
-      for (const std::string& path : {options.output, partial}) {
-        if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
-          throw IoFailure(FileLabel(path), 0, "Cannot write file", fault);
-        }
-      }
-    }
-    std::FILE* out = to_file ? std::fopen(partial.c_str(), "wb") : stdout;
-    if (out == nullptr) {
-      throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(errno));
-    }
-    bool ok = true;
-    int error = 0;  // of the first write that failed
-    WriteExport(stem, run.results, times, options.format, [&](std::string_view piece) {
-      if (!ok) return;
-      errno = 0;
-      ok = std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
-      if (!ok) error = errno;
-    });
-    if (!to_file) {
+    if (options.output == "-") {
+      bool ok = true;
+      int error = 0;  // of the first write that failed
+      WriteExport(stem, run.results, times, options.format, [&](std::string_view piece) {
+        if (!ok) return;
+        errno = 0;
+        ok = std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+        if (!ok) error = errno;
+      });
       // Standard output fails as every command's does.
       if (!ok) {
         return Ended("export", IoFailure(kStandardOutput, 0, "Write failed",
@@ -278,19 +256,19 @@ ExitStatus RunExport(int argc, char** argv) {
       }
       return FinishOutput();
     }
-    errno = 0;
-    if (std::fclose(out) != 0 && ok) {
-      ok = false;
-      error = errno;
+    // To a file: replaced whole (recordio/whole_file.h), so that a failure
+    // leaves the old file whole.  It may not be a file of the run (it would
+    // take the place of what was exported).
+    std::vector<FileIdentity> read;
+    for (const ResultSeries& series : run.results.series) {
+      read.push_back(IdentityOfFile(series.file_name, "a result file"));
     }
-    std::error_code rename_error;
-    if (ok) std::filesystem::rename(partial, options.output, rename_error);
-    if (!ok || rename_error) {
-      std::error_code ignored;
-      std::filesystem::remove(partial, ignored);
-      const int reason = rename_error ? rename_error.value() : (error != 0 ? error : EIO);
-      throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(reason));
-    }
+    read.push_back(IdentityOfFile(ReportOf(stem), "the report"));
+    read.push_back(IdentityOfFile(CaseFileOf(stem), "the case file"));
+    FileReplacement out(options.output, read);
+    WriteExport(stem, run.results, times, options.format,
+                [&](std::string_view piece) { out.Write(piece); });
+    out.Commit();
   } catch (const IoFailure& failure) {
     return Ended("export", failure);
   }
