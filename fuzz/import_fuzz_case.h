@@ -2,7 +2,8 @@
 // in the middle) into a MATPOWER case and a machine table; both are read,
 // the study's network is built, the load flow solved and the case file
 // written in memory, with a fault at the first bus cleared at once (Q
-// limits held every other case).  Only ImportError may come out.  Shared
+// limits held every other case).  Only the importer's own failures may come
+// out: an ImportError, or the refusal of a count past the capacities.  Shared
 // by the fuzz target and the regression tests of its findings.
 #ifndef KIRVO_FUZZ_IMPORT_FUZZ_CASE_H_
 #define KIRVO_FUZZ_IMPORT_FUZZ_CASE_H_
@@ -43,6 +44,8 @@ inline std::string ImportFuzzCase(std::string_view all) {
     kirvo::WriteCaseText(
         kirvo::DescribeImportedCase(c, flow, network, events, 60.0, "fuzz.m").description);
   } catch (const kirvo::ImportError&) {
+    return "refused";
+  } catch (const kirvo::StudyStopped&) {
     return "refused";
   }
   return "written";

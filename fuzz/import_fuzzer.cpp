@@ -1,5 +1,5 @@
 // Fuzz target: the importer on an arbitrary MATPOWER case and machine table
-// (see import_fuzz_case.h).  Anything but an ImportError is a finding.
+// (see import_fuzz_case.h).  Anything but the importer's own failures is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

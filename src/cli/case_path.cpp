@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "recordio/fixed_text.h"
+#include "recordio/io_failure.h"
 #include "study/case_files.h"
 #include "study/case_name_check.h"
 
@@ -37,35 +37,35 @@ std::string MissingCaseName(std::string_view typed, const CaseLocation& location
   return "falta el nombre del caso en '" + std::string(typed) + "'";
 }
 
-std::string EnterCaseFolder(const CaseLocation& location) {
-  if (location.folder.empty()) return {};
-  if (::chdir(location.folder.c_str()) == 0) return {};
-  return "no se puede entrar en la carpeta '" + location.folder + "': " + std::strerror(errno);
+void EnterCaseFolder(const CaseLocation& location) {
+  if (location.folder.empty() || ::chdir(location.folder.c_str()) == 0) return;
+  throw IoFailure::AtPosition({}, 0, 0,
+                              "no se puede entrar en la carpeta '" + location.folder +
+                                  "': " + std::strerror(errno));
+}
+
+CaseLocation EnteredCase(std::string_view typed) {
+  CaseLocation location = LocateCase(typed);
+  const std::string_view name = location.name;
+  if (std::string missing = MissingCaseName(typed, location); !missing.empty()) {
+    throw UsageError(missing);
+  }
+  if (TrimmedLength(name) > kMaxCaseNameLength) {
+    throw StudyStopped{StudyStopped::Kind::kRefused,
+                       std::string(kNameTooLong[0]) + " " + std::string(kNameTooLong[1])};
+  }
+  if (const std::size_t at = ControlBytePosition(name.substr(0, TrimmedLength(name))); at != 0) {
+    throw StudyStopped{StudyStopped::Kind::kRefused, ControlByteRefusal(name, at)};
+  }
+  EnterCaseFolder(location);
+  return location;
 }
 
 ExitStatus EnterCase(std::string_view command, std::string_view typed, CaseLocation& location) {
-  location = LocateCase(typed);
-  const std::string_view name = location.name;
-  const int shown = static_cast<int>(command.size());
-  if (std::string missing = MissingCaseName(typed, location); !missing.empty()) {
-    std::fprintf(stderr, "kirvo %.*s: %s\n", shown, command.data(), missing.c_str());
-    return kExitUsage;
-  }
-  if (TrimmedLength(name) > kMaxCaseNameLength) {
-    std::fprintf(stderr, "kirvo %.*s: %s %s\n", shown, command.data(), kNameTooLong[0].data(),
-                 kNameTooLong[1].data());
-    return kExitRefused;
-  }
-  if (const std::size_t at = ControlBytePosition(name.substr(0, TrimmedLength(name))); at != 0) {
-    std::fprintf(stderr, "kirvo %.*s: %s\n", shown, command.data(),
-                 ControlByteRefusal(name, at).c_str());
-    return kExitRefused;
-  }
-  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
-    std::fprintf(stderr, "kirvo %.*s: %s\n", shown, command.data(), failed.c_str());
-    return kExitIoFailure;
-  }
-  return kExitNormal;
+  return RunToExitStatus(command, [&] {
+    location = EnteredCase(typed);
+    return kExitNormal;
+  });
 }
 
 }  // namespace kirvo

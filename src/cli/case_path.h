@@ -28,19 +28,21 @@ CaseLocation LocateCase(std::string_view typed);
 std::string InCaseFolder(std::string_view folder, std::string_view name);
 
 // Makes location.folder the working folder (nothing to do when it is "").
-// Returns "" on success, else the reason, in Spanish.
-std::string EnterCaseFolder(const CaseLocation& location);
+// An IoFailure in one line, the reason in Spanish, when it cannot.
+void EnterCaseFolder(const CaseLocation& location);
 
 // The usage error of a typed case without a name ("" or "casos/"), else "".
 std::string MissingCaseName(std::string_view typed, const CaseLocation& location);
 
 // The case operand of a command (cct, screen, modes, plot, export): located
-// as above, a missing name a usage error (kExitUsage), the name refused
-// when longer than 30 characters (as the
-// dialogue refuses it) or when it holds a control byte (kExitRefused), its
-// folder entered (kExitIoFailure when it cannot be).  Each refusal or
-// failure is one line "kirvo COMMAND: ..." on standard error.  Returns
-// kExitNormal when the command can go on in the case's folder.
+// as above, a missing name a UsageError, the name refused (StudyStopped)
+// when longer than 30 characters (as the dialogue refuses it) or when it
+// holds a control byte, its folder entered (EnterCaseFolder).  Returns the
+// location once the command can go on in the case's folder.
+CaseLocation EnteredCase(std::string_view typed);
+
+// The same for a command that goes on only when it returns kExitNormal:
+// any other status is the command's, its message shown (study/exit_status.h).
 ExitStatus EnterCase(std::string_view command, std::string_view typed, CaseLocation& location);
 
 }  // namespace kirvo

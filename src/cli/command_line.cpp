@@ -1,6 +1,9 @@
 #include "cli/command_line.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "study/exit_status.h"
 
 namespace kirvo {
 namespace {
@@ -62,20 +65,32 @@ std::string ReadCommandLine(std::span<char* const> words, std::span<const Option
   return {};
 }
 
-bool ReadPositiveNumber(std::string_view text, double& value) {
-  double read = 0.0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
-  if (error != std::errc() || end != text.data() + text.size() || !(read > 0.0)) return false;
-  value = read;
-  return true;
+std::optional<double> ReadOptionNumber(std::string_view text, const NumberRule& rule) {
+  const char* const first = text.data();
+  const char* const last = first + text.size();
+  double value = 0.0;
+  if (rule.whole) {
+    long long whole = 0;
+    const auto [end, error] = std::from_chars(first, last, whole);
+    if (error != std::errc() || end != last) return std::nullopt;
+    value = static_cast<double>(whole);
+  } else {
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last) return std::nullopt;
+  }
+  const bool above = rule.lowest_taken ? value >= rule.lowest : value > rule.lowest;
+  if (!std::isfinite(value) || !above || !(value <= rule.highest)) return std::nullopt;
+  return value;
 }
 
-bool ReadCountFromOne(std::string_view text, std::size_t& value) {
-  unsigned long read = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
-  if (error != std::errc() || end != text.data() + text.size() || read == 0) return false;
-  value = read;
-  return true;
+std::string BadNumber(std::string_view option, std::string_view text, const NumberRule& rule) {
+  return std::string(option) + " necesita " + std::string(rule.what) + ", no '" +
+         std::string(text) + "'";
+}
+
+double OptionNumber(std::string_view option, std::string_view text, const NumberRule& rule) {
+  if (const std::optional<double> value = ReadOptionNumber(text, rule)) return *value;
+  throw UsageError(BadNumber(option, text, rule));
 }
 
 }  // namespace kirvo

@@ -16,6 +16,7 @@
 #define KIRVO_CLI_COMMAND_LINE_H_
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,10 +46,33 @@ struct CommandLine {
 std::string ReadCommandLine(std::span<char* const> words, std::span<const OptionSpec> options,
                             CommandLine& line);
 
-// Values of options: a positive number (tolerances, thresholds) and a count
-// from 1 up (a machine number).  False when the text is not one.
-bool ReadPositiveNumber(std::string_view text, double& value);
-bool ReadCountFromOne(std::string_view text, std::size_t& value);
+// The numbers of options, read by one parser for every command: decimal
+// as std::from_chars reads it (no blanks, no '+', no hexadecimal), finite,
+// within the rule's bounds, and whole when the rule asks (then without a
+// decimal point or an exponent).  A bad number is one message form,
+//   "--threshold necesita un numero positivo de grados, no '-5'".
+struct NumberRule {
+  std::string_view what;  // what the option needs, as the message names it
+  double lowest;          // the bound below
+  bool lowest_taken;      // false: the bound itself is refused (positive)
+  bool whole = false;
+  double highest = 1e300;
+};
+constexpr NumberRule PositiveNumber(std::string_view what) { return {what, 0.0, false}; }
+constexpr NumberRule NotNegativeNumber(std::string_view what) { return {what, 0.0, true}; }
+constexpr NumberRule AnyNumber(std::string_view what) { return {what, -1e300, true}; }
+constexpr NumberRule WholeNumber(std::string_view what, double lowest, double highest) {
+  return {what, lowest, true, true, highest};
+}
+
+// The value of text when it is a number of the rule, else nothing.
+std::optional<double> ReadOptionNumber(std::string_view text, const NumberRule& rule);
+
+// The message of a bad number.
+std::string BadNumber(std::string_view option, std::string_view text, const NumberRule& rule);
+
+// The value, or a UsageError with the message of a bad number.
+double OptionNumber(std::string_view option, std::string_view text, const NumberRule& rule);
 
 }  // namespace kirvo
 

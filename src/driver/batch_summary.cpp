@@ -6,6 +6,7 @@
 #include "driver/clearing_report.h"
 #include "plot/json_text.h"
 #include "recordio/printable_text.h"
+#include "study/case_files.h"
 
 namespace kirvo {
 namespace {
@@ -82,7 +83,7 @@ std::string SummaryJson(const BatchSummary& s) {
   out += ",\"carpeta\":";
   AppendJsonString(out, s.folder.empty() ? "." : s.folder);
   out += ",\"archivo_de_datos\":";
-  AppendJsonString(out, InCaseFolder(s.folder, s.case_name + ".EST"));
+  AppendJsonString(out, InCaseFolder(s.folder, CaseFileOf(s.case_name)));
   out += ",\"periodos\":" + std::to_string(s.periods);
   out += ",\"pasos\":" + std::to_string(s.steps);
   out += ",\"maquinas\":[";

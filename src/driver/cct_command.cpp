@@ -9,9 +9,6 @@
 #include "driver/file_units.h"
 #include "driver/search_options.h"
 #include "energy/study_estimate.h"
-#include "recordio/io_failure.h"
-#include "recordio/printable_text.h"
-#include "recordio/standard_output.h"
 #include "study/case_files.h"
 #include "study/clearing_time.h"
 #include "study/exit_status.h"
@@ -30,10 +27,10 @@ constexpr OptionSpec kCctOptions[] = {
 SearchSettings ReadCctSettings(const CommandLine& line) {
   SearchSettings settings;
   if (const std::string* value = line.Value("--tolerance")) {
-    settings.tolerance = FiniteNumber("--tolerance", *value, true, "segundos");
+    settings.tolerance = OptionNumber("--tolerance", *value, kPositiveSeconds);
   }
   if (const std::string* value = line.Value("--threshold")) {
-    settings.threshold_degrees = FiniteNumber("--threshold", *value, true, "grados");
+    settings.threshold_degrees = OptionNumber("--threshold", *value, kPositiveDegrees);
   }
   settings.scan = line.Has("--scan");
   return settings;
@@ -55,53 +52,33 @@ const char* const kCctUsage =
     "  energia potencial) y su diferencia con el de la simulacion\n";
 
 ExitStatus RunCct(int argc, char** argv) {
-  CommandLine line;
-  SearchSettings settings;
-  try {
-    line = ReadSearchCommand(argc, argv, kCctOptions);
-    settings = ReadCctSettings(line);
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "kirvo cct: %s (vea kirvo cct --help)\n", error.what());
-    return kExitUsage;
-  }
-  if (line.help) {
-    std::fputs(kCctUsage, stdout);
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
-  }
-  CaseLocation location;
-  if (const ExitStatus entered = EnterCase("cct", line.case_name, location);
-      entered != kExitNormal) {
-    return entered;
-  }
-  const std::string& case_name = location.name;
-  const bool json = line.Has("--json");
-  const std::string* bus = line.Value("--bus");
-  FileNames names = FormFileNames(CaseName(case_name));
-  auto search = [&] {
+  return RunToExitStatus("cct", [&] {
+    const CommandLine line = ReadSearchCommand(argc, argv, kCctOptions);
+    const SearchSettings settings = ReadCctSettings(line);
+    if (line.help) {
+      std::fputs(kCctUsage, stdout);
+      return FinishOutput();
+    }
+    const CaseLocation location = EnteredCase(line.case_name);
+    const std::string* bus = line.Value("--bus");
+    const FileNames names = FormFileNames(CaseName(location.name));
     const std::string case_file_name(names.case_file.view());
     ClearingTimeCase search(
         ReadStudiedCase(ReadCaseText(OpenedName(names.case_file)), case_file_name),
         case_file_name, bus ? *bus : std::string());
     const double width = RangeWidth(search.range());
     if (line.Has("--tolerance") && settings.tolerance > width) {
-      std::fprintf(stderr,
-                   "kirvo cct: la tolerancia de --tolerance (%s s) es mayor que el rango de "
-                   "duraciones de la falla (%s s)\n",
-                   ShowNumber(settings.tolerance).c_str(), ShowNumber(width).c_str());
-      return kExitUsage;
+      throw UsageError("la tolerancia de --tolerance (" + ShowNumber(settings.tolerance) +
+                       " s) es mayor que el rango de duraciones de la falla (" +
+                       ShowNumber(width) + " s)");
     }
     const SearchWithEstimate found = SearchWithEnergyEstimate(search, settings);
-    const ClearingSearchResult& r = found.result;
-    const EnergyEstimate& energy = found.energy;
-    if (json) {
-      std::printf("%s\n", ClearingJson(r, nullptr, &energy).c_str());
+    if (line.Has("--json")) {
+      std::printf("%s\n", ClearingJson(found.result, nullptr, &found.energy).c_str());
     } else {
-      PrintClearingText(stdout, r, &energy);
+      PrintClearingText(stdout, found.result, &found.energy);
     }
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
-  };
-  return RunToExitStatus(search, [](const StudyStopped& refused) {
-    std::fprintf(stderr, "kirvo cct: %s\n", PrintableText(refused.reason).c_str());
+    return FinishOutput();
   });
 }
 

@@ -110,7 +110,7 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
   StepObserver* const watched = both ? static_cast<StepObserver*>(both.get()) : &interrupts;
   try {
     outcome.status = RunToExitStatus(
-        [&] {
+        "", [&] {
           try {
             files.Open(names);
             const StudyUnits units = files.Units(console, interactive, watched);
@@ -122,8 +122,7 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
             throw;
           }
           return kExitNormal;
-        },
-        RefusalAlreadyShown);
+        });
   } catch (const RunInterrupted& stop) {
     const bool flushed = files.FlushAll();
     PrintInterruption(stop.signal, interrupts);
@@ -135,12 +134,10 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
     outcome.status = kExitIoFailure;
     return outcome;
   }
-  const ExitStatus flushed = RunToExitStatus(
-      [&] {
-        console.Flush();
-        return kExitNormal;
-      },
-      RefusalAlreadyShown);
+  const ExitStatus flushed = RunToExitStatus("", [&] {
+    console.Flush();
+    return kExitNormal;
+  });
   if (flushed != kExitNormal) outcome.status = flushed;
   return outcome;
 }
@@ -177,8 +174,7 @@ ExitStatus RunInteractive() {
   CaseName name;
   try {
     const ExitStatus asked = RunToExitStatus(
-        [&] { return AskCaseName(console, name) ? kExitNormal : kExitRefused; },
-        RefusalAlreadyShown);
+        "", [&] { return AskCaseName(console, name) ? kExitNormal : kExitRefused; });
     if (asked != kExitNormal) return asked;
   } catch (const RunInterrupted& stop) {
     PrintInterruption(stop.signal, InterruptWatch());
@@ -192,16 +188,14 @@ ExitStatus RunBatch(const BatchOptions& options) {
   ConsoleUnit console(STDERR_FILENO);
   const CaseLocation location = LocateCase(options.case_name);
   CaseName name;
-  const ExitStatus checked = RunToExitStatus(
-      [&] { return CheckCaseName(console, location.name, name) ? kExitNormal : kExitRefused; },
-      RefusalAlreadyShown);
+  const ExitStatus checked = RunToExitStatus("", [&] {
+    if (!CheckCaseName(console, location.name, name)) return kExitRefused;
+    EnterCaseFolder(location);
+    return kExitNormal;
+  });
   if (checked != kExitNormal) return checked;
-  if (std::string failed = EnterCaseFolder(location); !failed.empty()) {
-    std::fprintf(stderr, "kirvo: %s\n", failed.c_str());
-    return kExitIoFailure;
-  }
   SeparationWatch watch(options.threshold);
-  ProgressLine progress;
+  StepProgress progress;
   BothObservers observers(watch, progress);
   RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();

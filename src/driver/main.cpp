@@ -18,7 +18,6 @@
 #include "importer/import_command.h"
 #include "plot/export_command.h"
 #include "plot/plot_command.h"
-#include "recordio/standard_output.h"
 #include "study/exit_status.h"
 
 namespace {
@@ -90,32 +89,27 @@ void PrintHelp() {
   std::fputs(kTail, stdout);
 }
 
-int Finish() {
-  return kirvo::FinishStandardOutput() ? kirvo::kExitNormal : kirvo::kExitIoFailure;
-}
-
 // kirvo help [COMMAND].
 int Help(int argc, char** argv) {
   if (argc == 2) {
     PrintHelp();
-    return Finish();
+    return kirvo::FinishOutput();
   }
   const std::string_view topic = argv[2];
   for (const Command& command : kCommands) {
     if (argc == 3 && topic == command.name) {
       std::fputs(*command.usage, stdout);
-      return Finish();
+      return kirvo::FinishOutput();
     }
   }
   std::string names;
   for (const Command& command : kCommands) names += " " + std::string(command.name);
   if (argc > 3) {
-    std::fprintf(stderr, "kirvo help: un solo comando, no tambien '%s'\n", argv[3]);
-  } else {
-    std::fprintf(stderr, "kirvo help: no hay un comando '%s'; los comandos son:%s\n", argv[2],
-                 names.c_str());
+    return kirvo::Ended("help", kirvo::UsageError("un solo comando, no tambien '" +
+                                                  std::string(argv[3]) + "'"));
   }
-  return kirvo::kExitUsage;
+  return kirvo::Ended("help", kirvo::UsageError("no hay un comando '" + std::string(topic) +
+                                                "'; los comandos son:" + names));
 }
 
 }  // namespace
@@ -126,7 +120,7 @@ int main(int argc, char** argv) {
   std::string_view first = argv[1];
   if (first == "--version") {
     std::fputs("kirvo 2.3\n", stdout);
-    return Finish();
+    return kirvo::FinishOutput();
   }
   if (first == "help") return Help(argc, argv);
   for (const Command& command : kCommands) {
@@ -141,21 +135,18 @@ int main(int argc, char** argv) {
   }
   if (error.empty()) {
     if (const std::string* value = line.Value("--threshold")) {
-      if (!kirvo::ReadPositiveNumber(*value, options.threshold)) {
-        error = "--threshold necesita un numero positivo de grados, no '" + *value + "'";
+      constexpr kirvo::NumberRule kDegrees = kirvo::PositiveNumber("un numero positivo de grados");
+      if (const auto degrees = kirvo::ReadOptionNumber(*value, kDegrees)) {
+        options.threshold = *degrees;
+      } else {
+        error = kirvo::BadNumber("--threshold", *value, kDegrees);
       }
     }
   }
-  if (!error.empty()) {
-    // The error, the synopsis of the batch run and where the rest is.
-    const std::string_view synopsis(kBatchUsage);
-    std::fprintf(stderr, "kirvo: %s\n%.*s\n(kirvo help: cada comando y sus opciones)\n",
-                 error.c_str(), static_cast<int>(synopsis.find('\n')), synopsis.data());
-    return kirvo::kExitUsage;
-  }
+  if (!error.empty()) return kirvo::Ended("", kirvo::UsageError(error));
   if (line.help) {
     PrintHelp();
-    return Finish();
+    return kirvo::FinishOutput();
   }
   options.case_name = line.case_name;
   options.strict = line.Has("--strict");

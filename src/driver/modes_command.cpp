@@ -11,9 +11,9 @@
 #include "driver/file_units.h"
 #include "modes/study_state.h"
 #include "recordio/printable_text.h"
-#include "recordio/standard_output.h"
 #include "study/case_files.h"
 #include "study/case_name_check.h"
+#include "study/exit_status.h"
 #include "study/study_units.h"
 
 namespace kirvo {
@@ -24,11 +24,6 @@ constexpr OptionSpec kModesOptions[] = {
     {"--state", true},
     {"--json", false},
 };
-
-ExitStatus UsageError(const std::string& what) {
-  std::fprintf(stderr, "kirvo modes: %s (vea kirvo modes --help)\n", what.c_str());
-  return kExitUsage;
-}
 
 // Machine names as keys: a name that another machine also has gets its
 // number, so that no factor is lost.
@@ -164,49 +159,40 @@ const char* const kModesUsage =
     "  --json: {\"modes\": [...]} en la salida estandar\n";
 
 ExitStatus RunModes(int argc, char** argv) {
-  CommandLine line;
-  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
-  std::string error = ReadCommandLine(words, kModesOptions, line);
-  std::size_t period = 0;  // 0: the prefault equilibrium
-  if (error.empty()) {
-    if (const std::string* value = line.Value("--state")) {
-      if (!ReadCountFromOne(*value, period) || period > std::numeric_limits<int>::max()) {
-        error = "--state necesita un numero de periodo (1, 2, ...), no '" + *value + "'";
-      }
+  return RunToExitStatus("modes", [&] {
+    CommandLine line;
+    const std::span<char* const> words(argv + 2,
+                                       argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+    if (std::string error = ReadCommandLine(words, kModesOptions, line); !error.empty()) {
+      throw UsageError(error);
     }
-  }
-  if (!error.empty()) return UsageError(error);
-  if (line.help) {
-    std::fputs(kModesUsage, stdout);
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
-  }
-  const bool json = line.Has("--json");
-  CaseLocation location;
-  if (const ExitStatus entered = EnterCase("modes", line.case_name, location);
-      entered != kExitNormal) {
-    return entered;
-  }
-  const std::string& case_name = location.name;
-  const FileNames names = FormFileNames(CaseName(case_name));
-  auto analyse = [&] {
+    int period = 0;  // 0: the prefault equilibrium
+    if (const std::string* value = line.Value("--state")) {
+      period = static_cast<int>(OptionNumber(
+          "--state", *value,
+          WholeNumber("un numero de periodo (1, 2, ...)", 1, std::numeric_limits<int>::max())));
+    }
+    if (line.help) {
+      std::fputs(kModesUsage, stdout);
+      return FinishOutput();
+    }
+    const CaseLocation location = EnteredCase(line.case_name);
+    const FileNames names = FormFileNames(CaseName(location.name));
     const std::string file_name(names.case_file.view());
     const std::string text = ReadCaseText(OpenedName(names.case_file));
     PeriodStart state;
     if (period == 0) {
       state.machines = PrefaultMachines(text, file_name);
     } else {
-      state = StateAtPeriodStart(text, file_name, static_cast<int>(period));
+      state = StateAtPeriodStart(text, file_name, period);
     }
     const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(state.machines);
-    if (json) {
+    if (line.Has("--json")) {
       std::fputs(ModesJson(modes, state.machines.names).c_str(), stdout);
     } else {
       PrintModes(modes, state, std::string(names.case_file.trimmed()));
     }
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
-  };
-  return RunToExitStatus(analyse, [](const StudyStopped& refused) {
-    std::fprintf(stderr, "kirvo modes: %s\n", PrintableText(refused.reason).c_str());
+    return FinishOutput();
   });
 }
 

@@ -1,11 +1,9 @@
 #include "driver/screen_command.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -24,10 +22,12 @@
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 #include "recordio/printable_text.h"
+#include "recordio/whole_file.h"
 #include "recordio/standard_output.h"
 #include "study/case_files.h"
 #include "study/case_name_check.h"
 #include "study/clearing_time.h"
+#include "study/progress_line.h"
 #include "study/study_units.h"
 #include "study/trial_durations.h"
 
@@ -53,7 +53,8 @@ struct ScreenOptions {
 
 // A time written into an F8.4 field: at most four decimals, below 1000 s.
 double CaseTime(const std::string& option, const std::string& text, bool positive) {
-  const double value = FiniteNumber(option, text, positive, "segundos");
+  const double value = OptionNumber(option, text,
+                                    positive ? kPositiveSeconds : AnyNumber("un numero de segundos"));
   const double ticks = value * kTicksPerSecond;
   if (std::fabs(ticks - std::round(ticks)) > 1e-6 * std::max(1.0, std::fabs(ticks)) ||
       value < 0.0 || value > 999.9999) {
@@ -67,12 +68,17 @@ ScreenOptions ReadOptions(const CommandLine& c) {
   ScreenOptions o;
   o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   auto value = [&](const char* option) { return *c.Value(option); };
-  if (c.Has("--tolerance")) o.search.tolerance = FiniteNumber("--tolerance", value("--tolerance"), true, "segundos");
-  if (c.Has("--threshold")) {
-    o.search.threshold_degrees = FiniteNumber("--threshold", value("--threshold"), true, "grados");
+  if (c.Has("--tolerance")) {
+    o.search.tolerance = OptionNumber("--tolerance", value("--tolerance"), kPositiveSeconds);
   }
-  if (c.Has("--target")) o.target = FiniteNumber("--target", value("--target"), true, "segundos");
-  if (c.Has("--jobs")) o.jobs = WholeNumber("--jobs", value("--jobs"), 1);
+  if (c.Has("--threshold")) {
+    o.search.threshold_degrees = OptionNumber("--threshold", value("--threshold"), kPositiveDegrees);
+  }
+  if (c.Has("--target")) o.target = OptionNumber("--target", value("--target"), kPositiveSeconds);
+  if (c.Has("--jobs")) {
+    o.jobs = static_cast<int>(OptionNumber(
+        "--jobs", value("--jobs"), WholeNumber("un entero de al menos 1", 1, std::numeric_limits<int>::max())));
+  }
   if (c.Has("--fault-time")) o.fault_time = CaseTime("--fault-time", value("--fault-time"), false);
   if (c.Has("--end")) o.end = CaseTime("--end", value("--end"), true);
   if (c.Has("--step")) o.step = CaseTime("--step", value("--step"), true);
@@ -161,8 +167,7 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
                  const std::string& case_file_name) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
-  std::mutex progress_mutex;
-  const bool progress = ::isatty(STDERR_FILENO) == 1;
+  ProgressLine progress;
   const std::size_t total = summary.outcomes.size();
   auto work = [&]() {
     for (;;) {
@@ -184,10 +189,8 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
         outcome.error = PrintableText(failure.what());
       }
       const std::size_t finished = ++done;
-      if (progress) {
-        std::lock_guard<std::mutex> lock(progress_mutex);
-        std::fprintf(stderr, "\r contingencia %zu de %zu ", finished, total);
-        std::fflush(stderr);
+      if (progress.enabled()) {
+        progress.Show("contingencia " + std::to_string(finished) + " de " + std::to_string(total));
       }
     }
   };
@@ -196,10 +199,67 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();
-  if (progress) {
-    std::fprintf(stderr, "\r%60s\r", "");
-    std::fflush(stderr);
+  progress.Clear();
+}
+
+// The case file read whole and outlined; its two title lines go to the
+// summary and its identity to read.
+CaseOutline ReadScreenedCase(const FileNames& names, ScreenSummary& summary,
+                             std::vector<FileIdentity>& read) {
+  const std::string text = ReadCaseText(OpenedName(names.case_file));
+  read.push_back(IdentityOfFile(OpenedName(names.case_file), "the case file"));
+  const std::string case_file_name(names.case_file.view());
+  CaseOutline outline = OutlineCase(ReadStudiedCase(text, case_file_name), case_file_name);
+  const std::size_t first_end = text.find('\n');
+  summary.titles[0] = text.substr(0, first_end);
+  if (first_end != std::string::npos) {
+    summary.titles[1] = text.substr(first_end + 1, text.find('\n', first_end + 1) - first_end - 1);
   }
+  return outline;
+}
+
+// A --tolerance wider than the range of every contingency's durations.
+void CheckTolerance(double tolerance, const ScreenTimes& times) {
+  const double width = ContingencyRangeWidth(times);
+  if (tolerance > width) {
+    throw UsageError("la tolerancia de --tolerance (" + ShowNumber(tolerance) +
+                     " s) es mayor que el rango de duraciones de la falla (" +
+                     ShowNumber(width) + " s)");
+  }
+}
+
+// The contingencies of --list (its identity to read), else the automatic
+// list of the case.
+std::vector<Contingency> ChosenContingencies(const CaseOutline& outline, const ScreenOptions& o,
+                                             std::vector<FileIdentity>& read) {
+  std::vector<Contingency> list;
+  if (!o.list_file.empty()) {
+    list = ReadContingencyList(outline, ReadWholeFile(o.list_file), o.list_file);
+    read.push_back(IdentityOfFile(o.list_file, "the contingency list"));
+  } else {
+    list = ListContingencies(outline, o.choice);
+  }
+  if (list.empty()) throw UsageError("no hay contingencias que cribar");
+  return list;
+}
+
+// Writes CASE_screen.csv and CASE_screen.html, each replaced whole on its
+// own: a file that cannot be written is named and the other is still tried.
+// False when one failed.
+bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read) {
+  const std::pair<std::string, std::string> files[] = {
+      {summary.case_name + "_screen.csv", ScreenCsv(summary)},
+      {summary.case_name + "_screen.html", ScreenHtml(summary)},
+  };
+  bool written = true;
+  for (const auto& [file_name, text] : files) {
+    const ExitStatus status = RunToExitStatus("screen", [&] {
+      ReplaceWholeFile(file_name, text, read);
+      return kExitNormal;
+    });
+    written = written && status == kExitNormal;
+  }
+  return written;
 }
 
 }  // namespace
@@ -221,107 +281,47 @@ const char* const kScreenUsage =
     "  energia transitoria (columna ENERGIA)\n";
 
 ExitStatus RunScreen(int argc, char** argv) {
-  CommandLine command;
-  ScreenOptions options;
-  try {
-    command = ReadSearchCommand(argc, argv, kScreenOptions);
-    options = ReadOptions(command);
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "kirvo screen: %s (vea kirvo screen --help)\n", error.what());
-    return kExitUsage;
-  }
-  if (command.help) {
-    std::fputs(kScreenUsage, stdout);
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
-  }
-  CaseLocation location;
-  if (const ExitStatus entered = EnterCase("screen", command.case_name, location);
-      entered != kExitNormal) {
-    return entered;
-  }
-  const FileNames names = FormFileNames(CaseName(location.name));
-  const std::string case_name = std::string(CaseName(location.name).trimmed());
-  ScreenSummary summary;
-  summary.case_name = case_name;
-  summary.threshold_degrees = options.search.threshold_degrees;
-  summary.tolerance = options.search.tolerance;
-  summary.target = options.target;
-  summary.scanned = options.search.scan;
-  CaseOutline outline;
-  // The files read, which neither output may be.
-  std::vector<FileIdentity> read;
-  try {
-    const std::string text = ReadCaseText(OpenedName(names.case_file));
-    read.push_back(IdentityOfFile(OpenedName(names.case_file), "the case file"));
-    const std::string case_file_name(names.case_file.view());
-    outline = OutlineCase(ReadStudiedCase(text, case_file_name), case_file_name);
-    std::size_t first_end = text.find('\n');
-    summary.titles[0] = text.substr(0, first_end);
-    if (first_end != std::string::npos) {
-      summary.titles[1] = text.substr(first_end + 1, text.find('\n', first_end + 1) - first_end - 1);
+  return RunToExitStatus("screen", [&] {
+    const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);
+    const ScreenOptions options = ReadOptions(command);
+    if (command.help) {
+      std::fputs(kScreenUsage, stdout);
+      return FinishOutput();
     }
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  } catch (const StudyStopped& refused) {
-    std::fprintf(stderr, "kirvo screen: %s\n", PrintableText(refused.reason).c_str());
-    return kExitRefused;
-  }
-  std::vector<Contingency> list;
-  try {
+    const CaseLocation location = EnteredCase(command.case_name);
+    const FileNames names = FormFileNames(CaseName(location.name));
+    ScreenSummary summary;
+    summary.case_name = std::string(CaseName(location.name).trimmed());
+    summary.threshold_degrees = options.search.threshold_degrees;
+    summary.tolerance = options.search.tolerance;
+    summary.target = options.target;
+    summary.scanned = options.search.scan;
+    // The files read, which neither output may be.
+    std::vector<FileIdentity> read;
+    const CaseOutline outline = ReadScreenedCase(names, summary, read);
     summary.times = TimesOf(outline, options, summary.notes);
-    if (command.Has("--tolerance")) {
-      const double width = ContingencyRangeWidth(summary.times);
-      if (options.search.tolerance > width) {
-        throw UsageError("la tolerancia de --tolerance (" + ShowNumber(options.search.tolerance) +
-                         " s) es mayor que el rango de duraciones de la falla (" +
-                         ShowNumber(width) + " s)");
-      }
+    if (command.Has("--tolerance")) CheckTolerance(options.search.tolerance, summary.times);
+    for (const Contingency& c : ChosenContingencies(outline, options, read)) {
+      summary.outcomes.push_back({c, std::nullopt, std::nullopt, {}});
     }
-    if (!options.list_file.empty()) {
-      list = ReadContingencyList(outline, ReadWholeFile(options.list_file), options.list_file);
-      read.push_back(IdentityOfFile(options.list_file, "the contingency list"));
-    } else {
-      list = ListContingencies(outline, options.choice);
-    }
-    if (list.empty()) throw UsageError("no hay contingencias que cribar");
-  } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "kirvo screen: %s\n", PrintableText(error.what()).c_str());
-    return kExitUsage;
-  }
-  for (const Contingency& c : list) summary.outcomes.push_back({c, std::nullopt, std::nullopt, {}});
-  RunSearches(summary, outline, options, std::string(names.case_file.view()));
+    RunSearches(summary, outline, options, std::string(names.case_file.view()));
 
-  ExitStatus status = kExitNormal;
-  for (const ScreenOutcome& o : summary.outcomes) {
-    if (!o.result && !o.contingency.isolates) status = kExitRefused;
-  }
-  // Each file is tried, and each one that fails is named.
-  const std::pair<std::string, std::string> files[] = {
-      {case_name + "_screen.csv", ScreenCsv(summary)},
-      {case_name + "_screen.html", ScreenHtml(summary)},
-  };
-  for (const auto& [file_name, text] : files) {
-    try {
-      WriteWholeFile(file_name, text, read);
-    } catch (const IoFailure& failure) {
-      PrintDiagnostic(failure);
-      status = kExitIoFailure;
+    ExitStatus status = kExitNormal;
+    for (const ScreenOutcome& o : summary.outcomes) {
+      if (!o.result && !o.contingency.isolates) status = kExitRefused;
     }
-  }
-  if (options.json) {
-    std::printf("%s\n", ScreenJson(summary).c_str());
-  } else {
-    PrintScreenTable(stdout, summary);
-    std::printf(" archivos: %s, %s\n",
-                InCaseFolder(location.folder, case_name + "_screen.csv").c_str(),
-                InCaseFolder(location.folder, case_name + "_screen.html").c_str());
-  }
-  if (!FinishStandardOutput()) status = kExitIoFailure;
-  return status;
+    if (!WriteScreenFiles(summary, read)) status = kExitIoFailure;
+    if (options.json) {
+      std::printf("%s\n", ScreenJson(summary).c_str());
+    } else {
+      PrintScreenTable(stdout, summary);
+      std::printf(" archivos: %s, %s\n",
+                  InCaseFolder(location.folder, summary.case_name + "_screen.csv").c_str(),
+                  InCaseFolder(location.folder, summary.case_name + "_screen.html").c_str());
+    }
+    if (FinishOutput() != kExitNormal) status = kExitIoFailure;
+    return status;
+  });
 }
 
 }  // namespace kirvo

@@ -6,7 +6,8 @@
 //
 // Exit status: 0 when every search finished, whatever the verdicts (a
 // contingency whose split network cannot be solved is listed as such);
-// 1 on an input/output failure; 2 when the case itself is refused or a
+// 1 on an input/output failure (among them a contingency list naming a bus
+// or a link the case does not have); 2 when the case itself is refused or a
 // search failed; 3 for a bad command line.
 #ifndef KIRVO_DRIVER_SCREEN_COMMAND_H_
 #define KIRVO_DRIVER_SCREEN_COMMAND_H_

@@ -273,10 +273,11 @@ std::string ScreenJson(const ScreenSummary& s) {
   return json + "]";
 }
 
-std::string ScreenHtml(const ScreenSummary& s) {
-  const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
-  // The bars: one per contingency, the critical duration to scale, the
-  // target as a dashed line.
+namespace {
+
+// The bar chart of the page: one bar per contingency in rank order, the
+// critical duration to scale, the target as a dashed line.
+std::string DurationBars(const ScreenSummary& s, const std::vector<std::size_t>& order) {
   double longest = s.target;
   for (const ScreenOutcome& o : s.outcomes) {
     if (o.result && o.result->stable) longest = std::max(longest, o.result->stable->duration.duration);
@@ -323,7 +324,39 @@ std::string ScreenHtml(const ScreenSummary& s) {
                 ShowNumber(longest, 3).c_str());
   svg += buffer;
   svg += "</svg>\n";
+  return svg;
+}
 
+// The table of the page, in rank order.
+std::string ContingencyTable(const ScreenSummary& s, const std::vector<std::size_t>& order) {
+  std::string out;
+  out += "<table id=\"contingencias\">\n<thead><tr><th>N</th><th>Barra</th><th>Enlaces "
+         "abiertos</th><th>Duracion critica (s)</th><th>Intervalo (s)</th><th>Estimacion por "
+         "energia (s)</th><th>Separacion (grados)</th><th>Entre</th><th>Nota</th></tr>"
+         "</thead>\n<tbody>\n";
+  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+    const ScreenOutcome& o = s.outcomes[order[rank]];
+    const bool shorter = o.result && RankValue(o) < s.target;
+    std::string separation, between;
+    UnstableSeparation(o, " - ", separation, between);
+    out += std::string("<tr") + (shorter ? " class=\"corto\"" : "") + "><td class=\"num\">" +
+           std::to_string(rank + 1) + "</td><td>" +
+           XmlEscape(std::string(o.contingency.fault_bus.trimmed())) + "</td><td>" +
+           XmlEscape(OpenedLabel(o.contingency)) + "</td><td class=\"num critica\">" +
+           XmlEscape(CriticalText(o)) + "</td><td class=\"num\">" + XmlEscape(BracketText(o)) +
+           "</td><td class=\"num energia\">" + XmlEscape(EnergyText(o)) +
+           "</td><td class=\"num\">" + separation + "</td><td>" + XmlEscape(between) +
+           "</td><td>" + XmlEscape(OutcomeNote(o)) + "</td></tr>\n";
+  }
+  out += "</tbody>\n</table>\n";
+  return out;
+}
+
+}  // namespace
+
+std::string ScreenHtml(const ScreenSummary& s) {
+  const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
+  const std::string svg = DurationBars(s, order);
   std::string out;
   out += "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
@@ -348,25 +381,8 @@ std::string ScreenHtml(const ScreenSummary& s) {
   out += "<figure id=\"figura-duraciones\">\n" + svg +
          "<figcaption>Duracion critica de la falla por contingencia (en rojo, menor que el "
          "objetivo)</figcaption>\n</figure>\n";
-  out += "<table id=\"contingencias\">\n<thead><tr><th>N</th><th>Barra</th><th>Enlaces "
-         "abiertos</th><th>Duracion critica (s)</th><th>Intervalo (s)</th><th>Estimacion por "
-         "energia (s)</th><th>Separacion (grados)</th><th>Entre</th><th>Nota</th></tr>"
-         "</thead>\n<tbody>\n";
-  for (std::size_t rank = 0; rank < order.size(); ++rank) {
-    const ScreenOutcome& o = s.outcomes[order[rank]];
-    const bool shorter = o.result && RankValue(o) < s.target;
-    std::string separation, between;
-    UnstableSeparation(o, " - ", separation, between);
-    out += std::string("<tr") + (shorter ? " class=\"corto\"" : "") + "><td class=\"num\">" +
-           std::to_string(rank + 1) + "</td><td>" +
-           XmlEscape(std::string(o.contingency.fault_bus.trimmed())) + "</td><td>" +
-           XmlEscape(OpenedLabel(o.contingency)) + "</td><td class=\"num critica\">" +
-           XmlEscape(CriticalText(o)) + "</td><td class=\"num\">" + XmlEscape(BracketText(o)) +
-           "</td><td class=\"num energia\">" + XmlEscape(EnergyText(o)) +
-           "</td><td class=\"num\">" + separation + "</td><td>" + XmlEscape(between) +
-           "</td><td>" + XmlEscape(OutcomeNote(o)) + "</td></tr>\n";
-  }
-  out += "</tbody>\n</table>\n</body>\n</html>\n";
+  out += ContingencyTable(s, order);
+  out += "</body>\n</html>\n";
   return out;
 }
 

@@ -1,7 +1,5 @@
 #include "driver/search_options.h"
 
-#include <charconv>
-#include <cmath>
 #include <string_view>
 
 namespace kirvo {
@@ -19,31 +17,6 @@ CommandLine ReadSearchCommand(int argc, char** argv, std::span<const OptionSpec>
     }
   }
   return line;
-}
-
-double FiniteNumber(const std::string& option, const std::string& text, bool positive,
-                    const std::string& unit) {
-  double value = 0.0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool number = ec == std::errc() && end == text.data() + text.size();
-  if (!number || (positive && !(value > 0.0))) {
-    throw UsageError(option + " necesita un numero " + (positive ? "positivo " : "") + "de " +
-                     unit + ", no '" + text + "'");
-  }
-  if (!std::isfinite(value)) {
-    throw UsageError(option + " necesita un numero finito de " + unit + ", no '" + text + "'");
-  }
-  return value;
-}
-
-int WholeNumber(const std::string& option, const std::string& text, int minimum) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < minimum) {
-    throw UsageError(option + " necesita un entero de al menos " +
-                     std::to_string(minimum) + ", no '" + text + "'");
-  }
-  return value;
 }
 
 std::vector<std::string> NameList(const std::string& option, const std::string& text) {

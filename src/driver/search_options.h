@@ -1,33 +1,25 @@
 // The command line of the clearing-time front ends (cct and screen), read
 // by the front ends' one reader (cli/command_line.h), and the values of
-// their options.  Every fault is a UsageError whose message (in Spanish)
-// names the option or the word; the front ends exit with status 3.
+// their options.  Every fault is a UsageError (study/exit_status.h) whose
+// message, in Spanish, names the option or the word.
 #ifndef KIRVO_DRIVER_SEARCH_OPTIONS_H_
 #define KIRVO_DRIVER_SEARCH_OPTIONS_H_
 
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // argv[2 ..] read with the options; an empty value is refused too.
 CommandLine ReadSearchCommand(int argc, char** argv, std::span<const OptionSpec> options);
 
-// The value of a numeric option: finite, and positive when asked; unit
-// ("segundos", "grados") names what it measures in the error.
-double FiniteNumber(const std::string& option, const std::string& text, bool positive,
-                    const std::string& unit);
-
-// A whole number of at least minimum.
-int WholeNumber(const std::string& option, const std::string& text, int minimum);
+// The numbers of their options (cli/command_line.h).
+inline constexpr NumberRule kPositiveSeconds = PositiveNumber("un numero positivo de segundos");
+inline constexpr NumberRule kPositiveDegrees = PositiveNumber("un numero positivo de grados");
 
 // A comma-separated list without empty items.
 std::vector<std::string> NameList(const std::string& option, const std::string& text);

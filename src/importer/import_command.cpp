@@ -1,16 +1,11 @@
 #include "importer/import_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -28,6 +23,7 @@
 #include "recordio/io_failure.h"
 #include "recordio/printable_text.h"
 #include "recordio/standard_output.h"
+#include "recordio/whole_file.h"
 #include "study/case_files.h"
 #include "study/case_name_check.h"
 
@@ -41,19 +37,8 @@ constexpr OptionSpec kImportOptions[] = {
     {"--frequency", true}, {"--enforce-q-limits", false},
 };
 
-bool ParseNumber(std::string_view text, double& value) {
-  std::string s(text);
-  char* end = nullptr;
-  value = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(value);
-}
-
-bool ParseBus(std::string_view text, long& value) {
-  double d = 0;
-  if (!ParseNumber(text, d) || d != std::floor(d) || d < 1 || d > 1e15) return false;
-  value = static_cast<long>(d);
-  return true;
-}
+// The MATPOWER bus numbers of --fault and --open.
+constexpr NumberRule kBusNumber = WholeNumber("un numero de barra MATPOWER", 1, 1e15);
 
 // The largest input read.  The MATPOWER files of systems the study can hold
 // are a few kilobytes; the bound keeps a huge file from taking the memory.
@@ -64,95 +49,35 @@ constexpr std::size_t kMaxInputBytes = std::size_t{16} << 20;
 // its role, so that the case file written is never one of the inputs.
 std::string ReadInput(const std::string& path, const char* role, std::vector<FileIdentity>& read) {
   FileIdentity identity;
-  int fd = -1;
+  std::string text;
   try {
-    fd = OpenCaseForReading(path, path, &identity);
+    text = ReadWholeFile(path, kMaxInputBytes, &identity, path);
   } catch (const IoFailure& failure) {
+    if (failure.reason() == kFileTooLarge) {
+      throw ImportError(kExitIoFailure, path + ": el archivo tiene mas de " +
+                                            std::to_string(kMaxInputBytes) + " bytes");
+    }
+    if (failure.reason() == "Cannot read file") {
+      throw ImportError(kExitIoFailure, path + ": error de lectura");
+    }
     throw ImportError(kExitIoFailure, path + ": no se puede abrir (" + failure.detail() + ")");
   }
   identity.role = role;
   read.push_back(identity);
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      throw ImportError(kExitIoFailure, path + ": error de lectura");
-    }
-    if (text.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
-      ::close(fd);
-      throw ImportError(kExitIoFailure, path + ": el archivo tiene mas de " +
-                                            std::to_string(kMaxInputBytes) + " bytes");
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
   return text;
 }
 
-// Writes all of text to fd; false when a write fails.
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes text to path through a temporary file of its own in the same
-// folder, renamed into place, so that a failed import leaves the old case
-// whole.  path is refused when it is a FIFO, a socket or one of the inputs;
-// a device (/dev/null) is written directly.
+// Writes text to path, replaced whole (recordio/whole_file.h), so that a
+// failed import leaves the old case whole.  path is refused when it is a
+// FIFO, a socket or one of the inputs; a device (/dev/null) is written
+// directly.
 void WriteCaseFile(const std::string& path, const std::string& text,
                    std::span<const FileIdentity> read) {
-  if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
-    throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + fault + ")");
+  try {
+    ReplaceWholeFile(path, text, read, path);
+  } catch (const IoFailure& failure) {
+    throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + failure.detail() + ")");
   }
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
-    int fd = -1;
-    try {
-      fd = OpenOutputForWriting(path, path, read);
-    } catch (const IoFailure& failure) {
-      throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + failure.detail() + ")");
-    }
-    const bool written = WriteAll(fd, text);
-    const int error = errno;
-    if (::close(fd) != 0 || !written) {
-      throw ImportError(kExitIoFailure,
-                        path + ": no se puede escribir (" + std::strerror(written ? errno : error) + ")");
-    }
-    return;
-  }
-  // mkstemp never opens a file that is already there (a FIFO would block).
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw ImportError(kExitIoFailure, temporary + ": no se puede crear");
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  const bool written = WriteAll(fd, text);
-  const int error = written ? 0 : errno;
-  const bool closed = ::close(fd) == 0;
-  const int close_error = closed ? 0 : errno;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int why = !written ? error : !closed ? close_error : errno;
-    std::remove(temporary.c_str());
-    throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + std::strerror(why) + ")");
-  }
-}
-
-ExitStatus UsageError(const std::string& what) {
-  std::fprintf(stderr, "kirvo import: %s\n%s", what.c_str(), kImportUsage);
-  return kExitUsage;
 }
 
 // The event section asked for, checked against the case: the fault's bus
@@ -166,17 +91,15 @@ EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
   if (o.fault_bus != 0) {
     events.fault_bus = FindImportedBus(c, o.fault_bus);
     if (events.fault_bus < 0) {
-      throw ImportError(kExitUsage, "--fault " + std::to_string(o.fault_bus) +
-                                        ": no hay barra en servicio con ese numero en " +
-                                        o.case_path);
+      throw UsageError("--fault " + std::to_string(o.fault_bus) +
+                       ": no hay barra en servicio con ese numero en " + o.case_path);
     }
   }
   const std::size_t records = 2 + (o.fault_bus != 0) + (o.clear_time >= 0) + o.opens.size();
   if (records > static_cast<std::size_t>(kMaxEventRecords)) {
-    throw ImportError(kExitRefused, std::to_string(records) +
-                                        " eventos: el estudio admite a lo sumo " +
-                                        std::to_string(kMaxEventRecords) +
-                                        " (a lo sumo 6 ramas en --open)");
+    throw StudyStopped{StudyStopped::Kind::kRefused,
+                       std::to_string(records) + " eventos: el estudio admite a lo sumo " +
+                           std::to_string(kMaxEventRecords) + " (a lo sumo 6 ramas en --open)"};
   }
 
   for (const auto& [f, t] : o.opens) {
@@ -189,13 +112,48 @@ EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
       if (same && !taken) found = static_cast<int>(k);
     }
     if (found < 0) {
-      throw ImportError(kExitUsage, "--open " + std::to_string(f) + "-" + std::to_string(t) +
-                                        ": no hay (otra) rama en servicio entre esas barras en " +
-                                        o.case_path);
+      throw UsageError("--open " + std::to_string(f) + "-" + std::to_string(t) +
+                       ": no hay (otra) rama en servicio entre esas barras en " + o.case_path);
     }
     events.open_links.push_back(found);
   }
   return events;
+}
+
+// Reads, solves and writes NAME.EST, then prints what it did.
+void Import(const ImportOptions& o, const std::string& name) {
+  std::vector<FileIdentity> read;
+  const MatpowerCase mpc =
+      ReadMatpowerCase(ReadInput(o.case_path, "the MATPOWER case", read), o.case_path);
+  MachineTable machines =
+      ReadMachineTable(ReadInput(o.machines_path, "the machine table", read), o.machines_path);
+  const ImportedCase c = BuildImportedCase(mpc, machines);
+
+  const EventPlan events = PlanEvents(o, c);
+  const Eigen::MatrixXcd network = StudyNetworkMatrix(c);
+  LoadFlowOptions flow_options;
+  flow_options.enforce_q_limits = o.enforce_q_limits;
+  const LoadFlowResult flow = SolveLoadFlow(c, network, flow_options);
+  const std::string source = std::filesystem::path(o.case_path).filename().string();
+  const ImportedDescription written =
+      DescribeImportedCase(c, flow, network, events, o.frequency, source);
+  const std::string path = CaseFileOf(name);
+  WriteCaseFile(path, WriteCaseText(written.description), read);
+
+  std::printf("kirvo import: %s\n", o.case_path.c_str());
+  std::printf("  barras %zu, maquinas %zu, enlaces %zu (%d lineas, %d transformadores)\n",
+              c.buses.size(), c.machines.size(), c.links.size(), c.lines, c.transformers);
+  for (const std::string& note : c.notes) std::printf("  %s\n", note.c_str());
+  for (int b : flow.held_at_limit) {
+    std::printf("  barra %ld: generacion reactiva fijada en su limite\n",
+                c.buses[static_cast<std::size_t>(b)].number);
+  }
+  std::printf("  flujo de carga: %d iteraciones, desbalance final %.2e pu\n", flow.iterations,
+              flow.mismatch);
+  std::printf("  cargas ajustadas al redondeo de las tensiones escritas: a lo sumo %.2e pu"
+              " (barra %ld)\n",
+              written.load_adjustment, written.adjusted_bus);
+  std::printf("  escrito %s\n", path.c_str());
 }
 
 }  // namespace
@@ -221,42 +179,39 @@ const char* const kImportUsage =
     "                       (por omision: no)\n"
     "  las opciones se escriben --opcion=valor o --opcion valor\n";
 
-std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
-  CommandLine line;
-  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
-  std::string error = ReadCommandLine(words, kImportOptions, line);
-  if (error == "falta el nombre del caso") error = "falta el archivo del caso MATPOWER";
-  if (!error.empty()) return error;
-  o.help = line.help;
-  o.case_path = line.case_name;
-  o.enforce_q_limits = line.Has("--enforce-q-limits");
-  if (const std::string* v = line.Value("--machines")) o.machines_path = *v;
-  if (const std::string* v = line.Value("-o")) o.output = *v;
+namespace {
+
+// The values of --fault and of the times, the step and the frequency.
+std::string ReadImportNumbers(const CommandLine& line, ImportOptions& o) {
   if (const std::string* v = line.Value("--fault")) {
-    if (!ParseBus(*v, o.fault_bus)) {
-      return "--fault necesita un numero de barra MATPOWER, no '" + *v + "'";
-    }
+    const std::optional<double> bus = ReadOptionNumber(*v, kBusNumber);
+    if (!bus) return BadNumber("--fault", *v, kBusNumber);
+    o.fault_bus = static_cast<long>(*bus);
   }
   const struct {
     std::string_view option;
     double* target;
-    const char* what;
+    NumberRule rule;
   } numbers[] = {
-      {"--fault-time", &o.fault_time, "un tiempo en segundos"},
-      {"--clear", &o.clear_time, "un tiempo en segundos"},
-      {"--end", &o.end_time, "un tiempo en segundos"},
-      {"--step", &o.step, "un paso positivo en segundos"},
-      {"--frequency", &o.frequency, "una frecuencia positiva en Hz"},
+      {"--fault-time", &o.fault_time, NotNegativeNumber("un tiempo en segundos")},
+      {"--clear", &o.clear_time, NotNegativeNumber("un tiempo en segundos")},
+      {"--end", &o.end_time, NotNegativeNumber("un tiempo en segundos")},
+      {"--step", &o.step, PositiveNumber("un paso positivo en segundos")},
+      {"--frequency", &o.frequency, PositiveNumber("una frecuencia positiva en Hz")},
   };
   for (const auto& n : numbers) {
     const std::string* v = line.Value(n.option);
     if (v == nullptr) continue;
-    const bool positive = n.option == "--step" || n.option == "--frequency";
-    if (!ParseNumber(*v, *n.target) || *n.target < 0 || (positive && !(*n.target > 0))) {
-      return std::string(n.option) + ": '" + *v + "' no es " + n.what;
-    }
+    const std::optional<double> value = ReadOptionNumber(*v, n.rule);
+    if (!value) return BadNumber(n.option, *v, n.rule);
+    *n.target = *value;
   }
-  // --open may be given more than once; each value is a list of F-T.
+  return {};
+}
+
+// The branches of --open, which may be given more than once; each value is
+// a list of F-T.
+std::string ReadOpenedBranches(const CommandLine& line, ImportOptions& o) {
   for (const auto& [name, value] : line.given) {
     if (name != "--open") continue;
     std::size_t start = 0;
@@ -265,17 +220,22 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
       const std::string pair =
           value.substr(start, comma == std::string::npos ? comma : comma - start);
       const std::size_t dash = pair.find('-');
-      long f = 0, t = 0;
-      if (dash == std::string::npos || !ParseBus(pair.substr(0, dash), f) ||
-          !ParseBus(pair.substr(dash + 1), t)) {
-        return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER)";
-      }
-      o.opens.emplace_back(f, t);
+      const std::optional<double> f =
+          dash == std::string::npos ? std::nullopt : ReadOptionNumber(pair.substr(0, dash), kBusNumber);
+      const std::optional<double> t =
+          dash == std::string::npos ? std::nullopt : ReadOptionNumber(pair.substr(dash + 1), kBusNumber);
+      if (!f || !t) return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER)";
+      o.opens.emplace_back(static_cast<long>(*f), static_cast<long>(*t));
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
   }
-  if (o.help) return {};
+  return {};
+}
+
+// The options taken together: what is required, the order of the times,
+// the study's step count, the case name.
+std::string CheckImportOptions(const ImportOptions& o) {
   if (o.machines_path.empty()) return "falta --machines MAQUINAS.csv";
   if (o.clear_time >= 0 && o.fault_bus == 0) return "--clear sin --fault";
   if (!o.opens.empty() && o.clear_time < 0) return "--open sin --clear";
@@ -306,6 +266,25 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
   return {};
 }
 
+}  // namespace
+
+std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kImportOptions, line);
+  if (error == "falta el nombre del caso") error = "falta el archivo del caso MATPOWER";
+  if (!error.empty()) return error;
+  o.help = line.help;
+  o.case_path = line.case_name;
+  o.enforce_q_limits = line.Has("--enforce-q-limits");
+  if (const std::string* v = line.Value("--machines")) o.machines_path = *v;
+  if (const std::string* v = line.Value("-o")) o.output = *v;
+  if (error = ReadImportNumbers(line, o); !error.empty()) return error;
+  if (error = ReadOpenedBranches(line, o); !error.empty()) return error;
+  if (o.help) return {};
+  return CheckImportOptions(o);
+}
+
 std::string DefaultCaseName(const std::string& case_path) {
   std::string stem = std::filesystem::path(case_path).stem().string();
   for (char& ch : stem) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -314,60 +293,25 @@ std::string DefaultCaseName(const std::string& case_path) {
 }
 
 ExitStatus RunImport(int argc, char** argv) {
-  ImportOptions o;
-  const std::string error = ParseImportArguments(argc, argv, o);
-  if (!error.empty()) return UsageError(error);
-  if (o.help) {
-    std::fputs(kImportUsage, stdout);
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
-  }
-  const std::string name = o.output.empty() ? DefaultCaseName(o.case_path) : o.output;
-  if (name.empty()) return UsageError("el caso no tiene nombre; use -o NAME");
-  // The case name makes the file name: refused, like the other front ends
-  // refuse it, before anything is opened.
-  if (const std::size_t at = ControlBytePosition(name); at != 0) {
-    std::fprintf(stderr, "kirvo import: %s\n", ControlByteRefusal(name, at).c_str());
-    return kExitRefused;
-  }
-  try {
-    std::vector<FileIdentity> read;
-    const MatpowerCase mpc =
-        ReadMatpowerCase(ReadInput(o.case_path, "the MATPOWER case", read), o.case_path);
-    MachineTable machines = ReadMachineTable(
-        ReadInput(o.machines_path, "the machine table", read), o.machines_path);
-    const ImportedCase c = BuildImportedCase(mpc, machines);
-
-    const EventPlan events = PlanEvents(o, c);
-    const Eigen::MatrixXcd network = StudyNetworkMatrix(c);
-    LoadFlowOptions flow_options;
-    flow_options.enforce_q_limits = o.enforce_q_limits;
-    const LoadFlowResult flow = SolveLoadFlow(c, network, flow_options);
-    const std::string source = std::filesystem::path(o.case_path).filename().string();
-    const ImportedDescription written =
-        DescribeImportedCase(c, flow, network, events, o.frequency, source);
-    const std::string path = name + ".EST";
-    WriteCaseFile(path, WriteCaseText(written.description), read);
-
-    std::printf("kirvo import: %s\n", o.case_path.c_str());
-    std::printf("  barras %zu, maquinas %zu, enlaces %zu (%d lineas, %d transformadores)\n",
-                c.buses.size(), c.machines.size(), c.links.size(), c.lines, c.transformers);
-    for (const std::string& note : c.notes) std::printf("  %s\n", note.c_str());
-    for (int b : flow.held_at_limit) {
-      std::printf("  barra %ld: generacion reactiva fijada en su limite\n",
-                  c.buses[static_cast<std::size_t>(b)].number);
+  return RunToExitStatus("import", [&] {
+    ImportOptions o;
+    if (const std::string error = ParseImportArguments(argc, argv, o); !error.empty()) {
+      throw UsageError(error);
     }
-    std::printf("  flujo de carga: %d iteraciones, desbalance final %.2e pu\n", flow.iterations,
-                flow.mismatch);
-    std::printf("  cargas ajustadas al redondeo de las tensiones escritas: a lo sumo %.2e pu"
-                " (barra %ld)\n",
-                written.load_adjustment, written.adjusted_bus);
-    std::printf("  escrito %s\n", path.c_str());
-  } catch (const ImportError& e) {
-    if (e.status == kExitUsage) return UsageError(PrintableText(e.what()));
-    std::fprintf(stderr, "kirvo import: %s\n", PrintableText(e.what()).c_str());
-    return e.status;
-  }
-  return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+    if (o.help) {
+      std::fputs(kImportUsage, stdout);
+      return FinishOutput();
+    }
+    const std::string name = o.output.empty() ? DefaultCaseName(o.case_path) : o.output;
+    if (name.empty()) throw UsageError("el caso no tiene nombre; use -o NAME");
+    // The case name makes the file name: refused, like the other front ends
+    // refuse it, before anything is opened.
+    if (const std::size_t at = ControlBytePosition(name); at != 0) {
+      throw StudyStopped{StudyStopped::Kind::kRefused, ControlByteRefusal(name, at)};
+    }
+    Import(o, name);
+    return FinishOutput();
+  });
 }
 
 }  // namespace kirvo

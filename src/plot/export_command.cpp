@@ -17,6 +17,7 @@
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 #include "recordio/standard_output.h"
+#include "recordio/whole_file.h"
 #include "study/case_files.h"
 
 namespace kirvo {
@@ -53,11 +54,6 @@ void AppendCsvName(std::string& out, const std::string& name) {
     out += c;
   }
   out += '"';
-}
-
-ExitStatus UsageError(const std::string& what) {
-  std::fprintf(stderr, "kirvo export: %s\n%s", what.c_str(), kExportUsage);
-  return kExitUsage;
 }
 
 }  // namespace
@@ -227,60 +223,36 @@ std::vector<FileIdentity> FilesRead(const FinishedRun& run, const std::string& s
   for (const ResultSeries& series : run.results.series) {
     read.push_back(IdentityOfFile(series.file_name, "a result file"));
   }
-  read.push_back(IdentityOfFile(stem + ".SAL", "the report"));
-  read.push_back(IdentityOfFile(stem + ".EST", "the case file"));
+  read.push_back(IdentityOfFile(ReportOf(stem), "the report"));
+  read.push_back(IdentityOfFile(CaseFileOf(stem), "the case file"));
   return read;
 }
 
-// Writes the table to standard output, or to a file: beside its place
-// first, so that a failure leaves the old file whole.  Neither may be one
-// of the files read (it would take the place of what was exported) nor a
-// FIFO or a socket.
+// Writes the table to standard output, or to a file: replaced whole
+// (recordio/whole_file.h), so that a failure leaves the old file whole.  It
+// may not be a file of the run (it would take the place of what was
+// exported).
 ExitStatus WriteTable(const ExportOptions& options, const std::string& stem, const RunResult& run,
                       const std::vector<FileIdentity>& read) {
-  const bool to_file = options.output != "-";
-  const std::string partial = options.output + ".parcial";
-  if (to_file) {
-    for (const std::string& path : {options.output, partial}) {
-      if (const std::string fault = OutputFileFault(path, read); !fault.empty()) {
-        throw IoFailure(FileLabel(path), 0, "Cannot write file", fault);
-      }
-    }
-  }
-  std::FILE* out = to_file ? std::fopen(partial.c_str(), "wb") : stdout;
-  if (out == nullptr) {
-    throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(errno));
-  }
-  bool ok = true;
-  int error = 0;  // of the first write that failed
-  WriteExport(stem, run, options.format, [&](std::string_view piece) {
-    if (!ok) return;
-    errno = 0;
-    ok = std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
-    if (!ok) error = errno;
-  });
-  if (!to_file) {
+  if (options.output == "-") {
+    bool ok = true;
+    int error = 0;  // of the first write that failed
+    WriteExport(stem, run, options.format, [&](std::string_view piece) {
+      if (!ok) return;
+      errno = 0;
+      ok = std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+      if (!ok) error = errno;
+    });
     // Standard output fails as every command's does.
     if (!ok) {
-      PrintDiagnostic(IoFailure(kStandardOutput, 0, "Write failed",
-                                std::strerror(error != 0 ? error : EIO)));
-      return kExitIoFailure;
+      return Ended("export", IoFailure(kStandardOutput, 0, "Write failed",
+                                       std::strerror(error != 0 ? error : EIO)));
     }
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+    return FinishOutput();
   }
-  errno = 0;
-  if (std::fclose(out) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  std::error_code rename_error;
-  if (ok) std::filesystem::rename(partial, options.output, rename_error);
-  if (!ok || rename_error) {
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    const int reason = rename_error ? rename_error.value() : (error != 0 ? error : EIO);
-    throw IoFailure(FileLabel(options.output), 0, "Cannot write file", std::strerror(reason));
-  }
+  FileReplacement out(options.output, read);
+  WriteExport(stem, run, options.format, [&](std::string_view piece) { out.Write(piece); });
+  out.Commit();
   return kExitNormal;
 }
 
@@ -289,10 +261,10 @@ ExitStatus WriteTable(const ExportOptions& options, const std::string& stem, con
 ExitStatus RunExport(int argc, char** argv) {
   ExportOptions options;
   std::string error = ParseExportArguments(argc, argv, options);
-  if (!error.empty()) return UsageError(error);
+  if (!error.empty()) return Ended("export", UsageError(error));
   if (options.help) {
     std::fputs(kExportUsage, stdout);
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+    return FinishOutput();
   }
   // The output is named from where the command was given, not from the
   // case's folder.
@@ -322,8 +294,7 @@ ExitStatus RunExport(int argc, char** argv) {
         ResultOfFiles(std::move(run.results), run.have_events ? &run.events : nullptr);
     return WriteTable(options, stem, result, read);
   } catch (const IoFailure& failure) {
-    PrintDiagnostic(failure);
-    return kExitIoFailure;
+    return Ended("export", failure);
   }
 }
 

@@ -27,11 +27,6 @@ constexpr OptionSpec kPlotOptions[] = {
     {"--force", false},
 };
 
-ExitStatus UsageError(const std::string& what) {
-  std::fprintf(stderr, "kirvo plot: %s\n%s", what.c_str(), kPlotUsage);
-  return kExitUsage;
-}
-
 }  // namespace
 
 const char* const kPlotUsage =
@@ -58,9 +53,10 @@ std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
     options.reference = *value;
   }
   if (const std::string* value = line.Value("--threshold")) {
-    if (!ReadPositiveNumber(*value, options.threshold)) {
-      return "--threshold necesita un angulo positivo en grados, no '" + *value + "'";
-    }
+    constexpr NumberRule kDegrees = PositiveNumber("un numero positivo de grados");
+    const std::optional<double> degrees = ReadOptionNumber(*value, kDegrees);
+    if (!degrees) return BadNumber("--threshold", *value, kDegrees);
+    options.threshold = *degrees;
   }
   return {};
 }
@@ -68,10 +64,10 @@ std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
 ExitStatus RunPlot(int argc, char** argv) {
   PlotOptions options;
   std::string error = ParsePlotArguments(argc, argv, options);
-  if (!error.empty()) return UsageError(error);
+  if (!error.empty()) return Ended("plot", UsageError(error));
   if (options.help) {
     std::fputs(kPlotUsage, stdout);
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+    return FinishOutput();
   }
   CaseLocation location;
   if (const ExitStatus entered = EnterCase("plot", options.case_name, location);
@@ -91,21 +87,21 @@ ExitStatus RunPlot(int argc, char** argv) {
     const CaseEvents* events = input.have_events ? &input.events : nullptr;
     std::string error = ResolveReference(
         options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
-    if (!error.empty()) return UsageError(error);
+    if (!error.empty()) throw UsageError(error);
     input.run = ResultOfFiles(input.results, events, options.threshold);
     for (const ResultSeries& series : input.results.series) {
       input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
     }
     if (input.have_events) {
-      input.read.push_back(IdentityOfFile(input.case_name + ".EST", "the case file"));
+      input.read.push_back(IdentityOfFile(CaseFileOf(input.case_name), "the case file"));
     }
     WritePlotFiles(input);
     for (const std::string& name : PlotFileNames(input.case_name)) {
       std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
     }
-    return FinishStandardOutput() ? kExitNormal : kExitIoFailure;
+    return FinishOutput();
   };
-  return RunToExitStatus(plot, RefusalAlreadyShown);
+  return RunToExitStatus("plot", plot);
 }
 
 }  // namespace kirvo

@@ -6,9 +6,10 @@
 #include <fstream>
 
 #include "cli/case_path.h"
-#include "study/exit_status.h"
 #include "plot/text_file.h"
 #include "plot/verdict.h"
+#include "study/case_files.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
 namespace {
@@ -127,7 +128,7 @@ std::string MissingResultFile(const std::string& case_stem) {
 std::vector<std::string> RunRecordProblems(const std::string& case_stem, const ResultSet& results,
                                            const CaseEvents* events) {
   std::vector<std::string> problems;
-  const std::string report = case_stem + ".SAL";
+  const std::string report = ReportOf(case_stem);
   if (!FileExists(report)) {
     problems.push_back("falta el informe " + report + ": no se sabe si la corrida termino");
   } else if (LastLine(report).rfind(kReportEndLine, 0) != 0) {
@@ -136,7 +137,7 @@ std::vector<std::string> RunRecordProblems(const std::string& case_stem, const R
   }
   if (events == nullptr) return problems;
   const ResultSeries& angles = results.of(ResultQuantity::kAngle);
-  const std::string case_file = case_stem + ".EST";
+  const std::string case_file = CaseFileOf(case_stem);
   std::vector<std::string> names;
   for (const CaseGenerator& g : events->generators) names.push_back(g.name.substr(0, 8));
   if (names != angles.machine_names) {
@@ -176,9 +177,9 @@ int LoadFinishedRun(const char* command, const std::string& folder, const std::s
   auto shown = [&](const std::string& name) { return InCaseFolder(folder, name); };
   const std::string missing = MissingResultFile(case_stem);
   if (!missing.empty()) {
-    if (!FileExists(case_stem + ".EST")) {
+    if (!FileExists(CaseFileOf(case_stem))) {
       std::fprintf(stderr, "kirvo %s: falta %s, y tampoco hay un caso %s\n", command,
-                   shown(missing).c_str(), shown(case_stem + ".EST").c_str());
+                   shown(missing).c_str(), shown(CaseFileOf(case_stem)).c_str());
     } else {
       std::fprintf(stderr,
                    "kirvo %s: falta %s: el caso %s no se ha corrido; corralo primero (kirvo %s)\n",
@@ -188,7 +189,7 @@ int LoadFinishedRun(const char* command, const std::string& folder, const std::s
     return kExitIoFailure;
   }
   run.results = ReadResultSet(case_stem);
-  const std::string case_file = case_stem + ".EST";
+  const std::string case_file = CaseFileOf(case_stem);
   std::string refused_case;
   if (FileExists(case_file)) {
     try {

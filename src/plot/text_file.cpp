@@ -13,32 +13,9 @@
 
 namespace kirvo {
 
-std::string FileLabel(const std::string& file_name) { return "file '" + file_name + "'"; }
-
 bool FileExists(const std::string& file_name) {
   // Without opening it: a FIFO would block the open.
   return ::access(file_name.c_str(), R_OK) == 0;
-}
-
-std::string ReadWholeFile(const std::string& file_name) {
-  const std::string where = FileLabel(file_name);
-  const int fd = OpenCaseForReading(file_name, where);
-  std::string text;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int error = errno;
-      ::close(fd);
-      throw IoFailure::AtLine(where, 0, "Cannot read file", std::strerror(error));
-    }
-  }
-  ::close(fd);
-  return text;
 }
 
 void WriteWholeFile(const std::string& file_name, std::string_view text,

@@ -1,11 +1,12 @@
 // Whole-file reads and writes for the plot front end.
 //
-// The result files and the case file are small; the plot command reads each
-// one whole and walks its lines as the records of a MemoryUnit
-// (recordio/unit.h).  Files are opened through recordio/file_open.h (never
-// blocking; a file read must be a regular file, a file written never a FIFO
-// or a socket).  Failures to open, read or write are IoFailure with the
-// file named as "file 'NAME'".
+// The plot command reads the result files and the case file whole
+// (recordio/whole_file.h) and walks their lines as the records of a
+// MemoryUnit (recordio/unit.h); it writes its page and charts in place,
+// each file held locked while it is written.  Files are opened through
+// recordio/file_open.h (never blocking; a file read must be a regular file,
+// a file written never a FIFO or a socket).  Failures to open, read or
+// write are IoFailure with the file named as "file 'NAME'".
 #ifndef KIRVO_PLOT_TEXT_FILE_H_
 #define KIRVO_PLOT_TEXT_FILE_H_
 
@@ -14,21 +15,13 @@
 #include <string_view>
 
 #include "recordio/file_open.h"
+#include "recordio/io_failure.h"  // FileLabel
+#include "recordio/whole_file.h"  // ReadWholeFile, kWriteLockSeconds
 
 namespace kirvo {
 
-// "file 'NAME'": how the failures of a text file name it.
-std::string FileLabel(const std::string& file_name);
-
 // True when file_name can be opened for reading.
 bool FileExists(const std::string& file_name);
-
-// The whole content of file_name; IoFailure when it cannot be opened or read.
-std::string ReadWholeFile(const std::string& file_name);
-
-// How long a file written whole waits for another command that is writing
-// it.
-inline constexpr double kWriteLockSeconds = 3.0;
 
 // Replaces file_name's content with text, holding the file locked while it
 // writes; IoFailure when it cannot be written, when it is one of the files

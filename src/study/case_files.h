@@ -41,6 +41,16 @@ std::string OpenedName(const FixedText<N>& padded) {
   return std::string(padded.trimmed());
 }
 
+// The case file and the report of the case named name, as opened
+// ("NUEVEBAR.EST", "NUEVEBAR.SAL"), for the front ends that hold the name
+// as a string.
+inline std::string CaseFileOf(std::string_view name) {
+  return OpenedName(FormFileNames(CaseName(name)).case_file);
+}
+inline std::string ReportOf(std::string_view name) {
+  return OpenedName(FormFileNames(CaseName(name)).report);
+}
+
 }  // namespace kirvo
 
 #endif  // KIRVO_STUDY_CASE_FILES_H_

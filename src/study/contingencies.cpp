@@ -5,6 +5,8 @@
 
 #include "casedata/case_layout.h"
 #include "casedata/case_writer.h"
+#include "recordio/io_failure.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
 namespace {
@@ -102,7 +104,7 @@ bool SplitsNetwork(const CaseOutline& o, const std::vector<std::pair<Name, Name>
 std::vector<Contingency> ListContingencies(const CaseOutline& o, const ContingencyChoice& choice) {
   for (const Name& bus : choice.buses) {
     if (!IsBus(o, bus)) {
-      throw std::invalid_argument("el caso no tiene la barra " + Trimmed(bus));
+      throw UsageError("el caso no tiene la barra " + Trimmed(bus));
     }
   }
   const std::vector<Name>& buses = choice.buses.empty() ? o.buses : choice.buses;
@@ -145,8 +147,7 @@ std::vector<Contingency> ReadContingencyList(const CaseOutline& o, const std::st
     std::string word;
     if (!(words >> word) || word[0] == '#') continue;
     auto fail = [&](const std::string& why) {
-      throw std::invalid_argument("lista de contingencias '" + file_name + "', linea " +
-                                  std::to_string(number) + ": " + why);
+      throw IoFailure::AtLine(FileLabel(file_name), number, why);
     };
     Contingency c;
     if (word.size() > 8 || !IsBus(o, AsName(word))) fail("el caso no tiene la barra " + word);

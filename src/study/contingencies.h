@@ -67,14 +67,15 @@ struct ContingencyChoice {
   bool no_open = true;      // include the fault cleared without opening
 };
 
-// Throws std::invalid_argument naming a bus the case does not have.
+// Throws UsageError naming a bus of the choice (of the command line) that
+// the case does not have.
 std::vector<Contingency> ListContingencies(const CaseOutline& outline,
                                            const ContingencyChoice& choice);
 
 // The contingencies of a list file: one per line, the fault bus then the
 // links to open, each FROM-TO, separated by blanks; blank lines and lines
-// starting with '#' are skipped.  Throws std::invalid_argument naming the
-// file, the line and the bus or link it does not know.
+// starting with '#' are skipped.  A line naming a bus or a link the case
+// does not have is an input failure (IoFailure) at that line of the file.
 std::vector<Contingency> ReadContingencyList(const CaseOutline& outline, const std::string& text,
                                              const std::string& file_name);
 

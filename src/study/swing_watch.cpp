@@ -1,7 +1,5 @@
 #include "study/swing_watch.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -70,28 +68,21 @@ RunVerdict SeparationWatch::verdict() const {
   return v;
 }
 
-ProgressLine::ProgressLine()
-    : enabled_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {
+StepProgress::StepProgress() : start_(std::chrono::steady_clock::now()) {
   next_ = start_ + std::chrono::seconds(1);
 }
 
-void ProgressLine::AfterStep(const CaseData& data, int period, int /*step*/) {
+void StepProgress::AfterStep(const CaseData& data, int period, int /*step*/) {
   // The clock is read only every 256 steps: a step costs well under a
   // microsecond and the progress line must not slow the run.
-  if (!enabled_ || (++calls_ & 255) != 0) return;
+  if (!line_.enabled() || (++calls_ & 255) != 0) return;
   auto now = std::chrono::steady_clock::now();
   if (now < next_) return;
   next_ = now + std::chrono::milliseconds(250);
-  std::fprintf(stderr, "\r periodo %d de %d, t = %.3f s ", period, data.schedule.nestados, data.t);
-  std::fflush(stderr);
-  shown_ = true;
-}
-
-void ProgressLine::Finish() {
-  if (!shown_) return;
-  std::fprintf(stderr, "\r%60s\r", "");
-  std::fflush(stderr);
-  shown_ = false;
+  char text[96];
+  std::snprintf(text, sizeof text, "periodo %d de %d, t = %.3f s", period,
+                data.schedule.nestados, data.t);
+  line_.Show(text);
 }
 
 }  // namespace kirvo

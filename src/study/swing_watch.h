@@ -27,6 +27,7 @@
 
 #include "casedata/case_data.h"
 #include "study/run_result.h"  // kDefaultThresholdDegrees, RunVerdict
+#include "study/progress_line.h"
 #include "study/study_units.h"
 
 namespace kirvo {
@@ -77,18 +78,17 @@ class SeparationWatch : public StepObserver {
   double time_ = 0.0;
 };
 
-// Writes "\r periodo k de n, t = x.xxx s" to standard error about four
-// times a second once the run has lasted a second, only when standard error
-// is a terminal; Finish() clears the line.
-class ProgressLine : public StepObserver {
+// Shows " periodo k de n, t = x.xxx s" on the progress line
+// (study/progress_line.h) about four times a second once the run has
+// lasted a second; Finish() clears the line.
+class StepProgress : public StepObserver {
  public:
-  ProgressLine();
+  StepProgress();
   void AfterStep(const CaseData& data, int period, int step) override;
-  void Finish();
+  void Finish() { line_.Clear(); }
 
  private:
-  bool enabled_;
-  bool shown_ = false;
+  ProgressLine line_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point next_;
   long calls_ = 0;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "study/exit_status.h"
 
 namespace kirvo {
 namespace {
@@ -79,19 +82,35 @@ TEST(ReadCommandLine, HelpAnywhereNeedsNoCase) {
   }
 }
 
-TEST(OptionValues, PositiveNumbersAndCountsFromOne) {
-  double number = 7.0;
-  EXPECT_TRUE(ReadPositiveNumber("0.0005", number));
-  EXPECT_EQ(number, 0.0005);
-  for (const char* bad : {"0", "-1", "1x", "", "nan"}) {
-    number = 7.0;
-    EXPECT_FALSE(ReadPositiveNumber(bad, number)) << bad;
-    EXPECT_EQ(number, 7.0) << bad;
+// One parser for the numbers of every option: what it takes and refuses.
+TEST(OptionValues, OneParserTakesOnlyTheNumbersOfTheRule) {
+  constexpr NumberRule kPositive = PositiveNumber("un numero positivo de grados");
+  constexpr NumberRule kTime = NotNegativeNumber("un tiempo en segundos");
+  constexpr NumberRule kCount = WholeNumber("un entero de al menos 1", 1, 40);
+  struct Case {
+    const NumberRule* rule;
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {&kPositive, "0.0005", 0.0005}, {&kPositive, "1e2", 100.0},  {&kPositive, "0", {}},
+      {&kPositive, "-1", {}},         {&kPositive, "1x", {}},      {&kPositive, "", {}},
+      {&kPositive, "nan", {}},        {&kPositive, "inf", {}},     {&kPositive, "1e400", {}},
+      {&kPositive, "+1", {}},         {&kPositive, " 1", {}},      {&kPositive, "0x10", {}},
+      {&kTime, "0", 0.0},             {&kTime, "-0.1", {}},        {&kCount, "1", 1.0},
+      {&kCount, "40", 40.0},          {&kCount, "0", {}},          {&kCount, "41", {}},
+      {&kCount, "2.0", {}},           {&kCount, "2e1", {}},        {&kCount, "-2", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadOptionNumber(c.text, *c.rule), c.value) << c.text;
   }
-  std::size_t count = 9;
-  EXPECT_TRUE(ReadCountFromOne("3", count));
-  EXPECT_EQ(count, 3u);
-  for (const char* bad : {"0", "-2", "2x", ""}) EXPECT_FALSE(ReadCountFromOne(bad, count)) << bad;
+  EXPECT_EQ(OptionNumber("--threshold", "120", kPositive), 120.0);
+  try {
+    OptionNumber("--threshold", "-5", kPositive);
+    ADD_FAILURE() << "taken";
+  } catch (const UsageError& error) {
+    EXPECT_STREQ(error.what(), "--threshold necesita un numero positivo de grados, no '-5'");
+  }
 }
 
 }  // namespace

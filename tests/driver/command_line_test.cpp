@@ -26,30 +26,50 @@ TEST(FrontEndCommandLines, UsageErrorsAreStatusThreeAndNameWhatIsWrong) {
     const char* args;
     std::string first_line;
   };
+  // Every command shows its usage errors in one line, with where its help is.
   const Case cases[] = {
-      {"A B", "kirvo: un solo caso, no tambien 'B'"},
-      {"--bogus", "kirvo: opcion desconocida '--bogus'"},
+      {"A B", "kirvo: un solo caso, no tambien 'B' (vea kirvo --help)"},
+      {"--bogus", "kirvo: opcion desconocida '--bogus' (vea kirvo --help)"},
       {"cct", "kirvo cct: falta el nombre del caso (vea kirvo cct --help)"},
       {"cct UNAMAQ --tolerance", "kirvo cct: falta el valor de --tolerance (vea kirvo cct --help)"},
       {"cct UNAMAQ --threshold=0",
        "kirvo cct: --threshold necesita un numero positivo de grados, no '0' (vea kirvo cct --help)"},
       {"cct UNAMAQ --limit 3", "kirvo cct: opcion desconocida '--limit' (vea kirvo cct --help)"},
-      {"plot TRES --reference", "kirvo plot: falta el valor de --reference"},
-      {"TRES --threshold=-5", "kirvo: --threshold necesita un numero positivo de grados, no '-5'"},
-      {"TRES --strict=1", "kirvo: --strict no lleva valor"},
-      {"TRES --jsn", "kirvo: opcion desconocida '--jsn'"},
-      {"''", "kirvo: falta el nombre del caso"},
-      {"casos/", "kirvo: falta el nombre del caso en 'casos/'"},
-      {"plot casos/", "kirvo plot: falta el nombre del caso en 'casos/'"},
-      {"export 'casos/ '", "kirvo export: falta el nombre del caso en 'casos/ '"},
+      {"plot TRES --reference", "kirvo plot: falta el valor de --reference (vea kirvo plot --help)"},
+      {"TRES --threshold=-5",
+       "kirvo: --threshold necesita un numero positivo de grados, no '-5' (vea kirvo --help)"},
+      {"TRES --strict=1", "kirvo: --strict no lleva valor (vea kirvo --help)"},
+      {"TRES --jsn", "kirvo: opcion desconocida '--jsn' (vea kirvo --help)"},
+      {"''", "kirvo: falta el nombre del caso (vea kirvo --help)"},
+      {"casos/", "kirvo: falta el nombre del caso en 'casos/' (vea kirvo --help)"},
+      {"plot casos/", "kirvo plot: falta el nombre del caso en 'casos/' (vea kirvo plot --help)"},
+      {"export 'casos/ '",
+       "kirvo export: falta el nombre del caso en 'casos/ ' (vea kirvo export --help)"},
+      {"modes casos/", "kirvo modes: falta el nombre del caso en 'casos/' (vea kirvo modes --help)"},
+      {"screen UNAMAQ --jobs 0",
+       "kirvo screen: --jobs necesita un entero de al menos 1, no '0' (vea kirvo screen --help)"},
+      {"import", "kirvo import: falta el archivo del caso MATPOWER (vea kirvo import --help)"},
+      // A bad number reads alike in every command.
+      {"import a.m --machines m.csv --step 0",
+       "kirvo import: --step necesita un paso positivo en segundos, no '0' (vea kirvo import --help)"},
+      {"import a.m --machines m.csv --fault 2.5",
+       "kirvo import: --fault necesita un numero de barra MATPOWER, no '2.5' (vea kirvo import --help)"},
+      {"modes UNAMAQ --state 0",
+       "kirvo modes: --state necesita un numero de periodo (1, 2, ...), no '0' (vea kirvo modes --help)"},
+      {"screen UNAMAQ --target=inf",
+       "kirvo screen: --target necesita un numero positivo de segundos, no 'inf' (vea kirvo screen --help)"},
+      {"plot TRES --threshold 1e999",
+       "kirvo plot: --threshold necesita un numero positivo de grados, no '1e999' (vea kirvo plot --help)"},
       {"help plto",
-       "kirvo help: no hay un comando 'plto'; los comandos son: cct screen modes plot export import"},
+       "kirvo help: no hay un comando 'plto'; los comandos son: cct screen modes plot export import"
+       " (vea kirvo --help)"},
+      {"help cct plot", "kirvo help: un solo comando, no tambien 'plot' (vea kirvo --help)"},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
     ProgramResult run = RunKirvo(folder, nullptr, c.args);
     EXPECT_EQ(run.status, 3) << c.args;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_line) << c.args;
+    EXPECT_EQ(run.err, c.first_line + "\n") << c.args;
     EXPECT_EQ(run.out, "") << c.args;
   }
   EXPECT_TRUE(folder.Files().empty());

@@ -228,16 +228,23 @@ TEST(ScreenCommand, TakesTheContingenciesFromAListFile) {
     const char* list;
     const char* named;
   };
+  // A line the case cannot take is an input failure at that line.
   const Bad bad[] = {
-      {"BARRA_7 BARRA_5-BARRA_7\nNINGUNA\n", "linea 2: el caso no tiene la barra NINGUNA"},
-      {"BARRA_7 BARRA_5-BARRA_9\n", "linea 1: el caso no tiene un enlace BARRA_5-BARRA_9"},
-      {"BARRA_7 BARRA_5\n", "linea 1: el caso no tiene un enlace BARRA_5"},
+      {"BARRA_7 BARRA_5-BARRA_7\nNINGUNA\n",
+       "kirvo: file 'mala.txt', line 2\nkirvo: el caso no tiene la barra NINGUNA\n"},
+      {"BARRA_7 BARRA_5-BARRA_9\n",
+       "kirvo: file 'mala.txt', line 1\n"
+       "kirvo: el caso no tiene un enlace BARRA_5-BARRA_9 (se escribe DESDE-HASTA)\n"},
+      {"# enlaces\n\nBARRA_7 BARRA_5\n",
+       "kirvo: file 'mala.txt', line 3\n"
+       "kirvo: el caso no tiene un enlace BARRA_5 (se escribe DESDE-HASTA)\n"},
   };
   for (const Bad& b : bad) {
     WriteFile(folder / "mala.txt", b.list);
     ProgramResult refused = RunKirvo(folder, nullptr, "screen NUEVEBAR --list mala.txt");
-    EXPECT_EQ(refused.status, 3) << b.list;
-    EXPECT_TRUE(Has(refused.err, b.named)) << refused.err;
+    EXPECT_EQ(refused.status, 1) << b.list;
+    EXPECT_EQ(refused.err, b.named);
+    EXPECT_EQ(refused.out, "");
   }
   ProgramResult missing = RunKirvo(folder, nullptr, "screen NUEVEBAR --list nohay.txt");
   EXPECT_EQ(missing.status, 1);

@@ -1,6 +1,6 @@
 // Regression tests of the import fuzzer's findings: every file kept under
 // tests/data/fuzz/import is run through the fuzz case again; it must end
-// in a written case or an ImportError.
+// in a written case or one of the importer's own failures.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -334,6 +335,8 @@ TEST(ImportCommand, BadInputEndsWithItsMessageAndStatusAndWritesNoCaseFile) {
     EXPECT_EQ(r.status, k.status) << k.what << ": " << r.err;
     EXPECT_EQ(r.err.rfind("kirvo import: ", 0), 0u) << k.what << ": " << r.err;
     EXPECT_NE(r.err.find(k.message), std::string::npos) << k.what << ": " << r.err;
+    // Every way the import fails is one line.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << k.what << ": " << r.err;
     EXPECT_EQ(r.out, "") << k.what;
     EXPECT_EQ(ReadFile(folder / "OTRO.EST"), "el caso anterior\n") << k.what;
     EXPECT_EQ(folder.Files(), (std::set<std::string>{"OTRO.EST", "maq.csv", "small.m"}))
@@ -469,7 +472,8 @@ TEST(ImportCommand, NamesTheCaseAfterTheFileAndRefusesABadCommandLine) {
                                 "import case_Small.m --machines maq.csv --frobnicate"}) {
     const ProgramResult bad = RunKirvo(folder, nullptr, arguments);
     EXPECT_EQ(bad.status, 3) << arguments;
-    EXPECT_NE(bad.err.find("uso: kirvo import"), std::string::npos) << arguments;
+    EXPECT_EQ(bad.err.rfind("kirvo import: ", 0), 0u) << arguments;
+    EXPECT_EQ(bad.err.find("(vea kirvo import --help)\n"), bad.err.size() - 26) << bad.err;
   }
   const ProgramResult help = RunKirvo(folder, nullptr, "import --help");
   EXPECT_EQ(help.status, 0);

@@ -18,7 +18,7 @@ std::string ErrorOf(const std::string& text) {
   try {
     ReadMatpowerCase(text, "caso.m");
   } catch (const ImportError& e) {
-    EXPECT_EQ(e.status, kExitIoFailure);
+    EXPECT_EQ(e.form(), IoFailure::Form::kOneLine);
     return e.what();
   }
   return "";

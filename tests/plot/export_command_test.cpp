@@ -1,12 +1,17 @@
 #include "plot/export_command.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "plot_fixture.h"
@@ -150,13 +155,28 @@ TEST_F(ExportCommand, RefusesWhatPlotRefusesAndSaysWhatIsMissing) {
                          "sus periodos (con --force, el tiempo impreso en TRES_d.ADF)\n");
 }
 
+// The new table cannot be written whole (files may not grow past 512 bytes
+// while the command runs): the old file stays as it was and no temporary
+// file is left beside it.
 TEST_F(ExportCommand, AFailedWriteLeavesTheOldFileWhole) {
   plot_test::WriteFile(Path("viejo.csv"), "contenido anterior\n");
-  std::filesystem::create_directory(Path("viejo.csv.parcial"));  // where the new text would go
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 512;
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   Outcome o = Export({"TRES", "-o", "viejo.csv"});
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(o.status, kExitIoFailure);
-  EXPECT_NE(o.err.find("viejo.csv"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err, "kirvo: file '" + Path("viejo.csv").string() + "'\nkirvo: Cannot write file: " +
+                       std::strerror(EFBIG) + "\n");
   EXPECT_EQ(ReadFile(Path("viejo.csv")), "contenido anterior\n");
+  for (const auto& entry : std::filesystem::directory_iterator(Path("."))) {
+    EXPECT_EQ(entry.path().filename().string().rfind("viejo.csv.", 0), std::string::npos)
+        << entry.path();
+  }
 }
 
 // -o naming a file of the run, or a FIFO, is refused before anything is
@@ -177,17 +197,25 @@ TEST_F(ExportCommand, TheOutputIsNeverAFileOfTheRunNorAFifo) {
     SCOPED_TRACE(c.output);
     const std::string before =
         std::filesystem::is_fifo(Path(c.output)) ? "" : ReadFile(Path(c.output));
+    auto names = [&] {
+      std::set<std::string> found;
+      for (const auto& entry : std::filesystem::directory_iterator(Path("."))) {
+        found.insert(entry.path().filename().string());
+      }
+      return found;
+    };
+    const std::set<std::string> files = names();
     Outcome o = Export({"TRES", "-o", c.output});
     EXPECT_EQ(o.status, kExitIoFailure);
     EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
     if (!before.empty()) {
       EXPECT_EQ(ReadFile(Path(c.output)), before);
     }
-    EXPECT_FALSE(std::filesystem::exists(Path(std::string(c.output) + ".parcial")));
+    EXPECT_EQ(names(), files);  // no file made beside it
   }
 }
 
-TEST_F(ExportCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
+TEST_F(ExportCommand, ABadCommandLineIsStatusThreeWithWhereTheHelpIs) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "falta el nombre del caso"},
       {{"TRES", "--format", "xml"}, "--format necesita csv o json, no 'xml'"},
@@ -199,7 +227,7 @@ TEST_F(ExportCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
   for (const auto& [args, message] : cases) {
     Outcome o = Export(args);
     EXPECT_EQ(o.status, kExitUsage) << message;
-    EXPECT_EQ(o.err, "kirvo export: " + message + "\n" + kExportUsage);
+    EXPECT_EQ(o.err, "kirvo export: " + message + " (vea kirvo export --help)\n");
     EXPECT_EQ(o.out, "");
   }
   Outcome help = Export({"--help"});

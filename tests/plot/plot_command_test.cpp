@@ -117,7 +117,7 @@ TEST_F(PlotCommand, AMissingOrMalformedInputIsAnInputOutputFailure) {
             "kirvo: Bad value during floating point read: '  0.1O00'\n");
 }
 
-TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
+TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithWhereTheHelpIs) {
   struct Case {
     std::vector<std::string> args;
     std::string first_line;
@@ -133,13 +133,13 @@ TEST_F(PlotCommand, ABadCommandLineIsStatusThreeWithTheUsage) {
        "maquinas de la corrida (GEN_1, G2 NORTE, MAQ3)"},
       {{"TRES", "--reference", "4"}, "kirvo plot: --reference 4: la corrida tiene 3 maquinas"},
       {{"TRES", "--threshold", "-5"},
-       "kirvo plot: --threshold necesita un angulo positivo en grados, no '-5'"},
+       "kirvo plot: --threshold necesita un numero positivo de grados, no '-5'"},
       {{"TRES", "--force=si"}, "kirvo plot: --force no lleva valor"},
   };
   for (const Case& c : cases) {
     Outcome o = Plot(c.args);
     EXPECT_EQ(o.status, kExitUsage) << c.first_line;
-    EXPECT_EQ(o.err, c.first_line + "\n" + kPlotUsage);
+    EXPECT_EQ(o.err, c.first_line + " (vea kirvo plot --help)\n");
     EXPECT_EQ(o.out, "");
   }
   EXPECT_FALSE(std::filesystem::exists(Path("TRES.html")));

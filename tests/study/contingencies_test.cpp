@@ -3,10 +3,11 @@
 // one machine on each end bus.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
+#include "recordio/io_failure.h"
 #include "study/contingencies.h"
+#include "study/exit_status.h"
 
 namespace kirvo {
 namespace {
@@ -50,7 +51,7 @@ TEST(Contingencies, OnePerLinkAtTheBusParallelLinksOnceSplitsMarked) {
   choice.no_open = false;
   EXPECT_EQ(ListContingencies(o, choice).size(), 1u);
   choice.buses = {N("OESTE")};
-  EXPECT_THROW(ListContingencies(o, choice), std::invalid_argument);
+  EXPECT_THROW(ListContingencies(o, choice), UsageError);
 }
 
 TEST(Contingencies, AListFileNamesBusesThatHoldADash) {
@@ -65,15 +66,16 @@ TEST(Contingencies, AListFileNamesBusesThatHoldADash) {
   try {
     ReadContingencyList(o, "NORTE\nNORTE NORTE-RADIAL\n", "l.txt");
     FAIL();
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "lista de contingencias 'l.txt', linea 2: el caso no tiene un enlace "
-                           "NORTE-RADIAL (se escribe DESDE-HASTA)");
+  } catch (const IoFailure& e) {
+    EXPECT_EQ(e.Diagnostic(), "kirvo: file 'l.txt', line 2\n"
+                              "kirvo: el caso no tiene un enlace NORTE-RADIAL (se escribe "
+                              "DESDE-HASTA)\n");
   }
   EXPECT_THROW(ReadContingencyList(o, "NORTE " + std::string(7 * 12, ' ') +
                                           "NORTE-SUR-1 NORTE-SUR-1 NORTE-SUR-1 NORTE-SUR-1 "
                                           "NORTE-SUR-1 NORTE-SUR-1 NORTE-SUR-1\n",
                                        "l.txt"),
-               std::invalid_argument);  // seven openings: eleven event records
+               IoFailure);  // seven openings: eleven event records
 }
 
 TEST(Contingencies, TheCaseKeepsTheNetworkAndTakesTheEventsAsTheCaseFileHoldsThem) {
