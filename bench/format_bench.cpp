@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/file_units.h"
+#include "frontend/file_units.h"
 #include "recordio/io_failure.h"
 #include "recordio/record_format.h"
 

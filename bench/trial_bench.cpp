@@ -24,8 +24,8 @@
 
 #include "casedata/case_data.h"
 #include "study/run_study.h"
-#include "study/study_units.h"
 #include "study/swing_watch.h"
+#include "units/study_units.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "recordio/io_failure.h"
 #include "recordio/unit.h"
 #include "study/run_study.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo::fuzz {
 

@@ -8,14 +8,17 @@ import pathlib
 import re
 import sys
 
-# Bottom up.  The units of a study run (study/study_units.h) sit below every
-# subsystem that reads or writes through them; the rest of study/ sits above
-# the events; the small-signal analysis (modes/), which runs studies, above
-# it; the energy-function estimate (energy/) on the modes' machines; the
-# command-line reader and the front ends on top.
+# Bottom up.  The units of a study run (units/) sit below every subsystem
+# that reads or writes through them; the case model and the exact engine's
+# case record (casedata/), the engine's stages (network/, simulation/,
+# events/), the study core (study/); the small-signal analysis (modes/),
+# which runs studies, above it; the energy-function estimate (energy/) on
+# the modes' machines; the command-line reader and the exit statuses
+# (cli/), the text files the front ends share (textio/), the front ends'
+# libraries (plot/, importer/) and the front ends on top (frontend/).
 LAYERS = [
     ["recordio"],
-    ["study/study_units", "study/result_layout", "study/helper_threads"],
+    ["units"],
     ["casedata"],
     ["network"],
     ["simulation"],
@@ -24,8 +27,9 @@ LAYERS = [
     ["modes"],
     ["energy"],
     ["cli"],
+    ["textio"],
     ["plot", "importer"],
-    ["driver"],
+    ["frontend"],
 ]
 
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "casedata/case_description.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

@@ -22,7 +22,7 @@
 #include <functional>
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

@@ -37,7 +37,7 @@
 #include <string_view>
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

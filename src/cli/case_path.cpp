@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/case_name_check.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
 #include "study/case_files.h"
-#include "study/case_name_check.h"
 
 namespace kirvo {
 

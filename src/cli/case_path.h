@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "study/exit_status.h"
+#include "cli/exit_status.h"
 
 namespace kirvo {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "study/exit_status.h"
+#include "cli/exit_status.h"
 
 namespace kirvo {
 namespace {

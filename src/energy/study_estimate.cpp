@@ -7,7 +7,7 @@
 #include "modes/study_state.h"
 #include "study/case_run.h"
 #include "study/run_study.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 namespace {

@@ -27,7 +27,7 @@
 
 #include "casedata/case_data.h"
 #include "casedata/step_count.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

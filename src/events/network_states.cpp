@@ -173,23 +173,4 @@ void RecloseLink(CaseData& data, const StudyUnits& units, int k) {
   PrintCompleteMatrixRows(*units.report, data, data.ywork);
 }
 
-void RunPeriods(CaseData& data, const StudyUnits& units) {
-  ResultFormats texts;
-  BuildResultFormats(texts, data.ng);
-  ResultRowFormats formats = CompileResultRowFormats(texts);
-  SampleWriters writers(units, *formats.report_data, *formats.file_data, data.ng);
-  formats.writers = &writers;
-  for (int k = 1; k <= data.schedule.nestados; ++k) {
-    StartSampleSchedule(data.schedule, k);
-    switch (KindOfEvent(data.schedule.evento[k])) {
-      case PeriodKind::kNormal: EnterNormalConfiguration(data, units, k); break;
-      case PeriodKind::kFault: ApplyThreePhaseFault(data, units, k); break;
-      case PeriodKind::kExtinction: ExtinguishFault(data, units, k); break;
-      case PeriodKind::kOpening: OpenLink(data, units, k); break;
-      case PeriodKind::kReclosing: RecloseLink(data, units, k); break;
-    }
-    PeriodTail(data, units, k, texts, formats);
-  }
-}
-
 }  // namespace kirvo

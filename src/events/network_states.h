@@ -24,7 +24,9 @@
 //   RE  recloses the last open link of those names, adding the same four
 //       terms back; no open link of those names aborts the run.
 //
-// Every period then runs on Ywork := Ystate.  A period whose AXIT is below 1
+// The time loop (study/run_study.h: RunPeriods) runs each period as: start
+// of its sample schedule, the block of its event, PeriodTail.  Every period
+// runs on Ywork := Ystate.  A period whose AXIT is below 1
 // (or not a number) stops after its printout: no reduction, no integration,
 // the clock does not move, but its change stays in Ystate.
 //
@@ -36,13 +38,9 @@
 
 #include "casedata/case_data.h"
 #include "simulation/result_files.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
-
-// Runs periods 1 .. NESTADOS in order, each one as: start of its sample
-// schedule, the block of its event, PeriodTail.
-void RunPeriods(CaseData& data, const StudyUnits& units);
 
 // The five period blocks: banner, network change (Ystate, then Ywork loaded
 // from it) and printout.

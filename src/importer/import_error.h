@@ -11,9 +11,9 @@
 
 #include <string>
 
+#include "cli/exit_status.h"
 #include "recordio/io_failure.h"
-#include "study/exit_status.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "casedata/case_data.h"
 #include "recordio/unit.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

@@ -5,7 +5,7 @@
 #define KIRVO_NETWORK_NETWORK_SECTIONS_H_
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

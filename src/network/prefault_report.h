@@ -7,7 +7,7 @@
 #define KIRVO_NETWORK_PREFAULT_REPORT_H_
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

@@ -7,8 +7,8 @@
 #include "casedata/case_reader.h"
 #include "casedata/event_word_table.h"
 #include "casedata/step_count.h"
-#include "plot/text_file.h"
 #include "recordio/io_failure.h"
+#include "textio/text_file.h"
 
 namespace kirvo {
 

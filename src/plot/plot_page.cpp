@@ -4,9 +4,9 @@
 
 #include "plot/chart_script.h"
 #include "plot/curve_reduction.h"
-#include "plot/json_text.h"
 #include "plot/run_record.h"
-#include "plot/text_file.h"
+#include "textio/json_text.h"
+#include "textio/text_file.h"
 
 namespace kirvo {
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "plot/text_file.h"
 #include "recordio/io_failure.h"
 #include "recordio/unit.h"
+#include "textio/text_file.h"
 
 namespace kirvo {
 namespace {

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "study/result_layout.h"
+#include "units/result_layout.h"
 
 namespace kirvo {
 

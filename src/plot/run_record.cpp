@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "cli/case_path.h"
-#include "plot/text_file.h"
+#include "cli/exit_status.h"
 #include "plot/verdict.h"
 #include "study/case_files.h"
-#include "study/exit_status.h"
+#include "textio/text_file.h"
 
 namespace kirvo {
 namespace {

@@ -22,7 +22,7 @@
 
 #include "casedata/case_data.h"
 #include "recordio/record_format.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

@@ -7,7 +7,7 @@
 #include "recordio/record_format.h"
 #include "simulation/item_row.h"
 #include "simulation/result_files.h"
-#include "study/helper_threads.h"
+#include "units/helper_threads.h"
 
 namespace kirvo {
 

@@ -52,8 +52,8 @@
 #include <vector>
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
 #include "recordio/format.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

@@ -43,7 +43,7 @@
 
 #include "casedata/case_data.h"
 #include "simulation/result_files.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

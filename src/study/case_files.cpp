@@ -1,6 +1,6 @@
 #include "study/case_files.h"
 
-#include "study/result_layout.h"
+#include "units/result_layout.h"
 
 namespace kirvo {
 

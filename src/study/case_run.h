@@ -15,7 +15,7 @@
 
 #include "casedata/case_description.h"
 #include "study/run_study.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 

@@ -12,8 +12,8 @@
 #include "network/admittance_matrix.h"
 #include "study/case_run.h"
 #include "study/run_study.h"
-#include "study/study_units.h"
 #include "study/swing_watch.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 namespace {

@@ -6,7 +6,7 @@
 #include "casedata/case_layout.h"
 #include "casedata/case_writer.h"
 #include "recordio/io_failure.h"
-#include "study/exit_status.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 namespace {

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "study/result_layout.h"
+#include "units/result_layout.h"
 
 namespace kirvo {
 

@@ -1,12 +1,15 @@
 #include "study/run_study.h"
 
 #include "events/event_section.h"
+#include "events/event_words.h"
 #include "events/network_states.h"
 #include "network/network_sections.h"
 #include "network/prefault_report.h"
 #include "recordio/record_format.h"
 #include "simulation/result_files.h"
-#include "study/output_flush.h"
+#include "simulation/sample_schedule.h"
+#include "simulation/sample_writers.h"
+#include "units/output_flush.h"
 
 namespace kirvo {
 namespace {
@@ -14,6 +17,25 @@ namespace {
 constexpr std::string_view kEndMessage = "(/' *** FIN DEL CASO TRATADO EN EL ARCHIVO ','\"',A34,'\".')";
 
 }  // namespace
+
+void RunPeriods(CaseData& data, const StudyUnits& units) {
+  ResultFormats texts;
+  BuildResultFormats(texts, data.ng);
+  ResultRowFormats formats = CompileResultRowFormats(texts);
+  SampleWriters writers(units, *formats.report_data, *formats.file_data, data.ng);
+  formats.writers = &writers;
+  for (int k = 1; k <= data.schedule.nestados; ++k) {
+    StartSampleSchedule(data.schedule, k);
+    switch (KindOfEvent(data.schedule.evento[k])) {
+      case PeriodKind::kNormal: EnterNormalConfiguration(data, units, k); break;
+      case PeriodKind::kFault: ApplyThreePhaseFault(data, units, k); break;
+      case PeriodKind::kExtinction: ExtinguishFault(data, units, k); break;
+      case PeriodKind::kOpening: OpenLink(data, units, k); break;
+      case PeriodKind::kReclosing: RecloseLink(data, units, k); break;
+    }
+    PeriodTail(data, units, k, texts, formats);
+  }
+}
 
 void WriteEndMessage(const StudyUnits& units, const FileNames& names) {
   WriteRecord(*units.report, kEndMessage, {names.case_file});

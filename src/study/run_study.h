@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "casedata/case_data.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 
@@ -34,6 +34,11 @@ struct Study {
   }
   std::unique_ptr<CaseData> data;
 };
+
+// The time loop: periods 1 .. NESTADOS in order, each one as the start of
+// its sample schedule, the network change of its event and PeriodTail
+// (events/network_states.h).
+void RunPeriods(CaseData& data, const StudyUnits& units);
 
 // Runs every phase of the study on the units.
 void RunStudy(Study& study, const StudyUnits& units);

@@ -68,21 +68,4 @@ RunVerdict SeparationWatch::verdict() const {
   return v;
 }
 
-StepProgress::StepProgress() : start_(std::chrono::steady_clock::now()) {
-  next_ = start_ + std::chrono::seconds(1);
-}
-
-void StepProgress::AfterStep(const CaseData& data, int period, int /*step*/) {
-  // The clock is read only every 256 steps: a step costs well under a
-  // microsecond and the progress line must not slow the run.
-  if (!line_.enabled() || (++calls_ & 255) != 0) return;
-  auto now = std::chrono::steady_clock::now();
-  if (now < next_) return;
-  next_ = now + std::chrono::milliseconds(250);
-  char text[96];
-  std::snprintf(text, sizeof text, "periodo %d de %d, t = %.3f s", period,
-                data.schedule.nestados, data.t);
-  line_.Show(text);
-}
-
 }  // namespace kirvo

@@ -27,8 +27,7 @@
 
 #include "casedata/case_data.h"
 #include "study/run_result.h"  // kDefaultThresholdDegrees, RunVerdict
-#include "study/progress_line.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 
@@ -76,22 +75,6 @@ class SeparationWatch : public StepObserver {
   int leading_ = 1;
   int lagging_ = 1;
   double time_ = 0.0;
-};
-
-// Shows " periodo k de n, t = x.xxx s" on the progress line
-// (study/progress_line.h) about four times a second once the run has
-// lasted a second; Finish() clears the line.
-class StepProgress : public StepObserver {
- public:
-  StepProgress();
-  void AfterStep(const CaseData& data, int period, int step) override;
-  void Finish() { line_.Clear(); }
-
- private:
-  ProgressLine line_;
-  std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::time_point next_;
-  long calls_ = 0;
 };
 
 // Passes every step to two observers.

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "recordio/io_failure.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 namespace {

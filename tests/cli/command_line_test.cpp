@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "study/exit_status.h"
+#include "cli/exit_status.h"
 
 namespace kirvo {
 namespace {

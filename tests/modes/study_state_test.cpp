@@ -13,11 +13,11 @@
 #include <sstream>
 #include <string>
 
-#include "driver/program_run.h"
+#include "frontend/program_run.h"
 #include "modes/machine_network.h"
 #include "modes/study_state.h"
-#include "study/study_units.h"
 #include "modes_fixture.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 namespace {

@@ -5,7 +5,7 @@
 #include "casedata/event_word_table.h"
 #include "plot_fixture.h"
 #include "recordio/io_failure.h"
-#include "study/study_units.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 namespace {

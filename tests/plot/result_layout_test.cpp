@@ -8,8 +8,8 @@
 #include "plot/result_series.h"
 #include "simulation/result_files.h"
 #include "study/case_files.h"
-#include "study/result_layout.h"
 #include "testing/memory_study.h"
+#include "units/result_layout.h"
 
 namespace kirvo {
 namespace {

@@ -27,7 +27,7 @@ TEST(ScheduledRowTimes, AreTheTimesTheStudyWroteInEveryGoldenRun) {
     const std::filesystem::path est = source / "tests" / "data" / folder / (std::string(name) + ".EST");
     const std::vector<double> times = ScheduledRowTimes(ParseCaseEvents(ReadFile(est), est.string()));
     const ResultSeries angles = ParseResultText(
-        ReadFile(source / "tests" / "driver" / "golden" / name / (std::string(name) + "_d.ADF")),
+        ReadFile(source / "tests" / "frontend" / "golden" / name / (std::string(name) + "_d.ADF")),
         "golden");
     ASSERT_EQ(times.size(), angles.times.size());
     for (std::size_t i = 0; i < times.size(); ++i) {

@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "cli/exit_status.h"
 #include "recordio/io_failure.h"
 #include "study/contingencies.h"
-#include "study/exit_status.h"
 
 namespace kirvo {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "testing/files.h"
 #include "../fuzz/study_fuzz_case.h"
+#include "testing/files.h"
 
 namespace {
 

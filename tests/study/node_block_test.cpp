@@ -12,9 +12,9 @@
 #include "recordio/unit.h"
 #include "study/case_files.h"
 #include "study/run_study.h"
-#include "study/study_units.h"
 #include "testing/files.h"
 #include "testing/memory_study.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "study/trial_durations.h"
 #include "casedata/step_count.h"
+#include "study/trial_durations.h"
 
 namespace kirvo {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "casedata/case_data.h"
 #include "recordio/unit.h"
-#include "study/study_units.h"
 #include "testing/records.h"
+#include "units/study_units.h"
 
 namespace kirvo::testing {
 

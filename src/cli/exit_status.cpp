@@ -1,0 +1,42 @@
+#include "cli/exit_status.h"
+
+#include <cstdio>
+#include <string>
+
+#include "recordio/printable_text.h"
+#include "recordio/standard_output.h"
+
+namespace kirvo {
+namespace {
+
+void PrintLine(const std::string& line) {
+  const std::string text = PrintableText(line) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+ExitStatus Ended(std::string_view command, const IoFailure& failure) {
+  PrintDiagnostic(failure, command);
+  return kExitIoFailure;
+}
+
+ExitStatus Ended(std::string_view command, const StudyStopped& stopped) {
+  if (!command.empty()) PrintLine(MessageHead(command) + stopped.reason);
+  return kExitRefused;
+}
+
+ExitStatus Ended(std::string_view command, const UsageError& error) {
+  // The help of the command; the program's own for the batch run and for
+  // the help command itself.
+  const std::string help = command.empty() || command == "help"
+                               ? std::string("kirvo --help")
+                               : "kirvo " + std::string(command) + " --help";
+  PrintLine(MessageHead(command) + error.what() + " (vea " + help + ")");
+  return kExitUsage;
+}
+
+ExitStatus FinishOutput() { return FinishStandardOutput() ? kExitNormal : kExitIoFailure; }
+
+}  // namespace kirvo

@@ -1,0 +1,64 @@
+// The exit statuses of the program (documented in the README), the usage
+// error of the front ends, and the one place that maps how a command ended
+// to its status.
+//
+// A command ends in one of four ways, each with one type and one form on
+// standard error:
+//   its body returns      the status it returns (a normal end, --strict)
+//   IoFailure             kExitIoFailure: the failure's diagnostic
+//                         (recordio/io_failure.h)
+//   StudyStopped          kExitRefused: "kirvo CMD: reason", or nothing for
+//                         the study of the dialogue and the batch run, which
+//                         writes its refusal on its own console
+//   UsageError            kExitUsage: "kirvo CMD: message (vea kirvo CMD
+//                         --help)"
+// command is the command's word ("cct"), or "" for the dialogue and the
+// batch run ("kirvo: ...", and the help of the whole program).
+#ifndef KIRVO_CLI_EXIT_STATUS_H_
+#define KIRVO_CLI_EXIT_STATUS_H_
+
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "recordio/io_failure.h"
+#include "units/study_units.h"
+
+namespace kirvo {
+
+enum ExitStatus : int {
+  kExitNormal = 0,     // the end message was written
+  kExitIoFailure = 1,  // an input/output failure; diagnostic on standard error
+  kExitRefused = 2,    // the run was refused or aborted with its message
+  kExitUsage = 3,      // bad command line (the front ends without a dialogue)
+  kExitUnstable = 4,   // with --strict: the study ended and lost synchronism
+  kExitInterrupted = 130,  // SIGINT: the run stopped, its files flushed
+  kExitTerminated = 143,   // SIGTERM: the same
+};
+
+// Each way a command can fail, shown as above; returns its status.
+ExitStatus Ended(std::string_view command, const IoFailure& failure);
+ExitStatus Ended(std::string_view command, const StudyStopped& stopped);
+ExitStatus Ended(std::string_view command, const UsageError& error);
+
+// kExitNormal once standard output is flushed; else kExitIoFailure, with
+// the diagnostic of the write that failed.
+ExitStatus FinishOutput();
+
+// Runs the body of a command and maps how it ended to its status (above).
+template <typename Body>
+ExitStatus RunToExitStatus(std::string_view command, Body&& body) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (const IoFailure& failure) {
+    return Ended(command, failure);
+  } catch (const StudyStopped& stopped) {
+    return Ended(command, stopped);
+  } catch (const UsageError& error) {
+    return Ended(command, error);
+  }
+}
+
+}  // namespace kirvo
+
+#endif  // KIRVO_CLI_EXIT_STATUS_H_

@@ -1,0 +1,107 @@
+#include "frontend/plot_command.h"
+
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "cli/case_path.h"
+#include "cli/command_line.h"
+#include "plot/case_events.h"
+#include "plot/plot_page.h"
+#include "plot/reference_angles.h"
+#include "plot/result_series.h"
+#include "plot/run_record.h"
+#include "recordio/fixed_text.h"
+#include "recordio/io_failure.h"
+#include "recordio/standard_output.h"
+#include "study/case_files.h"
+#include "textio/text_file.h"
+
+namespace kirvo {
+namespace {
+
+// The plot command's options.
+constexpr OptionSpec kPlotOptions[] = {
+    {"--reference", true},
+    {"--threshold", true},
+    {"--force", false},
+};
+
+}  // namespace
+
+const char* const kPlotUsage =
+    "uso: kirvo plot CASO [--reference N|NOMBRE|coi] [--threshold GRADOS] [--force]\n"
+    "  curvas de oscilacion de una corrida terminada de CASO: lee CASO_d.ADF, CASO_w.ADF,\n"
+    "  CASO_a.ADF, CASO_E.ADF, CASO_P.ADF, CASO.SAL y, si esta, CASO.EST; escribe CASO.html\n"
+    "  (interactiva, con el veredicto) y CASO_d.svg, CASO_rel.svg, CASO_w.svg, CASO_a.svg,\n"
+    "  CASO_E.svg, CASO_P.svg (para imprimir) en la carpeta del caso\n"
+    "  --reference R   desde donde se miden los angulos relativos: la maquina numero R\n"
+    "                  (por omision 1), la maquina de nombre R, o coi (el centro de inercia)\n"
+    "  --threshold G   separacion angular del veredicto, en grados (por omision 180)\n"
+    "  --force         dibuja tambien una corrida sin terminar o de un caso cambiado despues\n";
+
+std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
+  CommandLine line;
+  const std::span<char* const> words(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
+  std::string error = ReadCommandLine(words, kPlotOptions, line);
+  if (!error.empty()) return error;
+  options.case_name = line.case_name;
+  options.help = line.help;
+  options.force = line.Has("--force");
+  if (const std::string* value = line.Value("--reference")) {
+    if (value->empty()) return "falta el valor de --reference";
+    options.reference = *value;
+  }
+  if (const std::string* value = line.Value("--threshold")) {
+    constexpr NumberRule kDegrees = PositiveNumber("un numero positivo de grados");
+    const std::optional<double> degrees = ReadOptionNumber(*value, kDegrees);
+    if (!degrees) return BadNumber("--threshold", *value, kDegrees);
+    options.threshold = *degrees;
+  }
+  return {};
+}
+
+ExitStatus RunPlot(int argc, char** argv) {
+  PlotOptions options;
+  std::string error = ParsePlotArguments(argc, argv, options);
+  if (!error.empty()) return Ended("plot", UsageError(error));
+  if (options.help) {
+    std::fputs(kPlotUsage, stdout);
+    return FinishOutput();
+  }
+  CaseLocation location;
+  if (const ExitStatus entered = EnterCase("plot", options.case_name, location);
+      entered != kExitNormal) {
+    return entered;
+  }
+  PlotInput input;
+  input.case_name = location.name.substr(0, TrimmedLength(location.name));
+  auto plot = [&]() -> ExitStatus {
+    FinishedRun run;
+    const int status = LoadFinishedRun("plot", location.folder, input.case_name, options.force, run);
+    if (status != kExitNormal) return static_cast<ExitStatus>(status);
+    input.results = std::move(run.results);
+    input.have_events = run.have_events;
+    input.events = std::move(run.events);
+    input.overridden = std::move(run.overridden);
+    const CaseEvents* events = input.have_events ? &input.events : nullptr;
+    std::string error = ResolveReference(
+        options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
+    if (!error.empty()) throw UsageError(error);
+    input.run = ResultOfFiles(input.results, events, options.threshold);
+    for (const ResultSeries& series : input.results.series) {
+      input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
+    }
+    if (input.have_events) {
+      input.read.push_back(IdentityOfFile(CaseFileOf(input.case_name), "the case file"));
+    }
+    WritePlotFiles(input);
+    for (const std::string& name : PlotFileNames(input.case_name)) {
+      std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
+    }
+    return FinishOutput();
+  };
+  return RunToExitStatus("plot", plot);
+}
+
+}  // namespace kirvo

@@ -1,0 +1,59 @@
+#include "frontend/run_signals.h"
+
+#include <signal.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "casedata/case_data.h"
+
+namespace kirvo {
+namespace {
+
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void RecordSignal(int signal) {
+  if (g_signal == 0) g_signal = signal;
+}
+
+}  // namespace
+
+void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = RecordSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int InterruptSignal() { return g_signal; }
+
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "una senal";
+  }
+}
+
+void InterruptWatch::AfterStep(const CaseData& data, int, int) {
+  any_step_ = true;
+  time_ = data.t;
+  StopIfInterrupted();
+}
+
+void PrintInterruption(int signal, const InterruptWatch& watch) {
+  if (watch.any_step()) {
+    std::fprintf(stderr, "kirvo: corrida interrumpida por %s en el tiempo simulado t = %.4f s\n",
+                 SignalName(signal), watch.time());
+  } else {
+    std::fprintf(stderr, "kirvo: corrida interrumpida por %s antes de comenzar la simulacion\n",
+                 SignalName(signal));
+  }
+  std::fflush(stderr);
+}
+
+}  // namespace kirvo

@@ -1,0 +1,327 @@
+#include "frontend/screen_command.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "casedata/event_word_table.h"
+#include "casedata/step_count.h"
+#include "cli/case_name_check.h"
+#include "cli/case_path.h"
+#include "cli/command_line.h"
+#include "energy/study_estimate.h"
+#include "frontend/clearing_report.h"
+#include "frontend/file_units.h"
+#include "frontend/progress_line.h"
+#include "frontend/screen_outputs.h"
+#include "frontend/search_options.h"
+#include "recordio/file_open.h"
+#include "recordio/io_failure.h"
+#include "recordio/printable_text.h"
+#include "recordio/standard_output.h"
+#include "recordio/whole_file.h"
+#include "study/case_files.h"
+#include "study/clearing_time.h"
+#include "study/trial_durations.h"
+#include "textio/text_file.h"
+#include "units/study_units.h"
+
+namespace kirvo {
+namespace {
+
+// The screen command's options.
+constexpr OptionSpec kScreenOptions[] = {
+    {"--bus", true},       {"--list", true},      {"--fault-time", true}, {"--end", true},
+    {"--step", true},      {"--jobs", true},      {"--target", true},     {"--tolerance", true},
+    {"--threshold", true}, {"--no-open", false},  {"--scan", false},      {"--json", false},
+};
+
+struct ScreenOptions {
+  SearchSettings search;
+  ContingencyChoice choice;
+  std::string list_file;
+  std::optional<double> fault_time, end, step;
+  double target = 0.1;
+  int jobs = 1;
+  bool json = false;
+};
+
+// A time written into an F8.4 field: at most four decimals, below 1000 s.
+double CaseTime(const std::string& option, const std::string& text, bool positive) {
+  const double value = OptionNumber(option, text,
+                                    positive ? kPositiveSeconds : AnyNumber("un numero de segundos"));
+  const double ticks = value * kTicksPerSecond;
+  if (std::fabs(ticks - std::round(ticks)) > 1e-6 * std::max(1.0, std::fabs(ticks)) ||
+      value < 0.0 || value > 999.9999) {
+    throw UsageError("la opcion " + option + " necesita un tiempo de 0 a 999.9999 s con a lo "
+                     "sumo cuatro decimales, no '" + text + "'");
+  }
+  return std::round(ticks) / kTicksPerSecond;
+}
+
+ScreenOptions ReadOptions(const CommandLine& c) {
+  ScreenOptions o;
+  o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  auto value = [&](const char* option) { return *c.Value(option); };
+  if (c.Has("--tolerance")) {
+    o.search.tolerance = OptionNumber("--tolerance", value("--tolerance"), kPositiveSeconds);
+  }
+  if (c.Has("--threshold")) {
+    o.search.threshold_degrees = OptionNumber("--threshold", value("--threshold"), kPositiveDegrees);
+  }
+  if (c.Has("--target")) o.target = OptionNumber("--target", value("--target"), kPositiveSeconds);
+  if (c.Has("--jobs")) {
+    o.jobs = static_cast<int>(OptionNumber(
+        "--jobs", value("--jobs"), WholeNumber("un entero de al menos 1", 1, std::numeric_limits<int>::max())));
+  }
+  if (c.Has("--fault-time")) o.fault_time = CaseTime("--fault-time", value("--fault-time"), false);
+  if (c.Has("--end")) o.end = CaseTime("--end", value("--end"), true);
+  if (c.Has("--step")) o.step = CaseTime("--step", value("--step"), true);
+  if (c.Has("--bus")) {
+    for (const std::string& name : NameList("--bus", value("--bus"))) {
+      if (name.size() > 8) throw UsageError("--bus: el nombre '" + name + "' tiene mas de 8 caracteres");
+      Name bus;
+      bus.Assign(name);
+      o.choice.buses.push_back(bus);
+    }
+  }
+  if (c.Has("--list")) {
+    o.list_file = value("--list");
+    if (c.Has("--bus") || c.Has("--no-open")) {
+      throw UsageError("--list da las contingencias: no se combina con --bus ni --no-open");
+    }
+  }
+  o.choice.no_open = !c.Has("--no-open");
+  o.search.scan = c.Has("--scan");
+  o.json = c.Has("--json");
+  return o;
+}
+
+// The times of the contingencies: the case's own, or the options'.
+ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
+                    std::vector<std::string>& notes) {
+  const EventTimes s(outline.description.events);
+  ScreenTimes t;
+  t.start = s.start(1);
+  int fault = 0;
+  for (int k = 1; k <= s.periods() && fault == 0; ++k) {
+    if (EventCodeOf(outline.description.events[k - 1].word) == "F3") fault = k;
+  }
+  if (!o.fault_time && fault == 0) {
+    throw UsageError("el caso no tiene ninguna falla trifasica (F3): indique --fault-time");
+  }
+  t.fault_time = o.fault_time ? *o.fault_time : s.start(fault);
+  t.step = o.step ? *o.step : s.step(fault == 0 ? 1 : fault);
+  t.end = o.end ? *o.end : s.start(s.periods() + 1);
+  if (!(t.fault_time >= t.start)) {
+    throw UsageError("la falla (" + ShowNumber(t.fault_time) +
+                     " s) no puede ser anterior al primer evento del caso (" +
+                     ShowNumber(t.start) + " s)");
+  }
+  if (!(t.end > t.fault_time)) {
+    throw UsageError("el fin de la simulacion (" + ShowNumber(t.end) +
+                     " s) debe ser posterior a la falla (" + ShowNumber(t.fault_time) + " s)");
+  }
+  if (!(t.step > 0.0)) throw UsageError("el paso del caso no es positivo: indique --step");
+  // The periods before and after the fault must keep within 32767 steps,
+  // or the study would refuse every contingency: start later, end sooner.
+  auto fits = [&](double from, double to) { return StepCountFits(StepQuotient(from, to, t.step)); };
+  auto tick = [](double seconds) { return std::llround(seconds * kTicksPerSecond); };
+  const std::int64_t span = static_cast<std::int64_t>(32767.0 * t.step * kTicksPerSecond);
+  if (!fits(t.start, t.fault_time)) {
+    std::int64_t start = tick(t.fault_time) - span;
+    while (!fits(static_cast<double>(start) / kTicksPerSecond, t.fault_time)) ++start;
+    t.start = static_cast<double>(start) / kTicksPerSecond;
+    notes.push_back("la configuracion normal empieza a los " + ShowNumber(t.start) +
+                    " s para que su periodo no supere 32767 pasos");
+  }
+  if (!fits(t.fault_time, t.end)) {
+    std::int64_t end = tick(t.fault_time) + span;
+    while (!fits(t.fault_time, static_cast<double>(end) / kTicksPerSecond)) --end;
+    t.end = static_cast<double>(end) / kTicksPerSecond;
+    notes.push_back("la simulacion termina a los " + ShowNumber(t.end) +
+                    " s para que el periodo posterior a la falla no supere 32767 pasos");
+  }
+  return t;
+}
+
+// The width of the range of fault durations of every contingency: each
+// moves its extinction and openings, all at one instant, between the fault
+// and the end.
+double ContingencyRangeWidth(const ScreenTimes& t) {
+  const std::vector<CaseEvent> events = {{.start = t.start, .step = t.step, .word = "CN"},
+                                         {.start = t.fault_time, .step = t.step, .word = "F3"},
+                                         {.start = t.fault_time, .step = t.step, .word = "EF"},
+                                         {.start = t.end, .word = "FS"}};
+  const DurationRange range = TrialDurations(EventTimes(events), 2);
+  return range.durations.empty() ? 0.0 : RangeWidth(range);
+}
+
+// Runs every contingency's search; results in list order.
+void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const ScreenOptions& o,
+                 const std::string& case_file_name) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  ProgressLine progress;
+  const std::size_t total = summary.outcomes.size();
+  auto work = [&]() {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= total) return;
+      ScreenOutcome& outcome = summary.outcomes[i];
+      try {
+        ClearingTimeCase search(ContingencyCase(outline, outcome.contingency, summary.times),
+                                case_file_name,
+                                std::string(outcome.contingency.fault_bus.view()));
+        SearchWithEstimate found = SearchWithEnergyEstimate(search, o.search);
+        outcome.result = std::move(found.result);
+        outcome.energy = std::move(found.energy);
+      } catch (const StudyStopped& refused) {
+        outcome.error = PrintableText(refused.reason);
+      } catch (const IoFailure& failure) {
+        outcome.error = PrintableText(failure.what());
+      } catch (const std::exception& failure) {
+        outcome.error = PrintableText(failure.what());
+      }
+      const std::size_t finished = ++done;
+      if (progress.enabled()) {
+        progress.Show("contingencia " + std::to_string(finished) + " de " + std::to_string(total));
+      }
+    }
+  };
+  const int threads = static_cast<int>(std::min<std::size_t>(o.jobs, std::max<std::size_t>(total, 1)));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  progress.Clear();
+}
+
+// The case file read whole and outlined; its two title lines go to the
+// summary and its identity to read.
+CaseOutline ReadScreenedCase(const FileNames& names, ScreenSummary& summary,
+                             std::vector<FileIdentity>& read) {
+  const std::string text = ReadCaseText(OpenedName(names.case_file));
+  read.push_back(IdentityOfFile(OpenedName(names.case_file), "the case file"));
+  const std::string case_file_name(names.case_file.view());
+  CaseOutline outline = OutlineCase(ReadStudiedCase(text, case_file_name), case_file_name);
+  const std::size_t first_end = text.find('\n');
+  summary.titles[0] = text.substr(0, first_end);
+  if (first_end != std::string::npos) {
+    summary.titles[1] = text.substr(first_end + 1, text.find('\n', first_end + 1) - first_end - 1);
+  }
+  return outline;
+}
+
+// A --tolerance wider than the range of every contingency's durations.
+void CheckTolerance(double tolerance, const ScreenTimes& times) {
+  const double width = ContingencyRangeWidth(times);
+  if (tolerance > width) {
+    throw UsageError("la tolerancia de --tolerance (" + ShowNumber(tolerance) +
+                     " s) es mayor que el rango de duraciones de la falla (" +
+                     ShowNumber(width) + " s)");
+  }
+}
+
+// The contingencies of --list (its identity to read), else the automatic
+// list of the case.
+std::vector<Contingency> ChosenContingencies(const CaseOutline& outline, const ScreenOptions& o,
+                                             std::vector<FileIdentity>& read) {
+  std::vector<Contingency> list;
+  if (!o.list_file.empty()) {
+    list = ReadContingencyList(outline, ReadWholeFile(o.list_file), o.list_file);
+    read.push_back(IdentityOfFile(o.list_file, "the contingency list"));
+  } else {
+    list = ListContingencies(outline, o.choice);
+  }
+  if (list.empty()) throw UsageError("no hay contingencias que cribar");
+  return list;
+}
+
+// Writes CASE_screen.csv and CASE_screen.html, each replaced whole on its
+// own: a file that cannot be written is named and the other is still tried.
+// False when one failed.
+bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read) {
+  const std::pair<std::string, std::string> files[] = {
+      {summary.case_name + "_screen.csv", ScreenCsv(summary)},
+      {summary.case_name + "_screen.html", ScreenHtml(summary)},
+  };
+  bool written = true;
+  for (const auto& [file_name, text] : files) {
+    const ExitStatus status = RunToExitStatus("screen", [&] {
+      ReplaceWholeFile(file_name, text, read);
+      return kExitNormal;
+    });
+    written = written && status == kExitNormal;
+  }
+  return written;
+}
+
+}  // namespace
+
+const char* const kScreenUsage =
+    "uso: kirvo screen CASO [--bus A,B,...] [--list ARCHIVO] [--no-open] [--fault-time S]\n"
+    "                       [--end S] [--step S] [--jobs N] [--target S] [--tolerance S]\n"
+    "                       [--threshold GRADOS] [--scan] [--json]\n"
+    "  duracion critica de cada contingencia del caso: una falla trifasica franca en cada\n"
+    "  barra (o en las de --bus) al tiempo de la primera F3 del caso (o --fault-time),\n"
+    "  despejada por la extincion de la falla y la apertura de un enlace de la barra, una\n"
+    "  contingencia por enlace, y sin abrir nada (salvo --no-open); o las de --list (una\n"
+    "  por linea: la barra en falla y los enlaces DESDE-HASTA que se abren).  El paso y el\n"
+    "  fin son los del caso (o --step, --end); el criterio, el de kirvo cct.  Escribe la\n"
+    "  tabla ordenada, CASO_screen.csv y CASO_screen.html (barras en rojo cuando la\n"
+    "  duracion critica es menor que --target, 0.1 s por omision); --json: un arreglo\n"
+    "  JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la maquina).\n"
+    "  Cada contingencia lleva tambien la duracion critica estimada por la funcion de\n"
+    "  energia transitoria (columna ENERGIA)\n";
+
+ExitStatus RunScreen(int argc, char** argv) {
+  return RunToExitStatus("screen", [&] {
+    const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);
+    const ScreenOptions options = ReadOptions(command);
+    if (command.help) {
+      std::fputs(kScreenUsage, stdout);
+      return FinishOutput();
+    }
+    const CaseLocation location = EnteredCase(command.case_name);
+    const FileNames names = FormFileNames(CaseName(location.name));
+    ScreenSummary summary;
+    summary.case_name = std::string(CaseName(location.name).trimmed());
+    summary.threshold_degrees = options.search.threshold_degrees;
+    summary.tolerance = options.search.tolerance;
+    summary.target = options.target;
+    summary.scanned = options.search.scan;
+    // The files read, which neither output may be.
+    std::vector<FileIdentity> read;
+    const CaseOutline outline = ReadScreenedCase(names, summary, read);
+    summary.times = TimesOf(outline, options, summary.notes);
+    if (command.Has("--tolerance")) CheckTolerance(options.search.tolerance, summary.times);
+    for (const Contingency& c : ChosenContingencies(outline, options, read)) {
+      summary.outcomes.push_back({c, std::nullopt, std::nullopt, {}});
+    }
+    RunSearches(summary, outline, options, std::string(names.case_file.view()));
+
+    ExitStatus status = kExitNormal;
+    for (const ScreenOutcome& o : summary.outcomes) {
+      if (!o.result && !o.contingency.isolates) status = kExitRefused;
+    }
+    if (!WriteScreenFiles(summary, read)) status = kExitIoFailure;
+    if (options.json) {
+      std::printf("%s\n", ScreenJson(summary).c_str());
+    } else {
+      PrintScreenTable(stdout, summary);
+      std::printf(" archivos: %s, %s\n",
+                  InCaseFolder(location.folder, summary.case_name + "_screen.csv").c_str(),
+                  InCaseFolder(location.folder, summary.case_name + "_screen.html").c_str());
+    }
+    if (FinishOutput() != kExitNormal) status = kExitIoFailure;
+    return status;
+  });
+}
+
+}  // namespace kirvo

@@ -1,0 +1,82 @@
+// The outputs of a contingency screening: the ranked table on standard
+// output, NAME_screen.csv, NAME_screen.html and the JSON array.
+//
+// Ranking: the contingencies unstable even when cleared at once first, then
+// by increasing critical fault duration, then those stable over their whole
+// range (by the longest duration tried), then those whose search could not
+// run; equal keys keep the order of the list.
+//
+// NAME_screen.csv: one header line, then one line per contingency in rank
+// order, '.' as the decimal point, numbers in their shortest exact form
+// (empty when absent), fields with a comma or a quote quoted:
+//   rank             1, 2, ...
+//   fault_bus        the faulted bus
+//   opened           the opened links FROM-TO, joined by "; " (empty: none)
+//   verdict          bracketed, unstable_at_once, stable_throughout or error
+//   critical_duration  last stable simulated fault duration, s
+//   stable_duration, unstable_duration  the bracket, s
+//   resolution       s (the step, or the tolerance when coarser)
+//   range_low, range_high  shortest and longest durations tried for, s
+//   unstable_separation  largest rotor-angle separation of the unstable trial, degrees
+//   unstable_leading, unstable_lagging  the machines ahead and behind
+//   isolates         1 when the openings split the network, else 0
+//   narrowed         1 when the range was narrowed, else 0
+//   monotone         1, 0, or empty when not checked
+//   trials           the study runs of the search
+//   energy_estimate  the energy estimate of the critical clearing time, s
+//                    (empty when there is none; the note says why)
+//   energy_duration  the same less the fault time: the estimated critical
+//                    fault duration, s
+//   note             narrowing, monotony, isolation, error or why there is
+//                    no energy estimate, in words
+//
+// The table and the page show the estimated critical duration beside the
+// time-domain one; each JSON object carries energy_estimate,
+// energy_duration and energy_note (clearing_report.h).
+#ifndef KIRVO_FRONTEND_SCREEN_OUTPUTS_H_
+#define KIRVO_FRONTEND_SCREEN_OUTPUTS_H_
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "energy/clearing_estimate.h"
+#include "study/clearing_search.h"
+#include "study/contingencies.h"
+
+namespace kirvo {
+
+struct ScreenOutcome {
+  Contingency contingency;
+  std::optional<ClearingSearchResult> result;
+  std::optional<EnergyEstimate> energy;  // with the result
+  std::string error;  // when the search could not run
+};
+
+struct ScreenSummary {
+  std::string case_name;
+  std::string titles[2];
+  ScreenTimes times;
+  double threshold_degrees = 180.0;
+  double tolerance = 0.001;
+  double target = 0.1;  // the clearing time the bars are coloured against, s
+  bool scanned = false;  // every duration of each range tried (--scan)
+  std::vector<std::string> notes;  // how the screening's times were chosen
+  std::vector<ScreenOutcome> outcomes;  // in list order
+};
+
+// Indices of summary.outcomes in rank order.
+std::vector<std::size_t> RankOutcomes(const std::vector<ScreenOutcome>& outcomes);
+
+// The note of a contingency ("" when nothing to say).
+std::string OutcomeNote(const ScreenOutcome& o);
+
+void PrintScreenTable(std::FILE* out, const ScreenSummary& s);
+std::string ScreenCsv(const ScreenSummary& s);
+std::string ScreenHtml(const ScreenSummary& s);
+std::string ScreenJson(const ScreenSummary& s);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_FRONTEND_SCREEN_OUTPUTS_H_

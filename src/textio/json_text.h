@@ -1,0 +1,25 @@
+// Small pieces of JSON text for the page's data block and the export.
+//
+// Strings are quoted with ", \ and control characters escaped; a byte that
+// does not start a valid UTF-8 sequence is taken as Latin-1 (\u00XX), and
+// "</" is written "<\/" so that the text can stand inside a <script>
+// element.  Numbers use the shortest form that reads back to the same
+// double; a NaN or an infinity is written null.
+#ifndef KIRVO_TEXTIO_JSON_TEXT_H_
+#define KIRVO_TEXTIO_JSON_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace kirvo {
+
+void AppendJsonString(std::string& out, std::string_view text);
+void AppendJsonNumber(std::string& out, double value);
+
+// value rounded to `decimals` decimals, trailing zeros dropped ("0.25",
+// "-3", "12.1"); null when not finite.
+void AppendJsonRounded(std::string& out, double value, int decimals);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_TEXTIO_JSON_TEXT_H_
