@@ -30,23 +30,19 @@
 #include <array>
 #include <cstdint>
 
+#include "casedata/case_fields.h"
 #include "casedata/complex.h"
 #include "recordio/fixed_text.h"
 
 namespace kirvo {
 
-inline constexpr int kMaxNodes = 99;
-inline constexpr int kMaxLinks = 200;
-inline constexpr int kMaxGenerators = 19;
-inline constexpr int kMaxEventRecords = 10;  // the closing record included
+// The record's capacities are the case file's limits (casedata/case_fields.h).
+inline constexpr int kMaxNodes = kCaseFileLimits.nodes;
+inline constexpr int kMaxLinks = kCaseFileLimits.links;
+inline constexpr int kMaxGenerators = kCaseFileLimits.generators;
+inline constexpr int kMaxEventRecords = kCaseFileLimits.event_records;
 inline constexpr int kMaxPeriods = kMaxEventRecords - 1;
-inline constexpr int kLeadingDimension = 99;
-
-using Name = FixedText<8>;
-using EventWord = FixedText<15>;
-using FileName34 = FixedText<34>;
-using FileName36 = FixedText<36>;
-using LineBuffer = FixedText<80>;  // a title, free or heading line of the case file
+inline constexpr int kLeadingDimension = kMaxNodes;
 
 struct Matrix {
   std::array<ComplexD, kLeadingDimension * kLeadingDimension> elements{};
@@ -114,13 +110,6 @@ struct PeriodSchedule {
   std::array<Name, kMaxEventRecords + 1> barra1;
   std::array<Name, kMaxEventRecords + 1> barra2;
   std::int32_t nestados = 0;
-};
-
-// The seven names derived from the case name, padded to their print widths.
-struct FileNames {
-  FileName34 case_file;  // NAME.EST
-  FileName34 report;     // NAME.SAL
-  std::array<FileName36, 5> results;  // _d, _w, _a, _E, _P, in opening order
 };
 
 struct CaseData {

@@ -9,7 +9,7 @@ std::int32_t RecordCount(CaseSection section, const CaseCounts& counts) {
     case CaseSection::kLines: return counts.nl;
     case CaseSection::kTransformers: return counts.ntr;
     case CaseSection::kGenerators: return counts.ng;
-    case CaseSection::kEvents: return kMaxEventRecords;
+    case CaseSection::kEvents: return kCaseFileLimits.event_records;
     default: return 1;
   }
 }

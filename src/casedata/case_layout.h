@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "casedata/case_data.h"
+#include "casedata/case_fields.h"
 
 namespace kirvo {
 
@@ -81,8 +81,6 @@ struct CaseCounts {
   std::int32_t ntr = 0;
   std::int32_t ng = 0;
 };
-
-inline CaseCounts CountsOf(const CaseData& data) { return {data.nb, data.nl, data.ntr, data.ng}; }
 
 // How many records the section holds (the events: at most this many).
 std::int32_t RecordCount(CaseSection section, const CaseCounts& counts);

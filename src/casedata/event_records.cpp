@@ -67,7 +67,7 @@ EventRecordFields ReadEventRecords(const StudyUnits& units, const NodePredicate&
 
   const std::string_view format = LayoutOf(CaseSection::kEvents).format;
   EventRecordFields previous;
-  for (int i = 1; i <= kMaxEventRecords; ++i) {
+  for (int i = 1; i <= kCaseFileLimits.event_records; ++i) {
     EventRecordFields r;
     ReadRecord(case_file, format,
                {r.tinicio, r.paso, r.nimpre, r.nvuelco, r.evento, r.barra1, r.barra2, r.rfalla,
@@ -84,7 +84,7 @@ EventRecordFields ReadEventRecords(const StudyUnits& units, const NodePredicate&
     take(i, r);
     previous = r;
   }
-  RefuseCase(units, RecordPlace("EVENTO", kMaxEventRecords, case_file.records_read()) +
+  RefuseCase(units, RecordPlace("EVENTO", kCaseFileLimits.event_records, case_file.records_read()) +
                         ": NINGUNO DE LOS 10 EVENTOS ES 'FS' O 'FIN  SIMULACION'");
 }
 

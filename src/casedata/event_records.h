@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "casedata/case_data.h"
+#include "casedata/case_fields.h"
 #include "units/study_units.h"
 
 namespace kirvo {

@@ -47,11 +47,11 @@ std::string SizesFault(const SystemSizes& data) {
   if (data.ng < 1) return count("NG", data.ng, "(SE REQUIERE AL MENOS UN GENERADOR)");
   if (data.nl < 0) return count("NL", data.nl, "(NEGATIVO)");
   if (data.ntr < 0) return count("NTR", data.ntr, "(NEGATIVO)");
-  if (data.ng > kMaxGenerators) return count("NG", data.ng, "SUPERA EL MAXIMO DE 19");
+  if (data.ng > kCaseFileLimits.generators) return count("NG", data.ng, "SUPERA EL MAXIMO DE 19");
   const long nodes = static_cast<long>(data.ng) + data.nb;
-  if (nodes > kMaxNodes) return count("NG + NB", nodes, "SUPERA EL MAXIMO DE 99 NUDOS");
+  if (nodes > kCaseFileLimits.nodes) return count("NG + NB", nodes, "SUPERA EL MAXIMO DE 99 NUDOS");
   const long links = static_cast<long>(data.nl) + data.ntr;
-  if (links > kMaxLinks) return count("NL + NTR", links, "SUPERA EL MAXIMO DE 200 ENLACES");
+  if (links > kCaseFileLimits.links) return count("NL + NTR", links, "SUPERA EL MAXIMO DE 200 ENLACES");
   return {};
 }
 
@@ -66,16 +66,6 @@ CaseTitles ReadTitles(const StudyUnits& units) {
   }
   titles.free_line = ReadFreeLine(units);
   return titles;
-}
-
-void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
-  const SystemSizes sizes = ReadSizesRecord(units);
-  data.nb = sizes.nb;
-  data.nl = sizes.nl;
-  data.ntr = sizes.ntr;
-  data.ng = sizes.ng;
-  data.f = sizes.f;
-  ReadFreeLine(units);
 }
 
 SystemSizes ReadSizesRecord(const StudyUnits& units) {

@@ -36,7 +36,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "casedata/case_data.h"
+#include "casedata/case_fields.h"
 #include "units/study_units.h"
 
 namespace kirvo {
@@ -109,9 +109,6 @@ struct SystemSizes {
 // Line 4 (frequency default, capacity check), the system-information table;
 // does not read the free line after it.
 SystemSizes ReadSizesRecord(const StudyUnits& units);
-
-// Line 4 into the case record's sizes, then line 5.
-void ReadSystemSizes(CaseData& data, const StudyUnits& units);
 
 // Reads one free line of the case file; returns its text as (A75) reads it.
 LineBuffer ReadFreeLine(const StudyUnits& units);

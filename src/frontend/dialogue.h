@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "casedata/case_data.h"
+#include "casedata/case_fields.h"
 #include "recordio/unit.h"
 #include "study/case_files.h"
 #include "units/study_units.h"

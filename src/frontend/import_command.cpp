@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "casedata/case_data.h"
+#include "casedata/case_fields.h"
 #include "casedata/case_writer.h"
 #include "cli/case_name_check.h"
 #include "cli/command_line.h"
@@ -96,10 +96,10 @@ EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
     }
   }
   const std::size_t records = 2 + (o.fault_bus != 0) + (o.clear_time >= 0) + o.opens.size();
-  if (records > static_cast<std::size_t>(kMaxEventRecords)) {
+  if (records > static_cast<std::size_t>(kCaseFileLimits.event_records)) {
     throw StudyStopped{StudyStopped::Kind::kRefused,
                        std::to_string(records) + " eventos: el estudio admite a lo sumo " +
-                           std::to_string(kMaxEventRecords) + " (a lo sumo 6 ramas en --open)"};
+                           std::to_string(kCaseFileLimits.event_records) + " (a lo sumo 6 ramas en --open)"};
   }
 
   for (const auto& [f, t] : o.opens) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "casedata/case_data.h"
+#include "casedata/case_fields.h"
 #include "casedata/case_writer.h"
 #include "importer/import_error.h"
 
@@ -145,18 +145,18 @@ void CheckCapacities(const MatpowerCase& mpc, const ImportedCase& c, const Selec
   const long nb = static_cast<long>(c.buses.size());
   const long ng = static_cast<long>(s.machine_buses.size());
   const long nlinks = static_cast<long>(s.lines.size() + s.transformers.size());
-  if (ng > kMaxGenerators) {
+  if (ng > kCaseFileLimits.generators) {
     FailCapacity(file, std::to_string(ng) + " maquinas (barras con generadores en servicio): " +
-                           "el estudio admite a lo sumo " + std::to_string(kMaxGenerators));
+                           "el estudio admite a lo sumo " + std::to_string(kCaseFileLimits.generators));
   }
-  if (nb + ng > kMaxNodes) {
+  if (nb + ng > kCaseFileLimits.nodes) {
     FailCapacity(file, std::to_string(nb) + " barras y " + std::to_string(ng) + " maquinas son " +
                            std::to_string(nb + ng) + " nudos: el estudio admite a lo sumo " +
-                           std::to_string(kMaxNodes));
+                           std::to_string(kCaseFileLimits.nodes));
   }
-  if (nlinks > kMaxLinks) {
+  if (nlinks > kCaseFileLimits.links) {
     FailCapacity(file, std::to_string(nlinks) + " ramas en servicio: el estudio admite a lo sumo " +
-                           std::to_string(kMaxLinks) + " enlaces");
+                           std::to_string(kCaseFileLimits.links) + " enlaces");
   }
   if (nb == 0) FailAt(file, mpc.bus.line, 0, "no hay barras en servicio");
   if (ng == 0) FailAt(file, mpc.gen.line, 0, "no hay generadores en servicio");

@@ -16,6 +16,17 @@ int FindRecordBus(const CaseData& data, const StudyUnits& units, std::string_vie
   return node;
 }
 
+// Line 4 into the case record's sizes, then line 5.
+void ReadSystemSizes(CaseData& data, const StudyUnits& units) {
+  const SystemSizes sizes = ReadSizesRecord(units);
+  data.nb = sizes.nb;
+  data.nl = sizes.nl;
+  data.ntr = sizes.ntr;
+  data.ng = sizes.ng;
+  data.f = sizes.f;
+  ReadFreeLine(units);
+}
+
 }  // namespace
 
 void ReadNetworkSections(CaseData& data, const StudyUnits& units) {

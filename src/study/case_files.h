@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "casedata/case_data.h"
+#include "casedata/case_fields.h"
 #include "recordio/fixed_text.h"
 
 namespace kirvo {

@@ -29,12 +29,13 @@
 #include <utility>
 #include <vector>
 
-#include "casedata/case_data.h"
 #include "casedata/case_description.h"
+#include "casedata/case_fields.h"
 
 namespace kirvo {
 
-inline constexpr int kMaxOpenedLinks = kMaxEventRecords - 4;
+// CN, F3, EF and FS take four of the case file's event records.
+inline constexpr int kMaxOpenedLinks = kCaseFileLimits.event_records - 4;
 
 // What a screening needs of a case, from a run of it as written.
 struct CaseOutline {

@@ -38,7 +38,7 @@ std::string SizesTable(const char* f) {
          std::string(f) + "\r\n\r\n";
 }
 
-TEST(ReadSystemSizes, ReadsTheCountsAndDefaultsABlankFrequencyTo50) {
+TEST(ReadSizesRecord, ReadsTheCountsAndDefaultsABlankFrequencyTo50) {
   const struct {
     const char* record;
     double f;
@@ -53,8 +53,8 @@ TEST(ReadSystemSizes, ReadsTheCountsAndDefaultsABlankFrequencyTo50) {
   for (const auto& c : cases) {
     MemoryStudy study;
     study.case_file.SetInput(std::string(c.record) + "\nlibre\n");
-    CaseData& data = study.d();
-    ReadSystemSizes(data, study.units);
+    const SystemSizes data = ReadSizesRecord(study.units);
+    ReadFreeLine(study.units);
     EXPECT_EQ(data.nb, 3) << c.record;
     EXPECT_EQ(data.nl, 2) << c.record;
     EXPECT_EQ(data.ntr, 0) << c.record;
@@ -72,7 +72,7 @@ struct SizesRefusal {
   const char* detail;
 };
 
-TEST(ReadSystemSizes, RefusesCountsOutsideTheCapacitiesBeforeTheTable) {
+TEST(ReadSizesRecord, RefusesCountsOutsideTheCapacitiesBeforeTheTable) {
   const SizesRefusal cases[] = {
       {"       0       0       0       1", "NB = 0 (SE REQUIERE AL MENOS UNA BARRA)"},
       {"       1       0       0       0", "NG = 0 (SE REQUIERE AL MENOS UN GENERADOR)"},
@@ -86,11 +86,10 @@ TEST(ReadSystemSizes, RefusesCountsOutsideTheCapacitiesBeforeTheTable) {
     MemoryStudy study;
     study.case_file.SetInput("T1\nT2\nlibre\n" + std::string(c.record) + "\nlibre\n");
     study.report.PutRecord("ANTES");
-    CaseData& data = study.d();
     ReadTitles(study.units);
     const std::string before = study.report.output();
     try {
-      ReadSystemSizes(data, study.units);
+      ReadSizesRecord(study.units);
       ADD_FAILURE() << "not refused: " << c.record;
     } catch (const StudyStopped& stop) {
       EXPECT_EQ(stop.kind, StudyStopped::Kind::kRefused);
@@ -103,12 +102,11 @@ TEST(ReadSystemSizes, RefusesCountsOutsideTheCapacitiesBeforeTheTable) {
   }
 }
 
-TEST(ReadSystemSizes, AcceptsACaseAtFullCapacity) {
+TEST(ReadSizesRecord, AcceptsACaseAtFullCapacity) {
   MemoryStudy study;
   study.case_file.SetInput("      80     150      50      19\nlibre\n");
-  CaseData& data = study.d();
-  ReadSystemSizes(data, study.units);
-  EXPECT_EQ(data.nt(), 99);
+  const SystemSizes data = ReadSizesRecord(study.units);
+  EXPECT_EQ(data.ng + data.nb, 99);
   EXPECT_EQ(study.console.output(), "");
 }
 
