@@ -1,8 +1,8 @@
 // The layout of the case file (NAME.EST): its sections in file order, the
 // format of each section's records, and the line of every record.  The
-// study's readers (casedata/network_reader.h, events/event_section.h), the
-// plot's event marks (plot/case_events.h) and the clearing-time search,
-// which rewrites the start times of a trial's events, all go by it.
+// case file's one reader and one writer (casedata/case_reader.h,
+// casedata/case_writer.h) and the study's own reading of the case
+// (casedata/network_reader.h, casedata/event_records.h) all go by it.
 //
 //   section                    records            format
 //   titles                     2                  (A75)        echoed

@@ -31,8 +31,9 @@
 
 namespace kirvo {
 
-// Reads the heading line and the event records into data.schedule, with
-// NESTADOS and the interval defaults (NIMPRE 0 -> 9999, NVUELCO 0 -> 1).
+// Reads the heading line and the event records into data.schedule
+// (casedata/event_records.h reads and checks each), with NESTADOS and the
+// interval defaults (NIMPRE 0 -> 9999, NVUELCO 0 -> 1).
 void ReadEventSection(CaseData& data, const StudyUnits& units);
 
 // The start message, AXIT and MAXIT of every period with the two debug
