@@ -27,7 +27,7 @@
 namespace kirvo {
 
 struct CaseBus {
-  std::string name;
+  std::string name{};
   double v = 0.0;   // prefault voltage magnitude, per unit
   double th = 0.0;  // prefault voltage angle, degrees
   double pg = 0.0;
@@ -37,8 +37,8 @@ struct CaseBus {
 };
 
 struct CaseLine {
-  std::string from;
-  std::string to;
+  std::string from{};
+  std::string to{};
   double r = 0.0;
   double x = 0.0;
   double g = 0.0;  // total shunt conductance, half at each end
@@ -46,8 +46,8 @@ struct CaseLine {
 };
 
 struct CaseTransformer {
-  std::string from;  // impedance side
-  std::string to;    // ratio side
+  std::string from{};  // impedance side
+  std::string to{};    // ratio side
   double r = 0.0;
   double x = 0.0;
   double n1 = 0.0;
@@ -56,8 +56,8 @@ struct CaseTransformer {
 };
 
 struct CaseMachine {
-  std::string name;
-  std::string bus;
+  std::string name{};
+  std::string bus{};
   double xd = 0.0;  // Xd', per unit
   double h = 0.0;   // inertia constant, seconds
   double d = 0.0;   // damping
@@ -70,9 +70,9 @@ struct CaseEvent {
   double step = 0.0;   // PASO, seconds
   std::int32_t report_interval = 0;  // NIMPRE: a report row every so many steps
   std::int32_t file_interval = 0;    // NVUELCO: a result-file row every so many steps
-  std::string word;  // EVENTO: a code (F3) or its long word (FALLA TRIFASICA)
-  std::string bus1;  // BARRA1
-  std::string bus2;  // BARRA2
+  std::string word{};  // EVENTO: a code (F3) or its long word (FALLA TRIFASICA)
+  std::string bus1{};  // BARRA1
+  std::string bus2{};  // BARRA2
   double fault_r = 0.0;  // RFALLA
   double fault_x = 0.0;  // XFALLA
 };

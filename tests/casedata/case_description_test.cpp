@@ -33,7 +33,7 @@ std::string ReadFile(const fs::path& path) {
 std::vector<fs::path> CaseFiles() {
   std::vector<fs::path> files;
   const fs::path source(KIRVO_SOURCE_DIR);
-  for (const fs::path folder : {source / "examples", source / "tests"}) {
+  for (const fs::path& folder : {source / "examples", source / "tests"}) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       if (entry.path().extension() == ".EST") files.push_back(entry.path());
     }
