@@ -7,10 +7,11 @@ import re
 import sys
 
 # Bottom up.  The units of a study run (study/study_units.h) sit below every
-# subsystem that reads or writes through them; the rest of study/ sits above
-# the events; the small-signal analysis (modes/), which runs studies, above
-# it; the energy-function estimate (energy/) on the modes' machines; the
-# command-line reader and the front ends on top.
+# subsystem that reads or writes through them; the sparse engine (sparse/,
+# networks of any size) above the exact one's events and below the rest of
+# study/, the study core; the small-signal analysis (modes/), which runs
+# studies, above the core; the energy-function estimate (energy/) on the
+# modes' machines; the command-line reader and the front ends on top.
 LAYERS = [
     ["recordio"],
     ["study/study_units", "study/result_layout", "study/helper_threads"],
@@ -18,6 +19,7 @@ LAYERS = [
     ["network"],
     ["simulation"],
     ["events"],
+    ["sparse"],
     ["study"],
     ["modes"],
     ["energy"],
