@@ -11,7 +11,8 @@ import sys
 # networks of any size) above the exact one's events and below the rest of
 # study/, the study core; the small-signal analysis (modes/), which runs
 # studies, above the core; the energy-function estimate (energy/) on the
-# modes' machines; the command-line reader and the front ends on top.
+# modes' machines; the command-line reader and the front ends on top, with
+# the sparse engine's adapter of the MATPOWER reader beside the importer.
 LAYERS = [
     ["recordio"],
     ["study/study_units", "study/result_layout", "study/helper_threads"],
@@ -24,7 +25,7 @@ LAYERS = [
     ["modes"],
     ["energy"],
     ["cli"],
-    ["plot", "importer"],
+    ["plot", "importer", "sparse/matpower_network"],
     ["driver"],
 ]
 
