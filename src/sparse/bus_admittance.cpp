@@ -50,7 +50,9 @@ AdmittanceLayout LayOutAdmittance(const NetworkModel& model, const EnergizedPart
                                         .tf = SlotOf(layout.pattern, t, f),
                                         .tt = SlotOf(layout.pattern, t, t)});
   }
-  for (int n = 0; n < part.node_count(); ++n) layout.diagonal.push_back(SlotOf(layout.pattern, n, n));
+  for (int n = 0; n < part.node_count(); ++n) {
+    layout.diagonal.push_back(SlotOf(layout.pattern, n, n));
+  }
   return layout;
 }
 

@@ -122,7 +122,9 @@ Eigen::SparseMatrix<double> AssembleJacobian(const FlowEquations& e, const BusAd
 std::vector<Complex> StartingVoltages(const NetworkModel& model, const EnergizedPart& part,
                                       VoltageStart start) {
   std::vector<double> vm(part.node_bus.size());
-  for (int node = 0; node < part.node_count(); ++node) vm[node] = model.buses[part.node_bus[node]].vm;
+  for (int node = 0; node < part.node_count(); ++node) {
+    vm[node] = model.buses[part.node_bus[node]].vm;
+  }
   if (start == VoltageStart::kGeneratorSetpoints) {
     // The first generator of each PV or slack bus, in case order.
     std::vector<bool> set(vm.size(), false);

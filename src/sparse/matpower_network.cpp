@@ -57,7 +57,9 @@ NetworkBranch BranchOfRow(const MatpowerRow& row) {
 }  // namespace
 
 NetworkModel NetworkOfMatpowerCase(const MatpowerCase& mpc) {
-  if (!(mpc.base_mva > 0.0)) Refuse(mpc, 0, "mpc.baseMVA " + std::to_string(mpc.base_mva) + " is not positive");
+  if (!(mpc.base_mva > 0.0)) {
+    Refuse(mpc, 0, "mpc.baseMVA " + std::to_string(mpc.base_mva) + " is not positive");
+  }
   NetworkModel model;
   model.name = mpc.file;
   model.base_mva = mpc.base_mva;

@@ -106,7 +106,9 @@ std::vector<bool> KeptRoots(const NetworkModel& model, Parts& parts, const LiveE
   std::vector<bool> loaded(n, false);
   for (std::size_t i = 0; i < n; ++i) {
     const NetworkBus& bus = model.buses[i];
-    if (Live(bus) && (bus.pd != 0.0 || bus.qd != 0.0)) loaded[parts.Root(static_cast<int>(i))] = true;
+    if (Live(bus) && (bus.pd != 0.0 || bus.qd != 0.0)) {
+      loaded[parts.Root(static_cast<int>(i))] = true;
+    }
   }
   for (std::size_t root = 0; root < n; ++root) {
     if (!loaded[root] || has_generator[root]) continue;
