@@ -11,11 +11,14 @@ import sys
 # Bottom up.  The units of a study run (units/) sit below every subsystem
 # that reads or writes through them; the case model and the exact engine's
 # case record (casedata/), the engine's stages (network/, simulation/,
-# events/), the study core (study/); the small-signal analysis (modes/),
+# events/), the sparse engine (sparse/, networks of any size), the study
+# core (study/); the small-signal analysis (modes/),
 # which runs studies, above it; the energy-function estimate (energy/) on
 # the modes' machines; the command-line reader and the exit statuses
 # (cli/), the text files the front ends share (textio/), the front ends'
-# libraries (plot/, importer/) and the front ends on top (frontend/).
+# libraries (plot/, importer/, and the sparse engine's adapter of the
+# MATPOWER reader beside the importer) and the front ends on top
+# (frontend/).
 LAYERS = [
     ["recordio"],
     ["units"],
@@ -23,12 +26,13 @@ LAYERS = [
     ["network"],
     ["simulation"],
     ["events"],
+    ["sparse"],
     ["study"],
     ["modes"],
     ["energy"],
     ["cli"],
     ["textio"],
-    ["plot", "importer"],
+    ["plot", "importer", "sparse/matpower_network"],
     ["frontend"],
 ]
 

@@ -39,7 +39,8 @@ echo "$FAKE_UID"
 """,
 }
 
-EVERYTHING = ("cmake g++ make libeigen3-dev libgtest-dev python3 python3-numpy libbenchmark-dev "
+EVERYTHING = ("cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 python3-numpy "
+              "libbenchmark-dev "
               "clang libclang-rt-14-dev gfortran chromium")
 
 
@@ -69,11 +70,12 @@ class InstallDeps(unittest.TestCase):
     def test_a_user_is_given_the_exact_line_and_the_command_stops(self):
         cases = [
             # (set, installed, last line printed)
-            ("run", "", "sudo apt-get install cmake g++ make libeigen3-dev"),
-            ("run", "cmake make", "sudo apt-get install g++ libeigen3-dev"),
-            ("test", "cmake g++ make libeigen3-dev gfortran",
+            ("run", "", "sudo apt-get install cmake g++ make libeigen3-dev libsuitesparse-dev"),
+            ("run", "cmake make", "sudo apt-get install g++ libeigen3-dev libsuitesparse-dev"),
+            ("test", "cmake g++ make libeigen3-dev libsuitesparse-dev gfortran",
              "sudo apt-get install libgtest-dev python3 python3-numpy chromium"),
-            ("ci", "cmake g++ make libeigen3-dev libgtest-dev python3 python3-numpy chromium",
+            ("ci", "cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 "
+                   "python3-numpy chromium",
              "sudo apt-get install libbenchmark-dev clang libclang-rt-14-dev gfortran"),
         ]
         for which, installed, line in cases:
@@ -85,7 +87,8 @@ class InstallDeps(unittest.TestCase):
 
     def test_a_user_missing_only_optional_tools_goes_on(self):
         done, calls = self.run_script(
-            "test", installed="cmake g++ make libeigen3-dev libgtest-dev python3 python3-numpy",
+            "test", installed="cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 "
+                              "python3-numpy",
             uid=1000)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("sudo apt-get install gfortran chromium", done.stderr)
@@ -96,7 +99,8 @@ class InstallDeps(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(calls, [
             "update -qq",
-            "install -y -qq --no-install-recommends g++ libeigen3-dev libgtest-dev python3-numpy",
+            "install -y -qq --no-install-recommends g++ libeigen3-dev libsuitesparse-dev "
+            "libgtest-dev python3-numpy",
             "install -y -qq --no-install-recommends chromium",
         ])
 

@@ -1,0 +1,155 @@
+// KluFactor against dense LU: every solution is compared with Eigen's
+// partial-pivot solution of the same matrix, formed in the test from the
+// same entries.
+#include "sparse/klu_factor.h"
+
+#include <complex>
+#include <utility>
+#include <vector>
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include "sparse/sparse_error.h"
+
+namespace kirvo {
+namespace {
+
+using Complex = std::complex<double>;
+
+struct Entry {
+  int row;
+  int column;
+  Complex value;
+};
+
+// A 5 x 5 network-like matrix: a ring 0-1-2-3-0 with a spur 3-4, every
+// branch a series admittance, explicit zero in (2, 4)/(4, 2) so that the
+// pattern holds an entry whose value is zero.
+std::vector<Entry> RingWithSpur(Complex shunt) {
+  const std::vector<std::pair<int, int>> branches = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {3, 4}};
+  std::vector<Entry> entries;
+  std::vector<Complex> diagonal(5, shunt);
+  for (std::size_t k = 0; k < branches.size(); ++k) {
+    const Complex y = 1.0 / Complex(0.01 * (k + 1), 0.1 + 0.02 * k);
+    const auto [f, t] = branches[k];
+    entries.push_back({f, t, -y});
+    entries.push_back({t, f, -y});
+    diagonal[f] += y;
+    diagonal[t] += y;
+  }
+  for (int i = 0; i < 5; ++i) entries.push_back({i, i, diagonal[i]});
+  entries.push_back({2, 4, 0.0});
+  entries.push_back({4, 2, 0.0});
+  return entries;
+}
+
+SparsePattern PatternOf(int n, const std::vector<Entry>& entries) {
+  std::vector<std::pair<int, int>> places;
+  for (const Entry& e : entries) places.emplace_back(e.row, e.column);
+  return PatternWithDiagonal(n, places);
+}
+
+std::vector<Complex> ValuesOf(const SparsePattern& pattern, const std::vector<Entry>& entries) {
+  std::vector<Complex> values(pattern.slot_count());
+  for (const Entry& e : entries) values[SlotOf(pattern, e.row, e.column)] += e.value;
+  return values;
+}
+
+Eigen::VectorXcd DenseSolution(int n, const std::vector<Entry>& entries,
+                               const std::vector<Complex>& b) {
+  Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(n, n);
+  for (const Entry& e : entries) a(e.row, e.column) += e.value;
+  Eigen::VectorXcd rhs(n);
+  for (int i = 0; i < n; ++i) rhs(i) = b[i];
+  return a.partialPivLu().solve(rhs);
+}
+
+std::vector<Complex> RightHandSide(int n) {
+  std::vector<Complex> b;
+  for (int i = 0; i < n; ++i) b.emplace_back(1.0 + i, 0.5 - 0.25 * i);
+  return b;
+}
+
+void ExpectSolves(KluFactor& factor, const std::vector<Entry>& entries) {
+  const int n = factor.pattern().n;
+  std::vector<Complex> x = RightHandSide(n);
+  const Eigen::VectorXcd expected = DenseSolution(n, entries, x);
+  factor.Solve(x);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NEAR(x[i].real(), expected(i).real(), 1e-12 * std::abs(expected(i))) << "row " << i;
+    EXPECT_NEAR(x[i].imag(), expected(i).imag(), 1e-12 * std::abs(expected(i))) << "row " << i;
+  }
+}
+
+TEST(PatternWithDiagonal, HoldsEveryDiagonalAndMergesDuplicates) {
+  const SparsePattern p = PatternWithDiagonal(3, {{2, 0}, {0, 2}, {2, 0}});
+  EXPECT_EQ(p.column_start, (std::vector<int>{0, 2, 3, 5}));
+  EXPECT_EQ(p.row_index, (std::vector<int>{0, 2, 1, 0, 2}));
+  EXPECT_EQ(SlotOf(p, 2, 0), 1);
+  EXPECT_EQ(SlotOf(p, 1, 0), -1);
+}
+
+TEST(KluFactor, SolvesAsDenseLuDoes) {
+  const std::vector<Entry> entries = RingWithSpur(Complex(0.2, -0.1));
+  KluFactor factor(PatternOf(5, entries));
+  factor.Factor(ValuesOf(factor.pattern(), entries));
+  ExpectSolves(factor, entries);
+  EXPECT_EQ(factor.full_factors(), 1);
+}
+
+TEST(KluFactor, RefactorKeepsThePivotsWhenOnlyValuesChange) {
+  const std::vector<Entry> before = RingWithSpur(Complex(0.2, -0.1));
+  KluFactor factor(PatternOf(5, before));
+  factor.Factor(ValuesOf(factor.pattern(), before));
+  // Other shunts and the explicit zero made an entry: the same pattern.
+  std::vector<Entry> after = RingWithSpur(Complex(5.0, 3.0));
+  after.push_back({2, 4, Complex(-0.5, 1.0)});
+  factor.Refactor(ValuesOf(factor.pattern(), after));
+  ExpectSolves(factor, after);
+  EXPECT_EQ(factor.full_factors(), 1);
+  EXPECT_EQ(factor.refactors(), 1);
+}
+
+// Values whose diagonal is zero: the pivots chosen for a diagonally
+// dominant matrix all fail, and the factor is made afresh with others.
+TEST(KluFactor, RefactorWhosePivotsFailFactorsAfresh) {
+  const std::vector<Entry> dominant = {
+      {0, 0, Complex(4, 1)}, {0, 1, Complex(1, 0)}, {1, 0, Complex(0, 1)}, {1, 1, Complex(4, -2)}};
+  KluFactor factor(PatternOf(2, dominant));
+  factor.Factor(ValuesOf(factor.pattern(), dominant));
+  const std::vector<Entry> swapped = {
+      {0, 0, 0.0}, {0, 1, Complex(2, 1)}, {1, 0, Complex(1, -3)}, {1, 1, 0.0}};
+  factor.Refactor(ValuesOf(factor.pattern(), swapped));
+  ExpectSolves(factor, swapped);
+  EXPECT_EQ(factor.full_factors(), 2);
+  EXPECT_EQ(factor.refactors(), 0);
+}
+
+TEST(KluFactor, SingularMatrixIsRefused) {
+  const std::vector<Entry> singular = {
+      {0, 0, Complex(1, 1)}, {0, 1, Complex(2, 2)}, {1, 0, Complex(1, 1)}, {1, 1, Complex(2, 2)}};
+  KluFactor factor(PatternOf(2, singular));
+  try {
+    factor.Factor(ValuesOf(factor.pattern(), singular));
+    FAIL() << "a singular matrix was factored";
+  } catch (const SparseError& e) {
+    EXPECT_EQ(e.kind(), SparseErrorKind::kSingularNetwork);
+  }
+  // Nor does a refactor of the same values pass it.
+  const std::vector<Entry> regular = {
+      {0, 0, Complex(3, 0)}, {0, 1, Complex(1, 0)}, {1, 0, Complex(1, 0)}, {1, 1, Complex(3, 0)}};
+  factor.Factor(ValuesOf(factor.pattern(), regular));
+  EXPECT_THROW(factor.Refactor(ValuesOf(factor.pattern(), singular)), SparseError);
+}
+
+TEST(KluFactor, MovedFactorStillSolves) {
+  const std::vector<Entry> entries = RingWithSpur(Complex(0.1, 0.3));
+  KluFactor first(PatternOf(5, entries));
+  first.Factor(ValuesOf(first.pattern(), entries));
+  KluFactor moved = std::move(first);
+  ExpectSolves(moved, entries);
+}
+
+}  // namespace
+}  // namespace kirvo
