@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(format_fuzzer study_fuzzer import_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(format_fuzzer study_fuzzer case_fuzzer import_fuzzer)
 out="$root/fuzz/out"
 mkdir -p "$out/bin"
 
@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
   seeds="$out/seeds-$target"
   rm -rf "$seeds"
   mkdir -p "$seeds"
-  if [ "$target" = study_fuzzer ]; then
+  if [ "$target" = study_fuzzer ] || [ "$target" = case_fuzzer ]; then
     find "$root/examples" "$root/tests" -iname '*.EST' -exec cp {} "$seeds/" \; 2>/dev/null || true
   elif [ "$target" = import_fuzzer ]; then
     for m in "$root"/examples/matpower/*.m; do
