@@ -89,6 +89,10 @@ class CaseText {
   explicit CaseText(long lines_before = 0) : lines_(lines_before) {}
   void Line(std::string text) {
     text.resize(TrimmedLength(text));
+    // A text that ends in a carriage return (a title, a name) keeps a blank
+    // after it: the reader takes a carriage return at the end of a line for
+    // the line's end.
+    if (!text.empty() && text.back() == '\r') text += ' ';
     text_ += text;
     text_ += '\n';
     ++lines_;

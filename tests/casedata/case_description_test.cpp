@@ -110,6 +110,18 @@ TEST(CaseDescription, ImportedCasesComeBackByteForByte) {
   }
 }
 
+// A title that ends in a carriage return, which a line's end would take for
+// its own, comes back whole.
+TEST(CaseDescription, ATextEndingInACarriageReturnComesBackWhole) {
+  std::string text = ReadFile(fs::path(KIRVO_SOURCE_DIR) / "examples" / "UNAMAQ.EST");
+  text.replace(text.find('\n'), 1, "\r \n");  // the first title ends in CR
+  const CaseDescription read = Read(text);
+  ASSERT_EQ(read.titles[0].back(), '\r');
+  const CaseDescription again = Read(WriteCaseText(read));
+  EXPECT_EQ(again.titles[0], read.titles[0]);
+  EXPECT_EQ(WriteCaseText(again), WriteCaseText(read));
+}
+
 TEST(CaseDescription, KeepsValuesAsWrittenWithoutTheStudysDefaults) {
   const std::string text = ReadFile(fs::path(KIRVO_SOURCE_DIR) / "examples" / "NUEVEBAR.EST");
   const CaseDescription c = Read(text);
