@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "casedata/case_layout.h"
@@ -63,23 +64,40 @@ std::string ImpliedDecimals(double value, int implied_decimals) {
   return buffer;
 }
 
-// The exponent form with the most mantissa digits that fit: "1.E-300",
-// "1.2345E7"; empty when none fits.
-std::string ExponentForm(double value) {
+// The exponent forms with the most significant digits that fit.  The
+// mantissa is written with a point ("1.2345E7", "1.E-300") or as digits
+// alone, the field's implied decimals then placing the point ("12345-99" in
+// an F8.2 field is 12345 x 10^(-99-2)); the exponent starts with an E, or
+// with its sign alone ("1.015-83"), which leaves room for one more digit.
+// Empty when none fits.
+enum class Mantissa { kPoint, kDigits };
+std::string ExponentForm(double value, int implied_decimals, Mantissa mantissa_form,
+                         bool sign_starts_exponent) {
   char buffer[64];
-  for (int d = 6; d >= 0; --d) {
+  for (int d = 7; d >= 0; --d) {
     std::snprintf(buffer, sizeof buffer, "%.*E", d, value);
-    std::string text = buffer;
+    const std::string text = buffer;
     const std::size_t e = text.find('E');
     std::string mantissa = text.substr(0, e);
-    if (mantissa.find('.') == std::string::npos) mantissa += '.';
-    while (mantissa.back() == '0') mantissa.pop_back();
-    std::string exponent = text.substr(e + 1);
-    const bool negative = exponent[0] == '-';
-    exponent.erase(0, 1);
-    while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
-    text = mantissa + "E" + (negative ? "-" : "") + exponent;
-    if (text.size() <= kFieldWidth) return text;
+    int exponent = std::atoi(text.c_str() + e + 1);
+    if (mantissa_form == Mantissa::kPoint) {
+      if (mantissa.find('.') == std::string::npos) mantissa += '.';
+      while (mantissa.back() == '0') mantissa.pop_back();
+    } else {
+      // d digits after the point become integer digits: the exponent drops
+      // by d, and the implied decimals raise it back.
+      const std::size_t point = mantissa.find('.');
+      if (point != std::string::npos) mantissa.erase(point, 1);
+      exponent = exponent - d + implied_decimals;
+    }
+    std::string written = mantissa;
+    if (sign_starts_exponent) {
+      written += exponent < 0 ? "-" : "+";
+    } else {
+      written += exponent < 0 ? "E-" : "E";
+    }
+    written += std::to_string(exponent < 0 ? -exponent : exponent);
+    if (written.size() <= kFieldWidth) return written;
   }
   return {};
 }
@@ -191,9 +209,15 @@ RealField WriteRealField(double value, int implied_decimals) {
     return out;
   }
   // The forms in order of preference: the first that reads back to the
-  // value is written; where none does, the first that can be written at all.
-  const std::string forms[] = {MostDecimals(value), ImpliedDecimals(value, implied_decimals),
-                               ExponentForm(value)};
+  // value is written; where none does, the first that can be written.
+  const std::string forms[] = {
+      MostDecimals(value),
+      ImpliedDecimals(value, implied_decimals),
+      ExponentForm(value, implied_decimals, Mantissa::kPoint, false),
+      ExponentForm(value, implied_decimals, Mantissa::kPoint, true),
+      ExponentForm(value, implied_decimals, Mantissa::kDigits, true),
+      ExponentForm(value, implied_decimals, Mantissa::kDigits, false),
+  };
   for (const std::string& form : forms) {
     if (form.empty() || form.size() > kFieldWidth) continue;
     double back = 0.0;

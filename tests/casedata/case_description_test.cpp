@@ -155,7 +155,7 @@ TEST(WriteRealField, WritesTheMostDecimalsThatFitAndReadsBackTheValue) {
       {0.0035, 2, "  0.0035", 0.0035},     // the leading zero kept: no decimal to gain
       {0.9983972, 2, ".9983972", 0.9983972},  // dropped: it makes room for the seventh
       {-13.536602, 2, "-13.5366", -13.5366},
-      {-0.000067123, 4, "-.000067", -0.000067},
+      {-0.0000671234567, 4, "-.000067", -0.000067},  // no form holds it: rounded
       {-0.0000671, 4, "-6.71E-5", -0.0000671},  // exact in the exponent form
       {0.12345678, 4, ".1234568", 0.1234568},
       {1234567.0, 2, "1234567.", 1234567.0},
@@ -166,6 +166,8 @@ TEST(WriteRealField, WritesTheMostDecimalsThatFitAndReadsBackTheValue) {
       // Beyond the fixed forms, the exponent form.
       {1e-300, 2, " 1.E-300", 1e-300},
       {-2.5e-12, 4, "-2.5E-12", -2.5e-12},
+      {1.015e-83, 2, "1.015-83", 1.015e-83},  // the sign alone starts the exponent
+      {1.2345e-97, 2, "12345-99", 1.2345e-97},  // digits alone, the implied decimals placing them
   };
   for (const Case& c : cases) {
     const RealField field = WriteRealField(c.value, c.decimals);
