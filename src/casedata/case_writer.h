@@ -11,7 +11,9 @@
 //
 // Where that form does not read back to the value, eight digits without a
 // point (the implied decimals placing them: F8.2 "12345678" is 123456.78) or
-// the exponent form ("1.E-300") may: the first form that does is written.
+// an exponent form may ("1.E-300"; "1.015-83", the sign alone starting the
+// exponent; "12345-99", digits the implied decimals place): the first form
+// that does is written.
 // Any value read from an eight-column field is thus written back to the same
 // double; a value with more digits than its field holds is written in the
 // first form, rounded, and RealField says what it reads back as.  The
