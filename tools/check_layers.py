@@ -12,7 +12,8 @@ import sys
 # subsystem that reads or writes through them; the rest of study/ sits above
 # the events; the small-signal analysis (modes/), which runs studies, above
 # it; the energy-function estimate (energy/) on the modes' machines; the
-# command-line reader and the front ends on top.
+# command-line reader and the front ends on top, the Python package's
+# binding (python/) above the driver whose units and outputs it uses.
 LAYERS = [
     ["recordio"],
     ["study/study_units", "study/result_layout", "study/helper_threads"],
@@ -26,6 +27,7 @@ LAYERS = [
     ["cli"],
     ["plot", "importer"],
     ["driver"],
+    ["python"],
 ]
 
 
