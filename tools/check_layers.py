@@ -17,8 +17,9 @@ import sys
 # the modes' machines; the command-line reader and the exit statuses
 # (cli/), the text files the front ends share (textio/), the front ends'
 # libraries (plot/, importer/, and the sparse engine's adapter of the
-# MATPOWER reader beside the importer) and the front ends on top
-# (frontend/).
+# MATPOWER reader beside the importer), the front ends (frontend/) and the
+# Python package's binding (python/) above the front ends whose units and
+# outputs it uses.
 LAYERS = [
     ["recordio"],
     ["units"],
@@ -34,6 +35,7 @@ LAYERS = [
     ["textio"],
     ["plot", "importer", "sparse/matpower_network"],
     ["frontend"],
+    ["python"],
 ]
 
 

@@ -4,13 +4,16 @@
 # bench, make sanitize) and by .ci/run, so the lists below are the only
 # place that says what the project depends on.
 #
-#   tools/install-deps.sh run|test|bench|ci
-#   tools/install-deps.sh --list run|test|bench|ci    (print the packages)
+#   tools/install-deps.sh run|test|bench|python|ci
+#   tools/install-deps.sh --list run|test|bench|python|ci    (print the packages)
 #
 #   run      what building and running kirvo needs
 #   test     run + what the test suite needs; the optional test tools
 #            are tried too (their tests skip without them)
 #   bench    run + Google Benchmark
+#   python   run + what the Python package (python/kirvo) needs to build,
+#            install and run its tests; test tries them too (its tests
+#            skip without them)
 #   ci       everything .ci/run uses: test + bench + the fuzzers' clang,
 #            with gfortran required so the differential tests really run
 #
@@ -27,9 +30,16 @@ bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-14-dev)       # libFuzzer and the sanitizers' runtime for clang
 differential=(gfortran)               # recordio's gfortran differential tests skip without it
 render=(chromium)                     # plot's headless rendering tests skip without it
+# The Python package: pybind11 and the headers for its compiled module,
+# setuptools, wheel and venv for pip, NumPy and pandas for its results, pytest and
+# Dask (its executor tests) for tests/python; matplotlib draws the figure of
+# examples/python/screen_case39.py, which goes on without it.
+python=(pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv python3-numpy python3-pandas
+        python3-pytest python3-distributed)
+python_extra=(python3-matplotlib)
 
 usage() {
-  echo "usage: $0 [--list] run|test|bench|ci" >&2
+  echo "usage: $0 [--list] run|test|bench|python|ci" >&2
   exit 2
 }
 
@@ -44,12 +54,30 @@ required=()
 optional=()
 case "$1" in
   run) required=("${program[@]}") ;;
-  test) required=("${program[@]}" "${tests[@]}"); optional=("${differential[@]}" "${render[@]}") ;;
+  test) required=("${program[@]}" "${tests[@]}")
+        optional=("${differential[@]}" "${render[@]}" "${python[@]}" "${python_extra[@]}") ;;
   bench) required=("${program[@]}" "${bench[@]}") ;;
-  ci) required=("${program[@]}" "${tests[@]}" "${bench[@]}" "${fuzz[@]}" "${differential[@]}")
-      optional=("${render[@]}") ;;
+  python) required=("${program[@]}" "${python[@]}"); optional=("${python_extra[@]}") ;;
+  ci) required=("${program[@]}" "${tests[@]}" "${bench[@]}" "${fuzz[@]}" "${differential[@]}"
+                "${python[@]}")
+      optional=("${render[@]}" "${python_extra[@]}") ;;
   *) usage ;;
 esac
+
+# A package of two lists is required once, never optional as well.
+dedupe() {
+  local -A seen=()
+  local package
+  kept=()
+  for package in "$@"; do
+    [ -n "${seen[$package]:-}" ] || kept+=("$package")
+    seen[$package]=1
+  done
+}
+dedupe "${required[@]}"
+required=("${kept[@]}")
+dedupe "${required[@]}" "${optional[@]}"
+optional=("${kept[@]:${#required[@]}}")
 
 if $list_only; then
   echo "${required[*]}"

@@ -39,9 +39,13 @@ echo "$FAKE_UID"
 """,
 }
 
-EVERYTHING = ("cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 python3-numpy "
-              "libbenchmark-dev "
-              "clang libclang-rt-14-dev gfortran chromium")
+# The Python package's set (tools/install-deps.sh python), optional in test.
+PYTHON = ("pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv python3-numpy "
+          "python3-pandas python3-pytest python3-distributed")
+PYTHON_OPTIONAL = ("pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv "
+                   "python3-pandas python3-pytest python3-distributed python3-matplotlib")
+EVERYTHING = ("cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 python3-numpy libbenchmark-dev "
+              "clang libclang-rt-14-dev gfortran chromium " + PYTHON + " python3-matplotlib")
 
 
 class InstallDeps(unittest.TestCase):
@@ -73,10 +77,16 @@ class InstallDeps(unittest.TestCase):
             ("run", "", "sudo apt-get install cmake g++ make libeigen3-dev libsuitesparse-dev"),
             ("run", "cmake make", "sudo apt-get install g++ libeigen3-dev libsuitesparse-dev"),
             ("test", "cmake g++ make libeigen3-dev libsuitesparse-dev gfortran",
-             "sudo apt-get install libgtest-dev python3 python3-numpy chromium"),
-            ("ci", "cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 "
-                   "python3-numpy chromium",
-             "sudo apt-get install libbenchmark-dev clang libclang-rt-14-dev gfortran"),
+             "sudo apt-get install libgtest-dev python3 python3-numpy chromium " + PYTHON_OPTIONAL),
+            ("ci", "cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 python3-numpy chromium "
+                   "python3-matplotlib",
+             "sudo apt-get install libbenchmark-dev clang libclang-rt-14-dev gfortran "
+             "pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv "
+             "python3-pandas python3-pytest python3-distributed"),
+            # A package of two lists (python3-numpy) is asked for once.
+            ("python", "cmake g++ make libeigen3-dev libsuitesparse-dev python3-numpy",
+             "sudo apt-get install pybind11-dev python3-dev python3-setuptools python3-wheel "
+             "python3-venv python3-pandas python3-pytest python3-distributed python3-matplotlib"),
         ]
         for which, installed, line in cases:
             with self.subTest(which=which, installed=installed):
@@ -91,7 +101,7 @@ class InstallDeps(unittest.TestCase):
                               "python3-numpy",
             uid=1000)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertIn("sudo apt-get install gfortran chromium", done.stderr)
+        self.assertIn("sudo apt-get install gfortran chromium " + PYTHON_OPTIONAL, done.stderr)
         self.assertEqual(calls, [])
 
     def test_root_updates_once_and_installs_only_what_is_missing(self):
@@ -102,13 +112,13 @@ class InstallDeps(unittest.TestCase):
             "install -y -qq --no-install-recommends g++ libeigen3-dev libsuitesparse-dev "
             "libgtest-dev python3-numpy",
             "install -y -qq --no-install-recommends chromium",
-        ])
+        ] + ["install -y -qq --no-install-recommends " + p for p in PYTHON_OPTIONAL.split()])
 
     def test_an_optional_tool_that_fails_to_install_does_not_stop_the_run(self):
         done, calls = self.run_script("test", broken="chromium")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("chromium could not be installed", done.stderr)
-        self.assertEqual(len(calls), 4)
+        self.assertEqual(len(calls), 4 + len(PYTHON_OPTIONAL.split()))
 
     @unittest.skipUnless(glob.glob("/var/lib/apt/lists/*_Packages*"), "no package lists here")
     def test_an_optional_tool_the_archive_does_not_offer_costs_no_update(self):
@@ -127,7 +137,7 @@ class InstallDeps(unittest.TestCase):
         self.assertNotEqual(done.returncode, 0)
 
     def test_nothing_missing_never_reaches_apt_get(self):
-        for which in ("run", "test", "bench", "ci"):
+        for which in ("run", "test", "bench", "python", "ci"):
             for uid in (0, 1000):
                 with self.subTest(which=which, uid=uid):
                     done, calls = self.run_script(which, installed=EVERYTHING, uid=uid)

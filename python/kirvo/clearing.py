@@ -1,0 +1,107 @@
+"""kirvo.critical_clearing_time: the search of `kirvo cct`."""
+
+from __future__ import annotations
+
+import json
+from dataclasses import dataclass
+from typing import List, Optional, Tuple
+
+from . import _kirvo
+from ._source import case_argument, positive
+
+
+@dataclass(frozen=True)
+class Trial:
+    """One study run of the search: the simulated fault duration (s) and its
+    whole steps, the clearing time written into the case, and its verdict:
+    the largest separation (degrees; None when not a number) and when, the
+    machines ahead and behind, and whether a state stopped being finite."""
+    duration: float
+    steps: int
+    clearing_time: float
+    stable: bool
+    largest_separation: Optional[float]
+    time_of_largest: float
+    leading: str
+    lagging: str
+    non_finite: bool
+
+
+@dataclass(frozen=True)
+class ClearingTime:
+    """The critical clearing time of a fault, as `kirvo cct --json` gives it.
+
+    verdict: "bracketed", "unstable_at_once" or "stable_throughout".
+    critical_duration: the last stable simulated fault duration (s), None
+    when unstable at once; critical_clearing_time = fault_time + that.
+    stable_duration, unstable_duration: the bracket.  monotone: True/False
+    after scan, None when not checked.  energy_estimate: the transient
+    energy function's estimate of the critical clearing time (None, with
+    energy_note saying why, when there is none).
+    """
+    fault_bus: str
+    fault_time: float
+    critical_duration: Optional[float]
+    critical_clearing_time: Optional[float]
+    stable_duration: Optional[float]
+    unstable_duration: Optional[float]
+    step: float
+    tolerance: float
+    resolution: float
+    threshold: float
+    verdict: str
+    monotone: Optional[bool]
+    scanned: bool
+    range: Tuple[float, float]
+    narrowed: bool
+    narrowing: Optional[str]
+    stable_intervals: List[Tuple[float, float]]
+    trials: List[Trial]
+    energy_estimate: Optional[float]
+    energy_duration: Optional[float]
+    energy_note: Optional[str]
+
+    @classmethod
+    def _from_json(cls, text: str) -> "ClearingTime":
+        d = json.loads(text)
+        trial_keys = Trial.__dataclass_fields__
+        trials = []
+        for t in d["trials"]:
+            t = dict(t)
+            t["stable"] = t.pop("verdict") == "stable"
+            trials.append(Trial(**{k: t[k] for k in trial_keys}))
+        return cls(fault_bus=d["fault_bus"], fault_time=d["fault_time"],
+                   critical_duration=d["critical_duration"],
+                   critical_clearing_time=d["critical_clearing_time"],
+                   stable_duration=d["stable_duration"], unstable_duration=d["unstable_duration"],
+                   step=d["step"], tolerance=d["tolerance"], resolution=d["resolution"],
+                   threshold=d["threshold"], verdict=d["verdict"], monotone=d["monotone"],
+                   scanned=d["scanned"], range=(d["range"]["low"], d["range"]["high"]),
+                   narrowed=d["narrowed"], narrowing=d["narrowing"],
+                   stable_intervals=[tuple(i) for i in d.get("stable_intervals") or []],
+                   trials=trials, energy_estimate=d["energy_estimate"],
+                   energy_duration=d["energy_duration"], energy_note=d["energy_note"])
+
+
+def critical_clearing_time(case_or_path, bus: Optional[str] = None, tolerance: Optional[float] = None,
+                           threshold: float = 180.0, scan: bool = False) -> ClearingTime:
+    """The critical clearing time of the case's first three-phase fault (or
+    of its fault at bus), as `kirvo cct` finds it: the clearing event and
+    every later one moved together, whole steps of the fault period,
+    bisection (or every duration with scan), and the energy estimate.
+
+    Args:
+        tolerance: seconds (0.001 when None); finer than the step is the step.
+        threshold: the largest separation allowed, degrees.
+
+    Raises:
+        CaseError: the case cannot be read or is refused, it has no such
+            fault, or a trial does not run as planned.
+        UsageError: a bad argument, or a tolerance wider than the range.
+    """
+    given = tolerance is not None
+    tolerance = positive("tolerance", tolerance, "segundos") if given else 0.001
+    threshold = positive("threshold", threshold, "grados")
+    data, name = case_argument(case_or_path)
+    return ClearingTime._from_json(
+        _kirvo.clearing_time(data, name, bus, tolerance, given, threshold, bool(scan)))

@@ -1,0 +1,79 @@
+"""Ctrl-C during a long call: a KeyboardInterrupt, the study stopped, its
+files flushed, and the module ready for the next call.  Each case runs in a
+Python of its own that sends itself SIGINT while the call runs."""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import textwrap
+
+from conftest import EXAMPLES
+
+SCRIPT = textwrap.dedent("""
+    import os, signal, sys, threading, time
+    import kirvo
+
+    def interrupt_later(seconds):
+        def send():
+            time.sleep(seconds)
+            os.kill(os.getpid(), signal.SIGINT)
+        threading.Thread(target=send, daemon=True).start()
+
+    {body}
+""")
+
+
+def run_script(body, cwd):
+    import kirvo
+    package_dir = str(pathlib.Path(kirvo.__file__).resolve().parents[1])
+    path = os.pathsep.join([package_dir] + [p for p in [os.environ.get("PYTHONPATH")] if p])
+    done = subprocess.run([sys.executable, "-c", SCRIPT.format(body=textwrap.dedent(body))],
+                          cwd=cwd, capture_output=True, text=True, timeout=300,
+                          env=dict(os.environ, PYTHONPATH=path))
+    assert done.returncode == 0, done.stderr
+    return done.stdout.split()
+
+
+def test_a_run_with_files_stops_and_keeps_what_it_wrote(tmp_path):
+    shutil.copyfile(EXAMPLES / "MAXIMO.EST", tmp_path / "MAXIMO.EST")
+    words = run_script("""
+        interrupt_later(0.1)
+        try:
+            kirvo.simulate("MAXIMO.EST", write_files=True)
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted")
+        # The module goes on working after it.
+        print(kirvo.simulate("MAXIMO.EST").angle.shape[0])
+    """, tmp_path)
+    assert words == ["interrupted", "270009"]
+    # Every file was flushed where the run stopped: whole rows, fewer than
+    # a finished run's 270009, the same in all five files.
+    rows = set()
+    for suffix in ("_d", "_w", "_a", "_E", "_P"):
+        data = (tmp_path / f"MAXIMO{suffix}.ADF").read_bytes()
+        assert data.endswith(b"\n")
+        rows.add(data.count(b"\n"))
+    assert len(rows) == 1
+    assert 2 <= rows.pop() - 2 < 270009
+
+
+def test_a_screening_stops_between_contingencies(tmp_path):
+    words = run_script(f"""
+        case = {str(EXAMPLES / "CASE39.EST")!r}
+        started = time.monotonic()
+        kirvo.screen(case, jobs=1)
+        whole = time.monotonic() - started
+        interrupt_later(0.2)
+        started = time.monotonic()
+        try:
+            kirvo.screen(case, jobs=1)
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted")
+        print(round((time.monotonic() - started) / whole, 3))
+    """, tmp_path)
+    assert words[0] == "interrupted"
+    assert float(words[1]) < 0.6

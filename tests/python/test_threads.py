@@ -1,0 +1,91 @@
+"""Studies release the GIL: other Python threads run meanwhile, and two
+studies on two threads give what each gives alone."""
+
+import threading
+import time
+
+import numpy as np
+
+import kirvo
+from conftest import EXAMPLES
+
+
+def share_of_a_python_thread_during(call):
+    """How much a Python thread that only counts gets done while call runs,
+    as a share of what it does alone in the same time (sleeping main
+    thread).  A call that held the GIL would leave it near 0; one that
+    releases it leaves it the other core, or half of one."""
+    count = 0
+    stop = threading.Event()
+
+    def counter():
+        nonlocal count
+        while not stop.is_set():
+            count += 1
+
+    thread = threading.Thread(target=counter)
+    thread.start()
+    try:
+        time.sleep(0.05)
+        before, started = count, time.monotonic()
+        time.sleep(0.3)
+        alone = (count - before) / (time.monotonic() - started)
+        before, started = count, time.monotonic()
+        call()
+        during = (count - before) / (time.monotonic() - started)
+    finally:
+        stop.set()
+        thread.join()
+    return during / alone
+
+
+def test_python_threads_run_while_a_screening_searches():
+    share = share_of_a_python_thread_during(
+        lambda: kirvo.screen(EXAMPLES / "CASE39.EST", buses=["B16", "B17", "B2"], jobs=1))
+    assert share > 0.25
+
+
+def test_python_threads_run_while_a_study_integrates():
+    share = share_of_a_python_thread_during(lambda: kirvo.simulate(EXAMPLES / "MAXIMO.EST"))
+    assert share > 0.25
+
+
+def test_two_studies_on_two_threads_give_what_each_gives_alone():
+    cases = ["CASE39", "GRANDE", "NUEVEBAR", "UNAMAQI"] * 3
+    alone = {name: kirvo.simulate(EXAMPLES / f"{name}.EST") for name in set(cases)}
+    results = {}
+    errors = []
+
+    def run(slot, names):
+        try:
+            results[slot] = [kirvo.simulate(EXAMPLES / f"{n}.EST") for n in names]
+        except Exception as e:  # reported below
+            errors.append(e)
+
+    threads = [threading.Thread(target=run, args=(k, cases[k::2])) for k in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not errors
+    for k in range(2):
+        for name, result in zip(cases[k::2], results[k]):
+            for q in kirvo.QUANTITIES:
+                np.testing.assert_array_equal(getattr(result, q), getattr(alone[name], q))
+
+
+def test_two_screenings_on_two_threads_give_what_each_gives_alone():
+    args = [(EXAMPLES / "CASE9.EST", {}), (EXAMPLES / "NUEVEBAR.EST", {"scan": True})]
+    alone = [kirvo.screen(p, **kw) for p, kw in args]
+    together = [None, None]
+
+    def run(k):
+        together[k] = kirvo.screen(args[k][0], **args[k][1])
+
+    threads = [threading.Thread(target=run, args=(k,)) for k in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for a, b in zip(alone, together):
+        assert a.equals(b)
