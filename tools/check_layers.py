@@ -16,8 +16,8 @@ import sys
 # which runs studies, above it; the energy-function estimate (energy/) on
 # the modes' machines; the command-line reader and the exit statuses
 # (cli/), the text files the front ends share (textio/), the front ends'
-# libraries (plot/, importer/, and the sparse engine's adapter of the
-# MATPOWER reader beside the importer) and the front ends on top
+# libraries (plot/, importer/, the sparse engine's adapter of the
+# MATPOWER reader beside the importer, and the PSS/E readers, psse/) and the front ends on top
 # (frontend/).
 LAYERS = [
     ["recordio"],
@@ -32,7 +32,7 @@ LAYERS = [
     ["energy"],
     ["cli"],
     ["textio"],
-    ["plot", "importer", "sparse/matpower_network"],
+    ["plot", "importer", "sparse/matpower_network", "psse"],
     ["frontend"],
 ]
 
