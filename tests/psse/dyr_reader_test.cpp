@@ -52,12 +52,8 @@ TEST(DyrReader, EachMachineModelGivesItsHDAndXdOnTheMachinesRating) {
       {"1 'GENTRA' 1 6.0 4.1 0.9 1.5 1.0 0.33 0.0 0.0 /", 4.1, 0.9, 0.33, 200.0},
       // GENCLS: X'd is the generator's ZX.
       {"3, 'GENCLS', 'G2 ', 3.0, 1.5 /", 3.0, 1.5, 0.31, 50.0},
-      // Across lines, with tabs, commas, comments and a blank line.
-      {"  1 'GENROU'  '1'   8.0\t0.03 0.4\n  0.05 , 6.5, 0.7 / not yet? no: ended here\n", 0, 0,
-       0, 0},
   };
   for (const Case& c : cases) {
-    if (c.rating == 0.0) continue;
     const DyrCase dyr = ReadDyrCase(c.record, "m.dyr", SmallCase());
     ASSERT_EQ(dyr.machines.size(), 1u) << c.record;
     const MachineConstants& m = dyr.machines[0].constants;
@@ -66,6 +62,7 @@ TEST(DyrReader, EachMachineModelGivesItsHDAndXdOnTheMachinesRating) {
     EXPECT_EQ(m.xd, c.xd) << c.record;
     EXPECT_EQ(m.rating_mva, c.rating) << c.record;
   }
+  // Across lines, with tabs, commas, comments and a blank line.
   const DyrCase spanning = ReadDyrCase(
       "/ a comment line\n\n  1 'GENROU'  '1'   8.0\t0.03 0.4\n  0.05 , 6.5, 0.7,\n"
       "1.8 1.7 0.3 0.55 0.25 0.2 0.0 0.0 / comment\n",

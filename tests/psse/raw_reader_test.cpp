@@ -422,5 +422,30 @@ TEST(RawReader, UnsupportedDevicesAreDroppedAndListedWhenAskedAndSkippedWhole) {
   EXPECT_EQ(Bus(raw, 2).bs, Bus(ReadRawCase(Case33{}.Text(), "c.raw"), 2).bs);
 }
 
+TEST(RawReader, AHostileFileIsRefusedAtItsLineWithoutReadingPastTheBound) {
+  struct Case {
+    std::string text;
+    long line;
+    std::string reason;
+  };
+  const std::string valid = Case33{}.Text();
+  const Case cases[] = {
+      {std::string(3 << 20, '1'), 1, "linea de mas de 1048576 bytes"},  // no line ends at all
+      {valid.substr(0, valid.find("2,'BETA")) + std::string(2 << 20, ' ') + "\n", 5,
+       "linea de mas de 1048576 bytes"},
+      {valid.substr(0, valid.find("2,'BETA")) + "2,'BE" + std::string(1, '\0') + "TA'\n", 5,
+       "byte de control en la linea"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadRawCase(c.text, "h.raw");
+      ADD_FAILURE() << "accepted";
+    } catch (const IoFailure& failure) {
+      EXPECT_EQ(failure.line(), c.line);
+      EXPECT_EQ(failure.reason(), c.reason);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kirvo
