@@ -16,10 +16,10 @@ import sys
 # which runs studies, above it; the energy-function estimate (energy/) on
 # the modes' machines; the command-line reader and the exit statuses
 # (cli/), the text files the front ends share (textio/), the front ends'
-# libraries (plot/, importer/, and the sparse engine's adapter of the
-# MATPOWER reader beside the importer), the front ends (frontend/) and the
-# Python package's binding (python/) above the front ends whose units and
-# outputs it uses.
+# libraries (plot/, importer/, the sparse engine's adapter of the MATPOWER
+# reader beside the importer, and the PSS/E readers, psse/), the front ends
+# (frontend/) and the Python package's binding (python/) above the front
+# ends whose units and outputs it uses.
 LAYERS = [
     ["recordio"],
     ["units"],
@@ -33,7 +33,7 @@ LAYERS = [
     ["energy"],
     ["cli"],
     ["textio"],
-    ["plot", "importer", "sparse/matpower_network"],
+    ["plot", "importer", "sparse/matpower_network", "psse"],
     ["frontend"],
     ["python"],
 ]
