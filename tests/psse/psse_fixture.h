@@ -17,9 +17,12 @@
 
 namespace kirvo::testing {
 
+// The shared data folder beside the project's folder (../shared/data/psse),
+// or the folder KIRVO_PSSE_DATA names.
 inline std::filesystem::path PsseDataFolder() {
   const char* given = std::getenv("KIRVO_PSSE_DATA");
-  return given != nullptr ? given : "/work/shared/data/psse";
+  if (given != nullptr) return given;
+  return std::filesystem::path(KIRVO_SOURCE_DIR).parent_path() / "shared" / "data" / "psse";
 }
 
 // The data records of a RAW file between its section ends, section by
