@@ -29,6 +29,10 @@ std::string RefusalValue(double value);
 // refusal never sends control bytes of the case file to the terminal.
 std::string QuotedName(std::string_view name);
 
+// At least min_decimals decimals, more (up to 9) when the value needs them
+// to show: 0.00001 -> "0.00001", 0.22000000000000003 -> "0.2200".
+std::string ShowNumber(double value, int min_decimals = 4);
+
 }  // namespace kirvo
 
 #endif  // KIRVO_CASEDATA_REFUSAL_TEXT_H_

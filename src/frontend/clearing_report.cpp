@@ -8,20 +8,6 @@
 
 namespace kirvo {
 
-std::string ShowNumber(double value, int min_decimals) {
-  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
-  int decimals = min_decimals;
-  while (decimals < 9) {
-    const double scale = std::pow(10.0, decimals);
-    const double shown = std::round(value * scale) / scale;
-    if (std::fabs(shown - value) <= 1e-9 * std::max(1.0, std::fabs(value))) break;
-    ++decimals;
-  }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
-
 std::string JsonNumber(double value) {
   std::string out;
   AppendJsonNumber(out, value);

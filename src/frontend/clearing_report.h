@@ -25,14 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "casedata/refusal_text.h"  // ShowNumber
 #include "energy/clearing_estimate.h"
 #include "study/clearing_search.h"
 
 namespace kirvo {
 
-// At least min_decimals decimals, more (up to 9) when the value needs them
-// to show: 0.00001 -> "0.00001", 0.22000000000000003 -> "0.2200".
-std::string ShowNumber(double value, int min_decimals = 4);
 
 // The shortest decimal text that reads back as value ("null" when not finite).
 std::string JsonNumber(double value);

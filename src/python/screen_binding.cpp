@@ -45,7 +45,7 @@ ScreenPlan::ScreenPlan(const CaseSource& source, const ScreenRequest& request)
   summary_.threshold_degrees = settings_.threshold_degrees;
   summary_.tolerance = settings_.tolerance;
   summary_.scanned = settings_.scan;
-  summary_.times = ChooseScreenTimes(outline_, request.times, summary_.notes);
+  summary_.times = ChooseTimes(outline_, request.times, summary_.notes);
   if (request.tolerance_given) {
     const double width = ContingencyRangeWidth(summary_.times);
     if (settings_.tolerance > width) {

@@ -1,10 +1,6 @@
-// The times of a screening's contingencies, chosen as `kirvo screen` chooses
-// them: the case's first event, its first F3's time and step and its end,
-// unless given; the period before the fault started later, and the end
-// brought sooner, when either would pass 32767 steps (with a note saying
-// so).  A given time must fit the case file's F8.4 field: 0 to 999.9999 s,
-// at most four decimals.  Faults are UsageErrors (driver/search_options.h)
-// naming the argument.
+// The times of a screening's contingencies from Python: each given time must
+// fit the case file's F8.4 field (0 to 999.9999 s, at most four decimals),
+// then they are chosen as `kirvo screen` chooses them (study/screen_times.h).
 #ifndef KIRVO_PYTHON_SCREEN_TIMES_H_
 #define KIRVO_PYTHON_SCREEN_TIMES_H_
 
@@ -12,20 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "study/contingencies.h"
+#include "study/screen_times.h"
 
 namespace kirvo::python {
 
-struct GivenTimes {
-  std::optional<double> fault_time, end, step;
-};
-
-ScreenTimes ChooseScreenTimes(const CaseOutline& outline, const GivenTimes& given,
-                              std::vector<std::string>& notes);
-
-// The width of every contingency's range of fault durations: from the
-// fault to the end.
-double ContingencyRangeWidth(const ScreenTimes& t);
+// The times as given to kirvo.screen, each checked to fit the case file's
+// F8.4 field, then chosen as the command chooses them.
+ScreenTimes ChooseTimes(const CaseOutline& outline, const GivenTimes& given,
+                        std::vector<std::string>& notes);
 
 }  // namespace kirvo::python
 

@@ -21,7 +21,7 @@ void ResultRecorder::Start(const CaseData& data) {
     result_.machine_names.emplace_back(data.node_name[i].trimmed());
   }
   const PeriodSchedule& schedule = data.schedule;
-  const int periods = std::clamp<int>(schedule.nestados, 0, kMaxPeriods);
+  const int periods = std::clamp<int>(schedule.nestados, 0, kCaseFileLimits.event_records - 1);
   std::size_t rows = 0;
   for (int k = 1; k <= periods; ++k) rows += static_cast<std::size_t>(ResultRowCount(schedule, k));
   result_.Reserve(machines, rows);
