@@ -234,7 +234,8 @@ std::vector<Contingency> ChosenContingencies(const CaseOutline& outline, const S
                                              std::vector<FileIdentity>& read) {
   std::vector<Contingency> list;
   if (!o.list_file.empty()) {
-    list = ReadContingencyList(outline, ReadWholeFile(o.list_file), o.list_file);
+    list = ReadContingencyList(outline, ReadWholeFile(o.list_file, kMaxContingencyListBytes, nullptr, {},
+                                                    kMaxContingencyListLine), o.list_file);
     read.push_back(IdentityOfFile(o.list_file, "the contingency list"));
   } else {
     list = ListContingencies(outline, o.choice);
