@@ -37,6 +37,20 @@ ExitStatus Ended(std::string_view command, const UsageError& error) {
   return kExitUsage;
 }
 
+ExitStatus EndedOutOfMemory(std::string_view command) {
+  // Nothing here may allocate: the message is written as it stands.
+  static constexpr char kText[] = "memoria insuficiente\n";
+  std::fputs("kirvo", stderr);
+  if (!command.empty()) {
+    std::fputc(' ', stderr);
+    std::fwrite(command.data(), 1, command.size(), stderr);
+  }
+  std::fputs(": ", stderr);
+  std::fputs(kText, stderr);
+  std::fflush(stderr);
+  return kExitIoFailure;
+}
+
 ExitStatus FinishOutput() { return FinishStandardOutput() ? kExitNormal : kExitIoFailure; }
 
 }  // namespace kirvo

@@ -12,11 +12,14 @@
 //                         writes its refusal on its own console
 //   UsageError            kExitUsage: "kirvo CMD: message (vea kirvo CMD
 //                         --help)"
+//   std::bad_alloc        kExitIoFailure: "kirvo CMD: memoria insuficiente"
+//                         (a failure of the machine, not of the command line)
 // command is the command's word ("cct"), or "" for the dialogue and the
 // batch run ("kirvo: ...", and the help of the whole program).
 #ifndef KIRVO_CLI_EXIT_STATUS_H_
 #define KIRVO_CLI_EXIT_STATUS_H_
 
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -40,6 +43,7 @@ enum ExitStatus : int {
 ExitStatus Ended(std::string_view command, const IoFailure& failure);
 ExitStatus Ended(std::string_view command, const StudyStopped& stopped);
 ExitStatus Ended(std::string_view command, const UsageError& error);
+ExitStatus EndedOutOfMemory(std::string_view command);
 
 // kExitNormal once standard output is flushed; else kExitIoFailure, with
 // the diagnostic of the write that failed.
@@ -56,6 +60,8 @@ ExitStatus RunToExitStatus(std::string_view command, Body&& body) {
     return Ended(command, stopped);
   } catch (const UsageError& error) {
     return Ended(command, error);
+  } catch (const std::bad_alloc&) {
+    return EndedOutOfMemory(command);
   }
 }
 

@@ -1,10 +1,12 @@
 #include "frontend/screen_command.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -140,12 +142,28 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
       }
     }
   };
-  const int threads = static_cast<int>(std::min<std::size_t>(o.jobs, std::max<std::size_t>(total, 1)));
+  // No more threads than the machine runs at once, whatever --jobs asks:
+  // each search keeps its own study, so a thread more only costs memory.
+  const std::size_t threads =
+      std::min({static_cast<std::size_t>(o.jobs), std::max<std::size_t>(total, 1),
+                std::max<std::size_t>(std::thread::hardware_concurrency(), 1)});
   std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
+  std::string refused;  // why a thread could not be started
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error& error) {
+      refused = error.what();
+      next.store(total);  // the threads started stop after their search
+      break;
+    }
+  }
+  if (refused.empty()) work();
   for (std::thread& t : pool) t.join();
   progress.Clear();
+  if (!refused.empty()) {
+    throw IoFailure::AtPosition({}, 0, 0, "no se pudo iniciar un hilo de busqueda: " + refused);
+  }
 }
 
 // The case file read whole and outlined; its two title lines go to the
@@ -180,7 +198,8 @@ std::vector<Contingency> ChosenContingencies(const CaseOutline& outline, const S
                                              std::vector<FileIdentity>& read) {
   std::vector<Contingency> list;
   if (!o.list_file.empty()) {
-    list = ReadContingencyList(outline, ReadWholeFile(o.list_file), o.list_file);
+    list = ReadContingencyList(outline, ReadWholeFile(o.list_file, kMaxContingencyListBytes, nullptr, {},
+                                                    kMaxContingencyListLine), o.list_file);
     read.push_back(IdentityOfFile(o.list_file, "the contingency list"));
   } else {
     list = ListContingencies(outline, o.choice);

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "recordio/io_failure.h"
+#include "recordio/record_length.h"
+#include "recordio/whole_file.h"
 #include "recordio/unit.h"
 #include "textio/text_file.h"
 
@@ -187,20 +189,29 @@ void ParseSample(std::string_view line, long line_number, std::vector<std::strin
 
 namespace {
 
-ResultSeries ParseResultLines(std::string text, const std::string& file_name) {
+// The series of the lines next gives (bool next(std::string& line, bool&
+// cut)); a last line without its end is parsed unless drop_cut_line.
+template <typename Next>
+ResultSeries ParseResultLines(Next&& next, const std::string& file_name, bool drop_cut_line) {
   ResultSeries series;
   series.file_name = file_name;
-  MemoryUnit lines(file_name, std::move(text));
   std::string line;
-  if (!lines.GetRecord(line)) FailAt(file_name, 1, "End of file: the file is empty");
+  long number = 0;
+  auto get = [&] {
+    if (!next(line, series.cut)) return false;
+    ++number;
+    return true;
+  };
+  if (!get()) FailAt(file_name, 1, "End of file: the file is empty");
   ParseBanner(line, series);
-  if (!lines.GetRecord(line)) FailAt(file_name, 2, "End of file before the machine names");
+  if (!get()) FailAt(file_name, 2, "End of file before the machine names");
   ParseNames(line, series);
   std::vector<std::string_view> fields;
   std::vector<double> row;
-  while (lines.GetRecord(line)) {
-    if (TrimRight(line).empty()) FailAt(file_name, lines.records_read(), "Empty sample line");
-    ParseSample(line, lines.records_read(), fields, row, series);
+  while (get()) {
+    if (series.cut && drop_cut_line) break;
+    if (TrimRight(line).empty()) FailAt(file_name, number, "Empty sample line");
+    ParseSample(line, number, fields, row, series);
   }
   return series;
 }
@@ -208,32 +219,56 @@ ResultSeries ParseResultLines(std::string text, const std::string& file_name) {
 }  // namespace
 
 ResultSeries ParseResultText(std::string_view text, const std::string& file_name) {
-  return ParseResultLines(std::string(text), file_name);
+  std::size_t position = 0;
+  auto next = [&](std::string& line, bool& cut) {
+    if (position >= text.size()) return false;
+    std::size_t end = text.find('\n', position);
+    cut = end == std::string_view::npos;
+    std::size_t stop = cut ? text.size() : end;
+    if (!cut && stop > position && text[stop - 1] == '\r') --stop;
+    line.assign(text.substr(position, stop - position));
+    position = cut ? text.size() : end + 1;
+    return true;
+  };
+  return ParseResultLines(next, file_name, false);
 }
 
-ResultSeries ReadResultFile(const std::string& file_name) {
-  return ParseResultLines(ReadWholeFile(file_name), file_name);
+ResultSeries ReadResultFile(const std::string& file_name, bool drop_cut_line) {
+  LineReader reader(file_name, kMaxRecordLength);
+  auto next = [&](std::string& line, bool& cut) {
+    if (!reader.Next(line)) return false;
+    cut = reader.last_line_cut();
+    return true;
+  };
+  return ParseResultLines(next, file_name, drop_cut_line);
 }
 
-ResultSet ReadResultSet(const std::string& case_stem) {
+ResultSet ReadResultFiles(const std::string& case_stem, bool drop_cut_lines) {
   // The five files are read side by side (a long run writes tens of
   // megabytes to each); the first failure in the order of the quantities is
   // the one reported.
   std::array<std::future<ResultSeries>, kResultQuantityCount> reads;
   for (ResultQuantity q : kResultQuantities) {
     reads[static_cast<int>(q)] = std::async(std::launch::async, ReadResultFile,
-                                            case_stem + std::string(ResultSuffix(q)));
+                                            case_stem + std::string(ResultSuffix(q)),
+                                            drop_cut_lines);
   }
   ResultSet set;
   for (ResultQuantity q : kResultQuantities) {
-    std::string name = case_stem + std::string(ResultSuffix(q));
-    ResultSeries& series = set.series[static_cast<int>(q)];
-    series = reads[static_cast<int>(q)].get();
-    const ResultSeries& angles = set.of(ResultQuantity::kAngle);
-    if (q != ResultQuantity::kAngle && series.machine_names != angles.machine_names) {
+    set.series[static_cast<int>(q)] = reads[static_cast<int>(q)].get();
+  }
+  return set;
+}
+
+ResultSet ReadResultSet(const std::string& case_stem) {
+  ResultSet set = ReadResultFiles(case_stem);
+  const ResultSeries& angles = set.of(ResultQuantity::kAngle);
+  for (const ResultSeries& series : set.series) {
+    if (series.machine_names != angles.machine_names) {
       std::string listed;
       for (const std::string& n : series.machine_names) listed += (listed.empty() ? "" : ", ") + n;
-      FailAt(name, 2, "Machine names differ from those of " + angles.file_name, Quoted(listed));
+      FailAt(series.file_name, 2, "Machine names differ from those of " + angles.file_name,
+             Quoted(listed));
     }
   }
   return set;

@@ -44,6 +44,7 @@ struct ResultSeries {
   long gaps = 0;                           // asterisk fields among the values
   long not_finite = 0;                     // NaN or Inf fields (degenerate data), also gaps
   long dropped_samples = 0;                // samples whose time was asterisks
+  bool cut = false;                        // the last line has no line end
 
   std::size_t machine_count() const { return machine_names.size(); }
 };
@@ -51,8 +52,11 @@ struct ResultSeries {
 // Parses the whole text of one result file; file_name is used in messages.
 ResultSeries ParseResultText(std::string_view text, const std::string& file_name);
 
-// Reads and parses file_name.  A missing file is an IoFailure.
-ResultSeries ReadResultFile(const std::string& file_name);
+// Reads and parses file_name, one line at a time, each of at most
+// kMaxRecordLength characters (recordio/record_length.h).  A missing file
+// is an IoFailure.  With drop_cut_line, a last line without its line end
+// (a run that was stopped while writing it) is left out, not parsed.
+ResultSeries ReadResultFile(const std::string& file_name, bool drop_cut_line = false);
 
 // The five series of one run, indexed by ResultQuantity.
 struct ResultSet {
@@ -64,6 +68,9 @@ struct ResultSet {
 // Reads case_stem + suffix for the five quantities.  Every file must name
 // the same machines as the angle file (IoFailure at its line 2 otherwise).
 ResultSet ReadResultSet(const std::string& case_stem);
+
+// The five files of case_stem as they are, none checked against another.
+ResultSet ReadResultFiles(const std::string& case_stem, bool drop_cut_lines = false);
 
 // Angles relative to machine `reference` (0-based): values[m][i] -
 // values[reference][i], a gap where either is a gap.  Same times and names.

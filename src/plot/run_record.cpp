@@ -1,5 +1,9 @@
 #include "plot/run_record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +28,8 @@ long PeriodSteps(const std::vector<EventMark>& marks, std::size_t k) {
 // The last line of a text file that is not empty, CR removed; "" when the
 // file cannot be read.
 std::string LastLine(const std::string& file_name) {
+  struct stat st;
+  if (::stat(file_name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
   std::ifstream in(file_name, std::ios::binary);
   if (!in) return {};
   in.seekg(0, std::ios::end);
@@ -37,6 +43,48 @@ std::string LastLine(const std::string& file_name) {
   }
   std::size_t start = text.find_last_of('\n');
   return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// Whether file_name is not empty and ends with a line feed; true for what
+// is not a regular file (its reader refuses it, without blocking).
+bool EndsWithLineFeed(const std::string& file_name) {
+  const int fd = ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return true;
+  struct stat st;
+  char last = 0;
+  bool ends = true;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    ends = st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last == '\n';
+  }
+  ::close(fd);
+  return ends;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string listed;
+  for (const std::string& n : names) listed += (listed.empty() ? "" : ", ") + n;
+  return listed;
+}
+
+// The machine names most of the files give (the first such file's).
+const ResultSeries& MostNamed(const ResultSet& results) {
+  const ResultSeries* best = &results.series.front();
+  long best_count = 0;
+  for (const ResultSeries& series : results.series) {
+    long count = 0;
+    for (const ResultSeries& other : results.series) {
+      count += other.machine_names == series.machine_names ? 1 : 0;
+    }
+    if (count > best_count) {
+      best = &series;
+      best_count = count;
+    }
+  }
+  return *best;
+}
+
+long SampleCount(const ResultSeries& series) {
+  return static_cast<long>(series.times.size()) + series.dropped_samples;
 }
 
 std::string Fixed(double value, int decimals) {
@@ -172,6 +220,105 @@ std::vector<std::string> RunRecordProblems(const std::string& case_stem, const R
   return problems;
 }
 
+std::vector<std::string> UnfinishedRunProblems(const std::string& case_stem) {
+  std::vector<std::string> problems;
+  const std::string report = ReportOf(case_stem);
+  if (FileExists(report) && LastLine(report).rfind(kReportEndLine, 0) != 0) {
+    problems.push_back("el informe " + report +
+                       " no termina con la linea de fin del caso: la corrida no termino");
+  }
+  for (ResultQuantity q : kResultQuantities) {
+    const std::string name = case_stem + std::string(ResultSuffix(q));
+    if (!EndsWithLineFeed(name)) {
+      problems.push_back(name + " termina a mitad de una linea: la corrida no termino");
+    }
+  }
+  return problems;
+}
+
+std::vector<std::string> ForeignResultFiles(const ResultSet& results) {
+  std::vector<std::string> problems;
+  const ResultSeries& named = MostNamed(results);
+  for (const ResultSeries& series : results.series) {
+    if (series.machine_names == named.machine_names) continue;
+    problems.push_back(series.file_name + " es de otro caso: nombra las maquinas " +
+                       NameList(series.machine_names) + ", no las de " + named.file_name + " (" +
+                       NameList(named.machine_names) + ")");
+  }
+  return problems;
+}
+
+std::vector<std::string> IncompleteResultFiles(const ResultSet& results) {
+  std::vector<std::string> problems;
+  const ResultSeries* longest = &results.series.front();
+  for (const ResultSeries& series : results.series) {
+    if (SampleCount(series) > SampleCount(*longest)) longest = &series;
+  }
+  for (const ResultSeries& series : results.series) {
+    if (SampleCount(series) < SampleCount(*longest)) {
+      problems.push_back(series.file_name + " esta incompleto: tiene " +
+                         std::to_string(SampleCount(series)) + " muestras y " +
+                         longest->file_name + " " + std::to_string(SampleCount(*longest)));
+      continue;
+    }
+    if (series.dropped_samples != 0 || longest->dropped_samples != 0) continue;
+    for (std::size_t i = 0; i < series.times.size(); ++i) {
+      if (std::fabs(series.times[i] - longest->times[i]) > 0.0005 + 1e-9) {
+        problems.push_back(series.file_name + " es de otra corrida: la muestra " +
+                           std::to_string(i + 1) + " lleva el tiempo " +
+                           Fixed(series.times[i], 3) + " y en " + longest->file_name + " " +
+                           Fixed(longest->times[i], 3));
+        break;
+      }
+    }
+  }
+  return problems;
+}
+
+namespace {
+
+// Says each problem and how to go on, on standard error; kExitRefused.
+int Refuse(const char* command, const std::vector<std::string>& problems,
+           const std::string& shown_stem, bool force_helps) {
+  for (const std::string& problem : problems) {
+    std::fprintf(stderr, "kirvo %s: %s\n", command, problem.c_str());
+  }
+  if (force_helps) {
+    std::fprintf(stderr, "kirvo %s: corra de nuevo el caso (kirvo %s) o use --force\n", command,
+                 shown_stem.c_str());
+  } else {
+    std::fprintf(stderr, "kirvo %s: corra de nuevo el caso (kirvo %s)\n", command,
+                 shown_stem.c_str());
+  }
+  return kExitRefused;
+}
+
+// The files of case_stem and its case file, into run; the problems of
+// the files as a run of the case (with the case file's refusal).
+std::vector<std::string> ReadRun(const std::string& case_stem, bool drop_cut_lines,
+                                 FinishedRun& run) {
+  run.results = ReadResultFiles(case_stem, drop_cut_lines);
+  const std::string case_file = CaseFileOf(case_stem);
+  std::string refused_case;
+  if (FileExists(case_file)) {
+    try {
+      run.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
+      run.have_events = true;
+    } catch (const StudyStopped& refused) {
+      // A case the study would refuse now is not the case that ran.
+      refused_case = case_file + " seria rechazado: " + refused.reason;
+    }
+  }
+  std::vector<std::string> problems = IncompleteResultFiles(run.results);
+  std::vector<std::string> more =
+      RunRecordProblems(case_stem, run.results, run.have_events ? &run.events : nullptr);
+  problems.insert(problems.end(), more.begin(), more.end());
+  if (!refused_case.empty()) problems.push_back(refused_case);
+  return problems;
+}
+
+}  // namespace
+
 int LoadFinishedRun(const char* command, const std::string& folder, const std::string& case_stem,
                     bool force, FinishedRun& run) {
   auto shown = [&](const std::string& name) { return InCaseFolder(folder, name); };
@@ -188,29 +335,14 @@ int LoadFinishedRun(const char* command, const std::string& folder, const std::s
     }
     return kExitIoFailure;
   }
-  run.results = ReadResultSet(case_stem);
-  const std::string case_file = CaseFileOf(case_stem);
-  std::string refused_case;
-  if (FileExists(case_file)) {
-    try {
-      run.events = ParseCaseEvents(ReadWholeFile(case_file), case_file);
-      run.have_events = true;
-    } catch (const StudyStopped& refused) {
-      // A case the study would refuse now is not the case that ran.
-      refused_case = case_file + " seria rechazado: " + refused.reason;
-    }
-  }
-  std::vector<std::string> problems =
-      RunRecordProblems(case_stem, run.results, run.have_events ? &run.events : nullptr);
-  if (!refused_case.empty()) problems.push_back(refused_case);
-  if (!problems.empty() && !force) {
-    for (const std::string& problem : problems) {
-      std::fprintf(stderr, "kirvo %s: %s\n", command, problem.c_str());
-    }
-    std::fprintf(stderr, "kirvo %s: corra de nuevo el caso (kirvo %s) o use --force\n", command,
-                 shown(case_stem).c_str());
-    return kExitRefused;
-  }
+  // A run stopped midway may have left any of its files cut anywhere, a
+  // line included: said before any file is parsed.
+  const std::vector<std::string> unfinished = UnfinishedRunProblems(case_stem);
+  if (!unfinished.empty() && !force) return Refuse(command, unfinished, shown(case_stem), true);
+  std::vector<std::string> problems = ReadRun(case_stem, !unfinished.empty(), run);
+  const std::vector<std::string> foreign = ForeignResultFiles(run.results);
+  if (!foreign.empty()) return Refuse(command, foreign, shown(case_stem), false);
+  if (!problems.empty() && !force) return Refuse(command, problems, shown(case_stem), true);
   run.overridden = std::move(problems);
   return kExitNormal;
 }

@@ -53,6 +53,19 @@ inline constexpr const char* kReportEndLine = " *** FIN DEL CASO TRATADO EN EL A
 std::vector<std::string> RunRecordProblems(const std::string& case_stem, const ResultSet& results,
                                            const CaseEvents* events);
 
+// Why the files of case_stem are those of a run that did not finish, in
+// Spanish: its report lacks the end line, or a result file does not end
+// with a line feed (empty, or cut within a line); empty when neither.
+std::vector<std::string> UnfinishedRunProblems(const std::string& case_stem);
+
+// The files of results that name other machines than most of them do
+// (files of another case), one reason each naming the file.
+std::vector<std::string> ForeignResultFiles(const ResultSet& results);
+
+// The files of results with fewer samples than the longest ("incompleto"),
+// or whose times are not its times (another run), one reason each.
+std::vector<std::string> IncompleteResultFiles(const ResultSet& results);
+
 // The first of the five result files of case_stem that does not exist, or
 // "" when all of them do.
 std::string MissingResultFile(const std::string& case_stem);
@@ -74,8 +87,12 @@ struct FinishedRun {
 // Reads the run of case_stem, in the working folder, for the command
 // ("plot", "export").  When a result file is missing, says which one and
 // that the case must be run first, or that there is no such case (status
-// 1); when the run does not pass RunRecordProblems and force is off, gives
-// each reason and how to go on (status 2).  Messages go to standard error,
+// 1); when the run did not finish (UnfinishedRunProblems), when the files
+// are not all of one run (IncompleteResultFiles) or the run does not pass
+// RunRecordProblems and force is off, gives each reason and how to go on
+// (status 2); a file of another case (ForeignResultFiles) is status 2
+// whatever force says.  With force, the line a stopped run left cut is
+// left out.  Messages go to standard error,
 // prefixed "kirvo COMMAND: ", and name the files and the case as seen from
 // where the command was given: inside folder ("" for the same folder).
 // Returns 0 when run is ready; a malformed file is an IoFailure.

@@ -56,7 +56,8 @@ ScreenPlan::ScreenPlan(const CaseSource& source, const ScreenRequest& request)
   }
   const std::vector<Contingency> list =
       request.list_file
-          ? ReadContingencyList(outline_, ReadWholeFile(*request.list_file), *request.list_file)
+          ? ReadContingencyList(outline_, ReadWholeFile(*request.list_file, kMaxContingencyListBytes, nullptr, {},
+                                      kMaxContingencyListLine), *request.list_file)
           : ListContingencies(outline_, choice);
   if (list.empty()) throw UsageError("no hay contingencias que cribar");
   for (const Contingency& c : list) summary_.outcomes.push_back({c, std::nullopt, std::nullopt, {}});

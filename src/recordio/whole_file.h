@@ -7,6 +7,15 @@
 // claims to hold: the caller names it (the importer's inputs 16 MiB; the
 // result files none, the study's capacities bound them).
 //
+// The size bound and the line bound are counted as the bytes arrive; a
+// line (its line feed not counted) longer than max_line is a failure at its
+// line, whatever the rest of the file holds.
+//
+// LineReader reads a file opened the same way one line at a time, through
+// a buffer of its own, so that the memory it takes is the longest line it
+// allows, not the file: a line longer than its bound is a failure at that
+// line ("Line longer than N characters"), and so is the size bound.
+//
 // FileReplacement writes a file whole or not at all: into a temporary file
 // of its own beside it (mkstemp, never a file that is already there),
 // renamed over the old one once every byte is written and the file closed,
@@ -38,7 +47,42 @@ inline constexpr const char* kFileTooLarge = "File larger than the bound";
 
 // The whole content of path; its identity goes to identity when given.
 std::string ReadWholeFile(const std::string& path, std::size_t max_bytes = kNoSizeLimit,
-                          FileIdentity* identity = nullptr, std::string description = {});
+                          FileIdentity* identity = nullptr, std::string description = {},
+                          std::size_t max_line = kNoSizeLimit);
+
+// The reason of a line past its bound ("Line longer than N characters").
+std::string LineTooLong(std::size_t max_line);
+
+class LineReader {
+ public:
+  LineReader(const std::string& path, std::size_t max_line, std::size_t max_bytes = kNoSizeLimit,
+             std::string description = {});
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line, without its LF or CR LF; false at the end of the file.
+  bool Next(std::string& line);
+  // The number of the line Next gave last (1-based).
+  long line_number() const { return line_number_; }
+  // Whether the line Next gave last ended the file without a line feed.
+  bool last_line_cut() const { return cut_; }
+  const std::string& description() const { return description_; }
+
+ private:
+  bool Fill();
+
+  std::string description_;
+  std::size_t max_line_;
+  std::size_t max_bytes_;
+  int fd_ = -1;
+  std::string buffer_;
+  std::size_t start_ = 0;   // the first byte of buffer_ not yet given
+  std::size_t total_ = 0;   // bytes read from the file
+  bool at_end_ = false;
+  bool cut_ = false;
+  long line_number_ = 0;
+};
 
 // How long a file written whole waits for another command that is writing
 // it.

@@ -134,6 +134,16 @@ std::vector<Contingency> ListContingencies(const CaseOutline& o, const Contingen
   return list;
 }
 
+// A word of a list file as a message shows it: at most kEchoedLength
+// bytes (never half a UTF-8 character), then "...".
+std::string Echoed(const std::string& word) {
+  constexpr std::size_t kEchoedLength = 80;
+  if (word.size() <= kEchoedLength) return word;
+  std::size_t cut = kEchoedLength;
+  while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+  return word.substr(0, cut) + "...";
+}
+
 std::vector<Contingency> ReadContingencyList(const CaseOutline& o, const std::string& text,
                                              const std::string& file_name) {
   std::vector<Contingency> list;
@@ -150,7 +160,7 @@ std::vector<Contingency> ReadContingencyList(const CaseOutline& o, const std::st
       throw IoFailure::AtLine(FileLabel(file_name), number, why);
     };
     Contingency c;
-    if (word.size() > 8 || !IsBus(o, AsName(word))) fail("el caso no tiene la barra " + word);
+    if (word.size() > 8 || !IsBus(o, AsName(word))) fail("el caso no tiene la barra " + Echoed(word));
     c.fault_bus = AsName(word);
     while (words >> word) {
       // A bus name may hold '-': the split whose two sides are buses with a link.
@@ -164,7 +174,7 @@ std::vector<Contingency> ReadContingencyList(const CaseOutline& o, const std::st
           found = true;
         }
       }
-      if (!found) fail("el caso no tiene un enlace " + word + " (se escribe DESDE-HASTA)");
+      if (!found) fail("el caso no tiene un enlace " + Echoed(word) + " (se escribe DESDE-HASTA)");
     }
     if (static_cast<int>(c.opened.size()) > kMaxOpenedLinks) {
       fail("a lo sumo " + std::to_string(kMaxOpenedLinks) + " enlaces por contingencia");

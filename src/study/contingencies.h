@@ -76,9 +76,15 @@ std::vector<Contingency> ListContingencies(const CaseOutline& outline,
 // The contingencies of a list file: one per line, the fault bus then the
 // links to open, each FROM-TO, separated by blanks; blank lines and lines
 // starting with '#' are skipped.  A line naming a bus or a link the case
-// does not have is an input failure (IoFailure) at that line of the file.
+// does not have is an input failure (IoFailure) at that line of the file,
+// showing at most 80 bytes of the word.
 std::vector<Contingency> ReadContingencyList(const CaseOutline& outline, const std::string& text,
                                              const std::string& file_name);
+
+// The bounds of a list file as it is read (recordio/whole_file.h): its
+// size, and the length of a line (that of a case file's record).
+inline constexpr std::size_t kMaxContingencyListBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxContingencyListLine = std::size_t{1} << 20;
 
 struct ScreenTimes {
   double start = 0.0;       // the first event's time

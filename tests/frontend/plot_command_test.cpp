@@ -100,8 +100,15 @@ TEST_F(PlotCommand, AMissingOrMalformedInputIsAnInputOutputFailure) {
   powers.resize(powers.size() - 13);  // the run stopped in the middle of the last line
   plot_test::WriteFile(Path("TRES_P.ADF"), powers);
   Outcome cut = Plot({"TRES"});
-  EXPECT_EQ(cut.status, kExitIoFailure);
+  EXPECT_EQ(cut.status, kExitRefused);
   EXPECT_EQ(cut.err,
+            "kirvo plot: TRES_P.ADF termina a mitad de una linea: la corrida no termino\n"
+            "kirvo plot: corra de nuevo el caso (kirvo TRES) o use --force\n");
+  // The same line whole but short of a field is a malformed file.
+  plot_test::WriteFile(Path("TRES_P.ADF"), powers + "\r\n");
+  Outcome malformed = Plot({"TRES"});
+  EXPECT_EQ(malformed.status, kExitIoFailure);
+  EXPECT_EQ(malformed.err,
             "kirvo: file 'TRES_P.ADF', line 13\n"
             "kirvo: Wrong number of fields: expected 4 (tiempo and 3 machines), found 3: "
             "'   0.500      0.000      0.000'\n");

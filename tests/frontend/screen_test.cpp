@@ -186,6 +186,28 @@ TEST(ScreenCommand, ScreensEveryBundledExample) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedScreen = true;
+#else
+constexpr bool kSanitizedScreen = false;
+#endif
+
+// A thousand jobs run on the machine's threads: within 4 GiB of address
+// space (a thread's stack is 8 MiB of it), and the same bytes as one job.
+TEST(ScreenCommand, ManyJobsAreRunOnAPoolOfTheMachinesThreads) {
+  if (kSanitizedScreen) GTEST_SKIP() << "the sanitizer reserves terabytes of address space";
+  ScratchFolder folder;
+  CopyExample(folder, "CASE39");
+  ProgramResult one = RunKirvo(folder, nullptr, "screen CASE39 --jobs 1");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string csv = ReadFile(folder / "CASE39_screen.csv");
+  ProgramResult many = RunKirvo(folder, nullptr, "screen CASE39 --jobs 1000",
+                                "ulimit -v 4194304; ");
+  EXPECT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(many.out, one.out);
+  EXPECT_EQ(ReadFile(folder / "CASE39_screen.csv"), csv);
+}
+
 TEST(ScreenCommand, BusesChosenAndTheFaultWithoutOpeningLeftOut) {
   ScratchFolder folder;
   CopyExample(folder, "NUEVEBAR");

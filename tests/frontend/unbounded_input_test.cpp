@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -110,6 +112,81 @@ TEST(UnboundedInput, TheFrontEndsThatKeepTheCaseTextBoundIt) {
     if (!kSanitized) {
       EXPECT_LT(PeakChildKilobytes(), 32 * 1024);
     }
+  }
+}
+
+// A file of size bytes of 'x' then CR LF, written a mebibyte at a time:
+// the test itself stays small, since a child's peak counts the memory of
+// the process that started it.
+void WriteLongLine(const fs::path& path, std::size_t size) {
+  const std::string piece(1 << 20, 'x');
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  for (std::size_t done = 0; done < size; done += piece.size()) {
+    std::fwrite(piece.data(), 1, std::min(piece.size(), size - done), file);
+  }
+  std::fputs("\r\n", file);
+  std::fclose(file);
+}
+
+// A contingency list or a result file without line ends, or with one huge
+// line, is an input/output failure at its line, in bounded memory: never
+// the whole line echoed, never an abort.
+TEST(UnboundedInput, AListFileWithAHugeLineIsRefusedAtItsLineInBoundedMemory) {
+  struct Case {
+    const char* what;
+    std::uintmax_t size;  // of NUL bytes (a sparse file); 0: a line of 50 MB
+  } const cases[] = {{"a line of 50 MB", 0}, {"4 GiB without a line end", std::uintmax_t{4} << 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    CopyExample(folder, "CASE39");
+    if (c.size == 0) {
+      WriteLongLine(folder / "lista.txt", 50'000'000);
+    } else {
+      WriteFile(folder / "lista.txt", "");
+      fs::resize_file(folder / "lista.txt", c.size);
+    }
+    ProgramResult run = RunKirvo(folder, "", "screen CASE39 --list lista.txt", Limits());
+    EXPECT_EQ(run.status, 1) << run.err.substr(0, 300);
+    EXPECT_EQ(run.err, "kirvo: file 'lista.txt', line 1\n"
+                       "kirvo: Line longer than 1048576 characters\n");
+    if (!kSanitized) {
+      EXPECT_LT(PeakChildKilobytes(), 32 * 1024);
+    }
+  }
+}
+
+TEST(UnboundedInput, AHugeResultFileIsAFailureOfPlotAndExportInBoundedMemory) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ASSERT_EQ(RunKirvo(folder, "", "NUEVEBAR").status, 0);
+  // Eight gibibytes of NUL bytes, no line end (a sparse file: no disk used).
+  WriteFile(folder / "NUEVEBAR_E.ADF", "");
+  fs::resize_file(folder / "NUEVEBAR_E.ADF", std::uintmax_t{8} << 30);
+  for (const char* command : {"plot", "export"}) {
+    SCOPED_TRACE(command);
+    // Without --force: a file without its last line end is a run that did
+    // not finish; with it, the line is too long.
+    ProgramResult run = RunKirvo(folder, "", std::string(command) + " NUEVEBAR", Limits());
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("NUEVEBAR_E.ADF termina a mitad de una linea"), std::string::npos)
+        << run.err;
+    run = RunKirvo(folder, "", std::string(command) + " NUEVEBAR --force", Limits());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "kirvo: file 'NUEVEBAR_E.ADF', line 1\n"
+                       "kirvo: Line longer than 1048576 characters\n");
+  }
+  if (!kSanitized) {
+    EXPECT_LT(PeakChildKilobytes(), 32 * 1024);
+  }
+  // 200 MB of whole lines of another kind: refused at line 1 of the file.
+  WriteLongLine(folder / "NUEVEBAR_E.ADF", 200'000'000);
+  ProgramResult run = RunKirvo(folder, "", "plot NUEVEBAR", Limits());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("Line longer than 1048576 characters"), std::string::npos) << run.err;
+  if (!kSanitized) {
+    EXPECT_LT(PeakChildKilobytes(), 32 * 1024);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "recordio/io_failure.h"
 #include "testing/files.h"
@@ -41,6 +42,87 @@ TEST(ReadWholeFile, TheBoundTakesAFileOfItsSizeAndRefusesOneByteMore) {
     EXPECT_EQ(failure.unit(), "file '" + (folder / "tubo").string() + "'");
     EXPECT_EQ(failure.value(), "it is not a regular file");
   }
+}
+
+TEST(ReadWholeFile, TheLineBoundTakesALineOfItsLengthAndRefusesOneCharacterMore) {
+  ScratchFolder folder;
+  WriteFile(folder / "lineas.txt", "abc\r\n12345\nxyz");
+  const std::string path = (folder / "lineas.txt").string();
+  EXPECT_EQ(ReadWholeFile(path, kNoSizeLimit, nullptr, {}, 6), "abc\r\n12345\nxyz");
+  try {
+    ReadWholeFile(path, kNoSizeLimit, nullptr, {}, 4);
+    ADD_FAILURE() << "read";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.Diagnostic(),
+              "kirvo: file '" + path + "', line 2\nkirvo: Line longer than 4 characters\n");
+  }
+  // 64 MiB without a line feed: refused at line 1 once the bound is passed.
+  WriteFile(folder / "ceros", "");
+  std::filesystem::resize_file(folder / "ceros", 64 << 20);
+  EXPECT_THROW(ReadWholeFile((folder / "ceros").string(), kNoSizeLimit, nullptr, {}, 1 << 20),
+               IoFailure);
+}
+
+std::vector<std::string> LinesOf(const std::string& path, std::size_t max_line,
+                                 std::vector<bool>* cut = nullptr) {
+  LineReader reader(path, max_line);
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.Next(line)) {
+    lines.push_back(line);
+    if (cut) cut->push_back(reader.last_line_cut());
+    EXPECT_EQ(reader.line_number(), static_cast<long>(lines.size()));
+  }
+  return lines;
+}
+
+TEST(LineReader, GivesEachLineWithoutItsEndAndSaysWhetherTheLastHadNone) {
+  ScratchFolder folder;
+  const std::string path = (folder / "l.txt").string();
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+    bool last_cut;
+  } const cases[] = {
+      {"", {}, false},
+      {"a\r\nbb\n\nccc\r\n", {"a", "bb", "", "ccc"}, false},
+      {"a\r\nbb", {"a", "bb"}, true},
+      {"a\r", {"a\r"}, true},  // a CR without its LF is part of the line
+      {std::string(70000, 'x') + "\n" + std::string(70000, 'y'),
+       {std::string(70000, 'x'), std::string(70000, 'y')}, true},
+  };
+  for (const Case& c : cases) {
+    WriteFile(folder / "l.txt", c.text);
+    std::vector<bool> cut;
+    EXPECT_EQ(LinesOf(path, 1 << 20, &cut), c.lines) << c.text.substr(0, 20);
+    if (!cut.empty()) {
+      EXPECT_EQ(cut.back(), c.last_cut) << c.text.substr(0, 20);
+    }
+  }
+}
+
+TEST(LineReader, ALineLongerThanTheBoundIsRefusedAtItsLineInBoundedMemory) {
+  ScratchFolder folder;
+  const std::string path = (folder / "l.txt").string();
+  // Exactly the bound, with CR LF or LF or nothing after it, is read.
+  for (const char* end : {"\r\n", "\n", ""}) {
+    WriteFile(folder / "l.txt", "ok\n" + std::string(100000, 'z') + end);
+    EXPECT_EQ(LinesOf(path, 100000).size(), 2u) << end;
+  }
+  for (const char* end : {"\r\n", "\n", ""}) {
+    WriteFile(folder / "l.txt", "ok\n" + std::string(100001, 'z') + end);
+    try {
+      LinesOf(path, 100000);
+      ADD_FAILURE() << "read";
+    } catch (const IoFailure& failure) {
+      EXPECT_EQ(failure.Diagnostic(),
+                "kirvo: file '" + path + "', line 2\nkirvo: Line longer than 100000 characters\n");
+    }
+  }
+  // Eight gibibytes of NUL bytes (a sparse file): refused after the bound.
+  WriteFile(folder / "l.txt", "");
+  std::filesystem::resize_file(folder / "l.txt", std::uintmax_t{8} << 30);
+  EXPECT_THROW(LinesOf(path, 1 << 20), IoFailure);
 }
 
 TEST(FileReplacement, TheNameLeadsToTheOldContentUntilTheNewIsComplete) {

@@ -78,6 +78,30 @@ TEST(Contingencies, AListFileNamesBusesThatHoldADash) {
                IoFailure);  // seven openings: eleven event records
 }
 
+TEST(Contingencies, AListFileWordInAMessageIsCutToEightyBytes) {
+  const CaseOutline o = Outline();
+  struct Case {
+    std::string line;
+    std::string reason;
+  } const cases[] = {
+      {std::string(50'000'000, 'x'), "el caso no tiene la barra " + std::string(80, 'x') + "..."},
+      {"NORTE " + std::string(200, 'y'),
+       "el caso no tiene un enlace " + std::string(80, 'y') + "... (se escribe DESDE-HASTA)"},
+      // Not half of a two-byte character: the cut backs up to its start.
+      {std::string(79, 'a') + "\xc3\xb1" + std::string(10, 'a'),
+       "el caso no tiene la barra " + std::string(79, 'a') + "..."},
+      {std::string(80, 'b'), "el caso no tiene la barra " + std::string(80, 'b')},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadContingencyList(o, c.line + "\n", "l.txt");
+      ADD_FAILURE() << c.reason;
+    } catch (const IoFailure& e) {
+      EXPECT_EQ(e.Diagnostic(), "kirvo: file 'l.txt', line 1\nkirvo: " + c.reason + "\n");
+    }
+  }
+}
+
 TEST(Contingencies, TheCaseKeepsTheNetworkAndTakesTheEventsAsTheCaseFileHoldsThem) {
   const CaseOutline o = Outline();
   Contingency c;
