@@ -77,8 +77,11 @@ ScreenOptions ReadOptions(const CommandLine& c) {
   }
   if (c.Has("--target")) o.target = OptionNumber("--target", value("--target"), kPositiveSeconds);
   if (c.Has("--jobs")) {
-    o.jobs = static_cast<int>(OptionNumber(
-        "--jobs", value("--jobs"), WholeNumber("un entero de al menos 1", 1, std::numeric_limits<int>::max())));
+    // Any whole number of jobs is taken: the pool has at most as many
+    // threads as it can use, so a larger number only says "as many as you can".
+    const double jobs = OptionNumber("--jobs", value("--jobs"),
+                                     WholeNumber("un entero de al menos 1", 1, 1e18));
+    o.jobs = static_cast<int>(std::min(jobs, static_cast<double>(std::numeric_limits<int>::max())));
   }
   if (c.Has("--fault-time")) o.fault_time = CaseTime("--fault-time", value("--fault-time"), false);
   if (c.Has("--end")) o.end = CaseTime("--end", value("--end"), true);

@@ -201,11 +201,14 @@ TEST(ScreenCommand, ManyJobsAreRunOnAPoolOfTheMachinesThreads) {
   ProgramResult one = RunKirvo(folder, nullptr, "screen CASE39 --jobs 1");
   ASSERT_EQ(one.status, 0) << one.err;
   const std::string csv = ReadFile(folder / "CASE39_screen.csv");
-  ProgramResult many = RunKirvo(folder, nullptr, "screen CASE39 --jobs 1000",
-                                "ulimit -v 4194304; ");
-  EXPECT_EQ(many.status, 0) << many.err;
-  EXPECT_EQ(many.out, one.out);
-  EXPECT_EQ(ReadFile(folder / "CASE39_screen.csv"), csv);
+  // Past the largest int too: as many as the machine can use.
+  for (const char* jobs : {"1000", "2147483648"}) {
+    ProgramResult many = RunKirvo(folder, nullptr, std::string("screen CASE39 --jobs ") + jobs,
+                                  "ulimit -v 4194304; ");
+    EXPECT_EQ(many.status, 0) << jobs << ": " << many.err;
+    EXPECT_EQ(many.out, one.out) << jobs;
+    EXPECT_EQ(ReadFile(folder / "CASE39_screen.csv"), csv) << jobs;
+  }
 }
 
 TEST(ScreenCommand, BusesChosenAndTheFaultWithoutOpeningLeftOut) {
