@@ -1,11 +1,13 @@
 #include "frontend/front_end.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "casedata/case_data.h"
 #include "cli/case_path.h"
@@ -26,6 +28,30 @@
 namespace kirvo {
 namespace {
 
+// Refuses, before any output is opened, two outputs of the run that are
+// one regular file (a symbolic or a hard link between them): the rows of
+// both would go into it in turn and one quantity would be lost.
+void RefuseSharedOutputs(const FileNames& names) {
+  std::vector<std::string> outputs{std::string(kDebugFileName), OpenedName(names.report)};
+  for (const FileName36& result : names.results) outputs.push_back(OpenedName(result));
+  auto role = [](std::size_t i) {
+    return i == 0 ? "debug file" : i == 1 ? "report file" : "result file";
+  };
+  std::vector<struct stat> seen(outputs.size());
+  std::vector<bool> exists(outputs.size(), false);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    // Only regular files: several outputs may go to one device (/dev/null).
+    exists[i] = ::stat(outputs[i].c_str(), &seen[i]) == 0 && S_ISREG(seen[i].st_mode);
+    for (std::size_t j = 0; j < i && exists[i]; ++j) {
+      if (exists[j] && seen[j].st_dev == seen[i].st_dev && seen[j].st_ino == seen[i].st_ino) {
+        throw IoFailure(std::string(role(i)) + " '" + outputs[i] + "'", 0, "Cannot open file",
+                        std::string("it is the same file as the ") + role(j) + " '" +
+                            outputs[j] + "'");
+      }
+    }
+  }
+}
+
 // The eight files of a run, opened in their fixed order: case file, debug
 // file, report, the five result files.  The case file is opened for reading
 // only, so a missing case stops the run before any other file is created.
@@ -37,6 +63,7 @@ struct FileSet {
 
   void Open(const FileNames& names) {
     case_file = std::make_unique<InputFileUnit>("case file", OpenedName(names.case_file));
+    RefuseSharedOutputs(names);
     const FileIdentity* read = &case_file->identity();
     debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName), read);
     LockRunFiles(debug->descriptor(), debug->Describe());

@@ -105,6 +105,39 @@ TEST(CaseFileIdentity, NoOutputIsEverTheCaseFileUnderAnotherName) {
   }
 }
 
+// Two outputs of one run that are one file would take each other's rows in
+// turn: refused before anything is written, naming both.
+TEST(OutputIdentity, TwoOutputsOfARunThatAreOneFileAreRefused) {
+  struct Case {
+    const char* existing;
+    const char* second_name;
+    bool hard_link;
+    const char* diagnostic;
+  } const cases[] = {
+      {"CASO_P.ADF", "CASO_E.ADF", false,
+       "kirvo: result file 'CASO_P.ADF'\nkirvo: Cannot open file: it is the same file as the "
+       "result file 'CASO_E.ADF'\n"},
+      {"CASO.SAL", "CASO_d.ADF", true,
+       "kirvo: result file 'CASO_d.ADF'\nkirvo: Cannot open file: it is the same file as the "
+       "report file 'CASO.SAL'\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    WriteFile(folder / "CASO.EST", ReadFile(ExamplesFolder() / "UNAMAQ.EST"));
+    WriteFile(folder / c.existing, "ANTES\n");
+    if (c.hard_link) {
+      fs::create_hard_link(folder / c.existing, folder / c.second_name);
+    } else {
+      fs::create_symlink(c.existing, folder / c.second_name);
+    }
+    ProgramResult run = RunKirvo(folder, nullptr, "CASO");
+    EXPECT_EQ(run.status, 1) << c.existing;
+    EXPECT_EQ(run.err, c.diagnostic);
+    EXPECT_EQ(ReadFile(folder / c.existing), "ANTES\n") << c.existing;
+    EXPECT_FALSE(fs::exists(folder / "KIRVOPAX.DBG"));  // no output was opened
+  }
+}
+
 // The front ends that write files of their own never write over a file they
 // read: screen's outputs are neither the case nor the contingency list,
 // plot's neither the case nor a result file.
