@@ -2,7 +2,8 @@
 //
 // Without arguments the program holds its console dialogue; with a case
 // name it runs that case in batch; a first word naming a command runs that
-// command.  See kirvo help.
+// command, and one naming a network file (.m, .raw) runs kirvo run on it.
+// See kirvo help.
 #include <cstdio>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "frontend/front_end.h"
 #include "frontend/import_command.h"
 #include "frontend/modes_command.h"
+#include "frontend/network_run.h"
 #include "frontend/plot_command.h"
 #include "frontend/run_signals.h"
 #include "frontend/screen_command.h"
@@ -36,6 +38,7 @@ constexpr Command kCommands[] = {
     {"plot", kirvo::RunPlot, &kirvo::kPlotUsage},
     {"export", kirvo::RunExport, &kirvo::kExportUsage},
     {"import", kirvo::RunImport, &kirvo::kImportUsage},
+    {"run", kirvo::RunNetworkRun, &kirvo::kNetworkRunUsage},
 };
 
 // The batch run's options: one line each.
@@ -126,6 +129,8 @@ int main(int argc, char** argv) {
   for (const Command& command : kCommands) {
     if (first == command.name) return command.run(argc, argv);
   }
+  // A network file (.m, .raw) in the case's place is kirvo run's.
+  if (kirvo::IsNetworkFileName(argv[1])) return kirvo::RunNetworkFile(argc, argv);
   kirvo::CommandLine line;
   std::string error = kirvo::ReadCommandLine(
       std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), kBatchOptions, line);

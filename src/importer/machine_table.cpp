@@ -44,9 +44,9 @@ MachineTable ReadMachineTable(std::string_view text, const std::string& file) {
   table.file = file;
   // A spreadsheet saving as UTF-8 puts a byte-order mark before the header.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  enum { kBus, kH, kXd, kD, kMbase, kCount };
-  const char* const names[kCount] = {"bus", "h", "xd", "d", "mbase"};
-  int position[kCount] = {-1, -1, -1, -1, -1};
+  enum { kBus, kH, kXd, kD, kMbase, kId, kCount };
+  const char* const names[kCount] = {"bus", "h", "xd", "d", "mbase", "id"};
+  int position[kCount] = {-1, -1, -1, -1, -1, -1};
   std::size_t header_cells = 0;
   long line_number = 0;
   bool have_header = false;
@@ -91,7 +91,7 @@ MachineTable ReadMachineTable(std::string_view text, const std::string& file) {
                  std::to_string(header_cells));
     }
     double values[kCount] = {};
-    for (int k = 0; k < kCount; ++k) {
+    for (int k = 0; k < kId; ++k) {
       if (position[k] < 0) continue;
       const Cell& cell = cells[static_cast<std::size_t>(position[k])];
       char* stop = nullptr;
@@ -113,8 +113,10 @@ MachineTable ReadMachineTable(std::string_view text, const std::string& file) {
                "columna bus: '" + cell.text + "' no es un numero de barra");
       }
     }
+    const std::string id =
+        position[kId] < 0 ? std::string() : cells[static_cast<std::size_t>(position[kId])].text;
     table.rows.push_back({static_cast<long>(values[kBus]), values[kH], values[kXd], values[kD],
-                          values[kMbase], line_number, false});
+                          values[kMbase], id, line_number, false});
   }
   if (!have_header) FailAt(file, 0, 0, "archivo vacio: falta el encabezado bus,H,xd,D");
   return table;

@@ -61,7 +61,7 @@ TEST(FrontEndCommandLines, UsageErrorsAreStatusThreeAndNameWhatIsWrong) {
       {"plot TRES --threshold 1e999",
        "kirvo plot: --threshold necesita un numero positivo de grados, no '1e999' (vea kirvo plot --help)"},
       {"help plto",
-       "kirvo help: no hay un comando 'plto'; los comandos son: cct screen modes plot export import"
+       "kirvo help: no hay un comando 'plto'; los comandos son: cct screen modes plot export import run"
        " (vea kirvo --help)"},
       {"help cct plot", "kirvo help: un solo comando, no tambien 'plot' (vea kirvo --help)"},
   };

@@ -83,6 +83,20 @@ TEST(ReadMachineTable, TakesColumnsInAnyOrderAndRefusesBadCellsByLineAndColumn) 
   }
 }
 
+// The id column is text: a bus's generators told apart by it, an empty
+// cell naming none, and a table without the column giving "" for each row.
+TEST(ReadMachineTable, KeepsTheIdColumnAsTextAndEmptyWhereThereIsNone) {
+  const MachineTable t = ReadMachineTable("bus,id,H,xd,D\n7, G1 ,3.5,0.25,0\n7,,4,0.3,0\n", "m.csv");
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0].id, "G1");
+  EXPECT_EQ(t.rows[0].h, 3.5);
+  EXPECT_EQ(t.rows[1].id, "");
+  EXPECT_EQ(t.rows[1].h, 4.0);
+  const MachineTable plain = ReadMachineTable("bus,H,xd,D\n7,3.5,0.25,0\n", "m.csv");
+  ASSERT_EQ(plain.rows.size(), 1u);
+  EXPECT_EQ(plain.rows[0].id, "");
+}
+
 TEST(BuildImportedCase, WritesTransformersFromTheImpedanceSideWithTheTapAsDenominator) {
   SmallCase c;
   c.branch[3] = "1 4 0 0.0586 0.2 250 250 250 1.02 0 1 -360 360;";

@@ -1,0 +1,324 @@
+#include "frontend/network_run.h"
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "cli/command_line.h"
+#include "frontend/network_summary.h"
+#include "recordio/io_failure.h"
+#include "sparse/sparse_error.h"
+#include "sparse/sparse_study.h"
+#include "units/study_units.h"
+
+namespace kirvo {
+namespace {
+
+// The command's options: one line each.
+constexpr OptionSpec kNetworkRunOptions[] = {
+    {"--machines", true},  {"--dyr", true},        {"--raw-version", true},
+    {"--fault", true},     {"--fault-time", true}, {"--clear", true},
+    {"--open", true},      {"--fault-r", true},    {"--fault-x", true},
+    {"--reclose", true},   {"--trip-generator", true}, {"--end", true},
+    {"--step", true},      {"--frequency", true},  {"--threshold", true},
+    {"--criterion", true}, {"--strict", false},    {"--json", false},
+};
+
+constexpr NumberRule kBusNumber = WholeNumber("un numero de barra", 1, 1e15);
+constexpr NumberRule kCircuit = WholeNumber("un numero de circuito", 1, 1e6);
+constexpr NumberRule kTime = NotNegativeNumber("un tiempo en segundos");
+
+// The longest run: its samples are kept in memory for every machine.
+constexpr double kMaxSteps = 1e6;
+
+}  // namespace
+
+const char* const kNetworkRunUsage =
+    "uso: kirvo run RED [--machines MAQUINAS.csv|typical] [--dyr ARCHIVO.dyr]\n"
+    "                [--raw-version N] [--fault BARRA] [--fault-time S] [--clear S]\n"
+    "                [--open F-T,...] [--fault-r R] [--fault-x X] [--reclose F-T@S]\n"
+    "                [--trip-generator BARRA[:ID]@S] [--end S] [--step S] [--frequency HZ]\n"
+    "                [--threshold GRADOS] [--criterion relative|absolute] [--strict] [--json]\n"
+    "  (o kirvo RED.m ..., kirvo RED.raw ...: lo mismo)\n"
+    "  estudia una red de cualquier tamano, un caso MATPOWER (.m) o PSS/E (.raw), con el\n"
+    "  motor disperso (modelo clasico de las maquinas): flujo de carga, eventos, veredicto;\n"
+    "  no escribe archivos.  La salida estandar lleva el resumen y el veredicto, ESTABLE o\n"
+    "  PIERDE SINCRONISMO cuando la separacion angular llega al umbral\n"
+    "  --machines ARCHIVO   tabla CSV bus,H,xd,D[,mbase][,id], una fila por generador en\n"
+    "                       servicio (H, Xd', D sobre mbase o sobre la base del sistema)\n"
+    "  --machines typical   datos tipicos: H 5 s, Xd' 0.25 pu, D 0 sobre la potencia\n"
+    "                       nominal de cada maquina (MBASE, o max(PMAX, |PG|) cuando el caso\n"
+    "                       deja MBASE en la base del sistema; al menos 1 MVA)\n"
+    "  --dyr ARCHIVO        datos dinamicos PSS/E de una red .raw (los generadores sin\n"
+    "                       registro de maquina toman datos tipicos)\n"
+    "  --raw-version N      version del archivo .raw cuando no la declara (por omision 33)\n"
+    "  --fault BARRA        falla trifasica en la barra BARRA (por omision: ninguna)\n"
+    "  --fault-time S       tiempo de la falla (por omision 0.1 s)\n"
+    "  --clear S            extincion de la falla; entonces se abren las ramas de --open\n"
+    "                       (por omision: nunca)\n"
+    "  --open F-T,...       ramas que se abren al despejar: F-T todas las ramas en servicio\n"
+    "                       entre las barras F y T; F-T:K solo el circuito K, la K-esima rama\n"
+    "                       entre ellas en el orden del archivo (los archivos no dan\n"
+    "                       identificadores de circuito que el estudio lea)\n"
+    "  --fault-r R, --fault-x X   impedancia de la falla en pu (por omision 0: falla franca)\n"
+    "  --reclose F-T[:K]@S  vuelve a cerrar en S una rama abierta por --open\n"
+    "  --trip-generator BARRA[:ID]@S   saca de servicio en S los generadores de la barra (ID:\n"
+    "                       solo ese; en MATPOWER el ID K es la K-esima fila de la barra)\n"
+    "  --end S              fin de la simulacion (por omision 3 s)\n"
+    "  --step S             paso de integracion (por omision 0.001 s)\n"
+    "  --frequency HZ       frecuencia del sistema (por omision la del .raw, o 60 Hz)\n"
+    "  --threshold G        umbral del veredicto, en grados (por omision 180)\n"
+    "  --criterion C        relative (por omision): el mayor cambio de la separacion angular\n"
+    "                       de dos maquinas desde su valor de prefalla; absolute: la\n"
+    "                       separacion misma, como la juzga kirvo CASO\n"
+    "  --strict             estado de salida 4 cuando la red pierde sincronismo\n"
+    "  --json               el resumen como un objeto JSON, y nada mas\n";
+
+namespace {
+
+// F-T or F-T:K.
+std::string ReadBranch(std::string_view option, const std::string& text, BranchChoice& b) {
+  const std::string bad = std::string(option) + ": '" + text +
+                          "' no es una rama F-T o F-T:K (numeros de barra, circuito)";
+  const std::size_t dash = text.find('-');
+  const std::size_t colon = text.find(':');
+  if (dash == std::string::npos) return bad;
+  const std::string to = text.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1);
+  const std::optional<double> f = ReadOptionNumber(text.substr(0, dash), kBusNumber);
+  const std::optional<double> t = ReadOptionNumber(to, kBusNumber);
+  std::optional<double> k = 0.0;
+  if (colon != std::string::npos) k = ReadOptionNumber(text.substr(colon + 1), kCircuit);
+  if (!f || !t || !k || (colon != std::string::npos && *k < 1)) return bad;
+  b = {static_cast<long>(*f), static_cast<long>(*t), static_cast<int>(*k), text};
+  return {};
+}
+
+// The text before "@S" and the time S.
+std::string SplitTime(std::string_view option, const std::string& text, std::string& head,
+                      double& time) {
+  const std::size_t at = text.rfind('@');
+  if (at == std::string::npos) return std::string(option) + ": '" + text + "' no lleva @S";
+  head = text.substr(0, at);
+  const std::string when = text.substr(at + 1);
+  const std::optional<double> t = ReadOptionNumber(when, kTime);
+  if (!t) return BadNumber(option, when, kTime);
+  time = *t;
+  return {};
+}
+
+// Each value of an option that may be given more than once, as a list.
+template <typename Read>
+std::string ForEachItem(const CommandLine& line, std::string_view option, Read read) {
+  for (const auto& [name, value] : line.given) {
+    if (name != option) continue;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = value.find(',', start);
+      const std::string item = value.substr(start, comma == std::string::npos ? comma : comma - start);
+      if (std::string error = read(item); !error.empty()) return error;
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  return {};
+}
+
+std::string ReadEventLists(const CommandLine& line, NetworkRunOptions& o) {
+  std::string error = ForEachItem(line, "--open", [&](const std::string& item) {
+    BranchChoice b;
+    std::string e = ReadBranch("--open", item, b);
+    if (e.empty()) o.opens.push_back(b);
+    return e;
+  });
+  if (error.empty()) {
+    error = ForEachItem(line, "--reclose", [&](const std::string& item) {
+      TimedBranch t;
+      std::string head, e = SplitTime("--reclose", item, head, t.time);
+      if (e.empty()) e = ReadBranch("--reclose", head, t.branch);
+      if (e.empty()) o.recloses.push_back(t);
+      return e;
+    });
+  }
+  if (error.empty()) {
+    error = ForEachItem(line, "--trip-generator", [&](const std::string& item) {
+      GeneratorChoice g;
+      g.text = item;
+      std::string head, e = SplitTime("--trip-generator", item, head, g.time);
+      if (!e.empty()) return e;
+      const std::size_t colon = head.find(':');
+      const std::optional<double> bus = ReadOptionNumber(head.substr(0, colon), kBusNumber);
+      if (!bus) return "--trip-generator: '" + item + "' no es BARRA[:ID]@S";
+      g.bus = static_cast<long>(*bus);
+      if (colon != std::string::npos) g.id = head.substr(colon + 1);
+      if (colon != std::string::npos && g.id.empty()) return "--trip-generator: '" + item + "' tiene un ID vacio";
+      o.trips.push_back(g);
+      return std::string();
+    });
+  }
+  return error;
+}
+
+std::string ReadNumbers(const CommandLine& line, NetworkRunOptions& o) {
+  double fault = 0.0, version = 0.0;
+  const struct {
+    std::string_view option;
+    double* target;
+    NumberRule rule;
+  } numbers[] = {
+      {"--fault", &fault, kBusNumber},
+      {"--raw-version", &version, WholeNumber("un numero de version", 1, 99)},
+      {"--fault-time", &o.fault_time, kTime},
+      {"--clear", &o.clear_time, kTime},
+      {"--fault-r", &o.fault_r, NotNegativeNumber("una resistencia en pu")},
+      {"--fault-x", &o.fault_x, NotNegativeNumber("una reactancia en pu")},
+      {"--end", &o.end, kTime},
+      {"--step", &o.step, PositiveNumber("un paso positivo en segundos")},
+      {"--frequency", &o.frequency, PositiveNumber("una frecuencia positiva en Hz")},
+      {"--threshold", &o.threshold, PositiveNumber("un numero positivo de grados")},
+  };
+  for (const auto& n : numbers) {
+    const std::string* v = line.Value(n.option);
+    if (v == nullptr) continue;
+    const std::optional<double> value = ReadOptionNumber(*v, n.rule);
+    if (!value) return BadNumber(n.option, *v, n.rule);
+    *n.target = *value;
+  }
+  o.fault_bus = static_cast<long>(fault);
+  o.raw_version = static_cast<int>(version);
+  return {};
+}
+
+// What the network's format asks of the machines' options.
+std::string CheckMachineOptions(const NetworkRunOptions& o) {
+  NetworkFormat format;
+  if (!NetworkFormatOf(o.network_path, format)) {
+    return "'" + o.network_path + "': la red es un caso MATPOWER (.m) o PSS/E (.raw)";
+  }
+  if (format == NetworkFormat::kMatpower) {
+    if (!o.dyr_path.empty()) return "--dyr es para una red PSS/E (.raw)";
+    if (o.raw_version != 0) return "--raw-version es para una red PSS/E (.raw)";
+    if (o.machines.empty()) return "falta --machines MAQUINAS.csv (o --machines typical)";
+  } else {
+    if (!o.dyr_path.empty() && !o.machines.empty()) return "--dyr y --machines se excluyen";
+    if (o.dyr_path.empty() && o.machines.empty()) {
+      return "falta --dyr ARCHIVO.dyr o --machines MAQUINAS.csv|typical";
+    }
+  }
+  return {};
+}
+
+// The order of the times and what needs what.
+std::string CheckEventOptions(const NetworkRunOptions& o) {
+  if (!(o.end > 0)) return "--end debe ser positivo";
+  if (o.end / o.step > kMaxSteps) return "--end / --step da mas de 1000000 pasos";
+  if (o.fault_bus == 0 && (o.clear_time >= 0 || o.fault_r != 0 || o.fault_x != 0)) {
+    return o.clear_time >= 0 ? "--clear sin --fault" : "--fault-r/--fault-x sin --fault";
+  }
+  if (!o.opens.empty() && o.clear_time < 0) return "--open sin --clear";
+  if (o.fault_bus != 0 && !(o.fault_time > 0 && o.fault_time < o.end)) {
+    return "--fault-time debe estar entre 0 y --end";
+  }
+  if (o.clear_time >= 0 && !(o.clear_time > o.fault_time && o.clear_time < o.end)) {
+    return "--clear debe estar entre --fault-time y --end";
+  }
+  for (const TimedBranch& t : o.recloses) {
+    if (!(t.time > o.clear_time && t.time < o.end) || o.clear_time < 0) {
+      return "--reclose " + t.branch.text + ": el tiempo debe estar entre --clear y --end";
+    }
+  }
+  for (const GeneratorChoice& g : o.trips) {
+    if (!(g.time > 0 && g.time < o.end)) {
+      return "--trip-generator " + g.text + ": el tiempo debe estar entre 0 y --end";
+    }
+  }
+  return {};
+}
+
+// The engine's refusals, each with the file it names: a load flow that
+// does not converge is the input's failure, as for kirvo import; the rest
+// are refusals of the study.
+[[noreturn]] void Refuse(const SparseError& e) {
+  switch (e.kind()) {
+    case SparseErrorKind::kNotConverged:
+      throw IoFailure::AtPosition("", 0, 0, std::string("el flujo de carga no converge: ") + e.what());
+    case SparseErrorKind::kInvalidNetwork:
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         std::string("la red no se puede estudiar: ") + e.what()};
+    case SparseErrorKind::kSingularNetwork:
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         std::string("la matriz de la red es singular: ") + e.what()};
+    case SparseErrorKind::kInvalidStudy:
+      break;
+  }
+  throw StudyStopped{StudyStopped::Kind::kRefused,
+                     std::string("el estudio no cabe en la red: ") + e.what()};
+}
+
+ExitStatus RunWords(std::span<char* const> words) {
+  return RunToExitStatus("run", [&] {
+    NetworkRunOptions o;
+    if (const std::string error = ParseNetworkRunArguments(words, o); !error.empty()) {
+      throw UsageError(error);
+    }
+    if (o.help) {
+      std::fputs(kNetworkRunUsage, stdout);
+      return FinishOutput();
+    }
+    SparseRunResult run;
+    const PlannedNetworkStudy plan = PlanNetworkStudy(o);
+    try {
+      run = RunSparseStudy(plan.model, plan.constants, plan.study);
+    } catch (const SparseError& e) {
+      Refuse(e);
+    }
+    const RunVerdict verdict = JudgeNetworkRun(run, plan.trip_time, o.criterion, o.threshold);
+    const NetworkReport report{o, plan, run, verdict};
+    const std::string text = o.json ? NetworkSummaryJson(report) : NetworkSummaryText(report);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    const ExitStatus status = FinishOutput();
+    if (status != kExitNormal) return status;
+    return o.strict && !verdict.stable ? kExitUnstable : kExitNormal;
+  });
+}
+
+}  // namespace
+
+std::string ParseNetworkRunArguments(std::span<char* const> words, NetworkRunOptions& o) {
+  CommandLine line;
+  std::string error = ReadCommandLine(words, kNetworkRunOptions, line);
+  if (error == "falta el nombre del caso") error = "falta el archivo de la red (.m o .raw)";
+  if (!error.empty()) return error;
+  o.help = line.help;
+  o.network_path = line.case_name;
+  o.strict = line.Has("--strict");
+  o.json = line.Has("--json");
+  if (const std::string* v = line.Value("--machines")) o.machines = *v;
+  if (const std::string* v = line.Value("--dyr")) o.dyr_path = *v;
+  if (const std::string* v = line.Value("--criterion")) {
+    if (*v == "absolute") {
+      o.criterion = VerdictCriterion::kAbsolute;
+    } else if (*v != "relative") {
+      return "--criterion es relative o absolute, no '" + *v + "'";
+    }
+  }
+  if (error = ReadNumbers(line, o); !error.empty()) return error;
+  if (error = ReadEventLists(line, o); !error.empty()) return error;
+  if (o.help) return {};
+  if (error = CheckMachineOptions(o); !error.empty()) return error;
+  return CheckEventOptions(o);
+}
+
+ExitStatus RunNetworkRun(int argc, char** argv) {
+  return RunWords(std::span<char* const>(argv + 2, argc > 2 ? static_cast<std::size_t>(argc - 2) : 0));
+}
+
+ExitStatus RunNetworkFile(int argc, char** argv) {
+  return RunWords(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+}
+
+bool IsNetworkFileName(const char* word) {
+  NetworkFormat format;
+  return word[0] != '-' && NetworkFormatOf(word, format);
+}
+
+}  // namespace kirvo

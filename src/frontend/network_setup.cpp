@@ -1,0 +1,380 @@
+#include "frontend/network_setup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <string_view>
+
+#include "importer/machine_table.h"
+#include "importer/matpower_reader.h"
+#include "psse/dyr_reader.h"
+#include "psse/raw_reader.h"
+#include "recordio/io_failure.h"
+#include "recordio/whole_file.h"
+#include "sparse/matpower_network.h"
+#include "sparse/sparse_error.h"
+#include "units/study_units.h"
+
+namespace kirvo {
+namespace {
+
+// The largest MATPOWER case or machine table read: the cases of tens of
+// thousands of buses are a few tens of megabytes.
+constexpr std::size_t kMaxNetworkBytes = std::size_t{256} << 20;
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Fixed3(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+
+// The whole of an input file; a failure names it in one line.
+std::string ReadInput(const std::string& path) {
+  try {
+    return ReadWholeFile(path, kMaxNetworkBytes, nullptr, path);
+  } catch (const IoFailure& failure) {
+    if (failure.reason() == kFileTooLarge) {
+      throw IoFailure::AtPosition(path, 0, 0, "el archivo tiene mas de " +
+                                                  std::to_string(kMaxNetworkBytes) + " bytes");
+    }
+    if (failure.reason() == "Cannot read file") {
+      throw IoFailure::AtPosition(path, 0, 0, "error de lectura");
+    }
+    throw IoFailure::AtPosition(path, 0, 0, "no se puede abrir (" + failure.detail() + ")");
+  }
+}
+
+// A network's refusal by the engine while it is read (a field out of its
+// range) is the file's fault: an input failure.
+NetworkModel ReadMatpower(const std::string& path) {
+  const std::string text = ReadInput(path);
+  try {
+    return ReadMatpowerNetwork(text, path);
+  } catch (const SparseError& e) {
+    throw IoFailure::AtPosition("", 0, 0, e.what());
+  }
+}
+
+// Per model generator, its ID: the K-th row of its bus for MATPOWER.
+std::vector<std::string> MatpowerIds(const NetworkModel& model) {
+  std::map<long, int> seen;
+  std::vector<std::string> ids;
+  for (const NetworkGenerator& g : model.generators) ids.push_back(std::to_string(++seen[g.bus]));
+  return ids;
+}
+
+struct ReadNetwork {
+  std::vector<std::string> ids;  // per model generator
+  bool show_ids = false;         // every machine name carries its ID
+  std::map<long, int> rows_of_bus;
+};
+
+std::vector<std::string> MachineNames(const PlannedNetworkStudy& p, const ReadNetwork& r) {
+  std::vector<std::string> names;
+  for (int g : p.part.generators) {
+    const long bus = p.model.generators[g].bus;
+    const bool with_id = r.show_ids || r.rows_of_bus.at(bus) > 1;
+    names.push_back("G" + std::to_string(bus) + (with_id ? ":" + r.ids[g] : ""));
+  }
+  return names;
+}
+
+// The energized part, or the engine's refusal of the network.
+EnergizedPart EnergizedPartOf(const NetworkModel& model) {
+  try {
+    return SelectEnergizedPart(model);
+  } catch (const SparseError& e) {
+    throw StudyStopped{StudyStopped::Kind::kRefused,
+                       std::string("la red no se puede estudiar: ") + e.what()};
+  }
+}
+
+// The machine table's row of a generator: the one of its bus with its ID,
+// else the first of its bus with no ID; null when none is left.
+MachineRow* RowOf(MachineTable& table, long bus, const std::string& id) {
+  MachineRow* unnamed = nullptr;
+  for (MachineRow& row : table.rows) {
+    if (row.used || row.bus != bus) continue;
+    if (row.id == id) return &row;
+    if (row.id.empty() && unnamed == nullptr) unnamed = &row;
+  }
+  return unnamed;
+}
+
+// Every generator of the part its row of the table (header comment).
+void TableConstants(const NetworkRunOptions& o, const ReadNetwork& r, PlannedNetworkStudy& p) {
+  MachineTable table = ReadMachineTable(ReadInput(o.machines), o.machines);
+  for (std::size_t k = 0; k < p.part.generators.size(); ++k) {
+    const int g = p.part.generators[k];
+    const long bus = p.model.generators[g].bus;
+    MachineRow* row = RowOf(table, bus, r.ids[g]);
+    if (row == nullptr) {
+      throw IoFailure::AtPosition(o.machines, 0, 0,
+                                  "no hay fila para el generador " + p.machine_names[k] +
+                                      " (bus " + std::to_string(bus) + ", id " + r.ids[g] + ")");
+    }
+    row->used = true;
+    p.constants.push_back({.h = row->h,
+                           .xd = row->xd,
+                           .d = row->d,
+                           .rating_mva = row->mbase > 0.0 ? row->mbase : p.model.base_mva});
+  }
+  for (const MachineRow& row : table.rows) {
+    if (row.used) continue;
+    throw IoFailure::AtPosition(o.machines, row.line, 0,
+                                "la fila de la barra " + std::to_string(row.bus) +
+                                    (row.id.empty() ? "" : " (id " + row.id + ")") +
+                                    " no corresponde a ningun generador en servicio de " +
+                                    o.network_path);
+  }
+  p.source = MachineSource::kTable;
+}
+
+void TypicalConstants(PlannedNetworkStudy& p) {
+  p.constants = TypicalMachineConstants(p.model, p.part);
+  p.source = MachineSource::kTypical;
+  p.typical_machines = static_cast<int>(p.constants.size());
+}
+
+// A DYR file's machines; the generators it has none for take typical ones.
+void DyrConstants(const std::string& path, const RawCase& raw, PlannedNetworkStudy& p) {
+  const DyrCase dyr = ReadDyrFile(path, raw);
+  if (!dyr.converters.empty()) {
+    const DyrUnit& u = dyr.converters.front();
+    throw StudyStopped{StudyStopped::Kind::kRefused,
+                       path + ":" + std::to_string(u.line) + ": el generador de la barra " +
+                           std::to_string(raw.network.generators[u.generator].bus) +
+                           " es un convertidor (" + u.model + "); el estudio no los modela"};
+  }
+  p.constants = MachineConstantsOfCase(raw, dyr, p.part);
+  p.source = MachineSource::kDyr;
+  for (int g : p.part.generators) {
+    if (std::find(dyr.without_machine.begin(), dyr.without_machine.end(), g) !=
+        dyr.without_machine.end()) {
+      ++p.typical_machines;
+    }
+  }
+  if (!dyr.unmatched.empty()) {
+    p.notes.push_back(path + ": " + std::to_string(dyr.unmatched.size()) +
+                      " registros de generadores que la red no tiene, omitidos");
+  }
+  int ignored = 0;
+  for (const auto& [model, count] : dyr.ignored) ignored += count;
+  if (ignored > 0) {
+    p.notes.push_back(path + ": " + std::to_string(ignored) +
+                      " modelos de control (excitacion, regulacion, estabilizadores) omitidos");
+  }
+}
+
+void LoadPsse(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p) {
+  const RawCase raw = ReadRawFile(o.network_path, RawReadOptions{.version = o.raw_version});
+  p.model = raw.network;
+  for (const RawGeneratorData& g : raw.generators) r.ids.push_back(g.id);
+  r.show_ids = true;
+  for (const NetworkGenerator& g : p.model.generators) ++r.rows_of_bus[g.bus];
+  p.part = EnergizedPartOf(p.model);
+  p.machine_names = MachineNames(p, r);
+  p.study.frequency = o.frequency > 0.0 ? o.frequency : raw.frequency;
+  for (const RawIgnoredDevice& d : raw.ignored) {
+    p.notes.push_back(o.network_path + ":" + std::to_string(d.line) + ": " + d.kind + " " +
+                      d.label + " omitido");
+  }
+  if (!o.dyr_path.empty()) {
+    DyrConstants(o.dyr_path, raw, p);
+  } else if (o.machines == "typical") {
+    TypicalConstants(p);
+  } else {
+    TableConstants(o, r, p);
+  }
+}
+
+void LoadMatpower(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p) {
+  p.model = ReadMatpower(o.network_path);
+  r.ids = MatpowerIds(p.model);
+  for (const NetworkGenerator& g : p.model.generators) ++r.rows_of_bus[g.bus];
+  p.part = EnergizedPartOf(p.model);
+  p.machine_names = MachineNames(p, r);
+  p.study.frequency = o.frequency > 0.0 ? o.frequency : 60.0;
+  if (o.machines == "typical") {
+    TypicalConstants(p);
+  } else {
+    TableConstants(o, r, p);
+  }
+}
+
+// The energized bus numbered number, or a usage error of the option.
+long EnergizedBus(const PlannedNetworkStudy& p, const std::string& option, long number,
+                  const std::string& file) {
+  const int bus = FindBus(p.model, number);
+  if (bus < 0) {
+    throw UsageError(option + " " + std::to_string(number) + ": no hay barra con ese numero en " +
+                     file);
+  }
+  if (p.part.bus_node[bus] < 0) {
+    throw UsageError(option + " " + std::to_string(number) + ": la barra no esta energizada en " +
+                     file);
+  }
+  return number;
+}
+
+// The energized branches a choice names, each with its circuit number.
+std::vector<std::pair<int, int>> ChosenBranches(const PlannedNetworkStudy& p,
+                                                const std::string& option, const BranchChoice& c,
+                                                const std::string& file) {
+  std::vector<std::pair<int, int>> chosen;
+  int circuit = 0;
+  for (std::size_t k = 0; k < p.model.branches.size(); ++k) {
+    const NetworkBranch& b = p.model.branches[k];
+    if (!((b.from == c.from && b.to == c.to) || (b.from == c.to && b.to == c.from))) continue;
+    ++circuit;
+    const bool energized = std::find(p.part.branches.begin(), p.part.branches.end(),
+                                     static_cast<int>(k)) != p.part.branches.end();
+    if (c.circuit == circuit && !energized) {
+      throw UsageError(option + " " + c.text + ": la rama no esta en servicio en " + file);
+    }
+    if (energized && (c.circuit == 0 || c.circuit == circuit)) {
+      chosen.emplace_back(static_cast<int>(k), circuit);
+    }
+  }
+  if (chosen.empty()) {
+    throw UsageError(option + " " + c.text + ": no hay rama en servicio " +
+                     (c.circuit > 0 ? "con ese circuito " : "") + "entre esas barras en " + file);
+  }
+  return chosen;
+}
+
+void AddBranchEvents(PlannedNetworkStudy& p, const std::string& option, const BranchChoice& c,
+                     double time, bool open, const std::string& file) {
+  for (const auto& [branch, circuit] : ChosenBranches(p, option, c, file)) {
+    const NetworkBranch& b = p.model.branches[branch];
+    PlannedEvent e;
+    e.event = {.time = time,
+               .kind = open ? NetworkEventKind::kOpenBranch : NetworkEventKind::kCloseBranch,
+               .branch = branch};
+    e.kind = open ? "open_branch" : "close_branch";
+    e.from = b.from;
+    e.to = b.to;
+    e.circuit = circuit;
+    e.description = std::string(open ? "se abre" : "se cierra") + " la rama " +
+                    std::to_string(b.from) + "-" + std::to_string(b.to) + " (circuito " +
+                    std::to_string(circuit) + ")";
+    p.events.push_back(e);
+  }
+}
+
+void AddFaultEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
+  if (o.fault_bus == 0) return;
+  const long bus = EnergizedBus(p, "--fault", o.fault_bus, o.network_path);
+  PlannedEvent fault;
+  fault.event = {.time = o.fault_time,
+                 .kind = NetworkEventKind::kFault,
+                 .bus = bus,
+                 .r = o.fault_r,
+                 .x = o.fault_x};
+  fault.kind = "fault";
+  fault.bus = bus;
+  fault.description = "falla trifasica en la barra " + std::to_string(bus);
+  if (o.fault_r != 0.0 || o.fault_x != 0.0) {
+    char impedance[96];
+    std::snprintf(impedance, sizeof impedance, " a traves de %g + j%g pu", o.fault_r, o.fault_x);
+    fault.description += impedance;
+  }
+  p.events.push_back(fault);
+  if (o.clear_time < 0.0) return;
+  PlannedEvent clear;
+  clear.event = {.time = o.clear_time, .kind = NetworkEventKind::kClearFault, .bus = bus};
+  clear.kind = "clear_fault";
+  clear.bus = bus;
+  clear.description = "se despeja la falla de la barra " + std::to_string(bus);
+  p.events.push_back(clear);
+  for (const BranchChoice& c : o.opens) {
+    AddBranchEvents(p, "--open", c, o.clear_time, true, o.network_path);
+  }
+}
+
+void AddTripEvents(const NetworkRunOptions& o, const ReadNetwork& r, PlannedNetworkStudy& p) {
+  for (const GeneratorChoice& c : o.trips) {
+    EnergizedBus(p, "--trip-generator", c.bus, o.network_path);
+    bool found = false;
+    for (std::size_t k = 0; k < p.part.generators.size(); ++k) {
+      const int g = p.part.generators[k];
+      if (p.model.generators[g].bus != c.bus || (!c.id.empty() && r.ids[g] != c.id)) continue;
+      found = true;
+      p.trip_time[k] = std::min(p.trip_time[k], c.time);
+      PlannedEvent e;
+      e.event = {.time = c.time, .kind = NetworkEventKind::kTripGenerator, .generator = g};
+      e.kind = "trip_generator";
+      e.bus = c.bus;
+      e.machine = p.machine_names[k];
+      e.description = "sale de servicio el generador " + p.machine_names[k];
+      p.events.push_back(e);
+    }
+    if (!found) {
+      throw UsageError("--trip-generator " + c.text + ": no hay generador en servicio " +
+                       (c.id.empty() ? "" : "con id " + c.id + " ") + "en la barra " +
+                       std::to_string(c.bus) + " de " + o.network_path);
+    }
+  }
+}
+
+// Every event of the command line, by time (equal times in the order
+// fault, clearing, openings, reclosings, trips).
+void PlanEvents(const NetworkRunOptions& o, const ReadNetwork& r, PlannedNetworkStudy& p) {
+  AddFaultEvents(o, p);
+  for (const TimedBranch& t : o.recloses) {
+    const bool opened = std::any_of(o.opens.begin(), o.opens.end(), [&](const BranchChoice& c) {
+      return std::min(c.from, c.to) == std::min(t.branch.from, t.branch.to) &&
+             std::max(c.from, c.to) == std::max(t.branch.from, t.branch.to) &&
+             (c.circuit == 0 || c.circuit == t.branch.circuit);
+    });
+    if (!opened) {
+      throw UsageError("--reclose " + t.branch.text + "@" + Fixed3(t.time) +
+                       ": la rama no se abre con --open");
+    }
+    AddBranchEvents(p, "--reclose", t.branch, t.time, false, o.network_path);
+  }
+  p.trip_time.assign(p.part.generators.size(), o.end + 1.0);
+  AddTripEvents(o, r, p);
+  std::stable_sort(p.events.begin(), p.events.end(), [](const PlannedEvent& a, const PlannedEvent& b) {
+    return a.event.time < b.event.time;
+  });
+  for (const PlannedEvent& e : p.events) p.study.events.push_back(e.event);
+}
+
+}  // namespace
+
+bool NetworkFormatOf(const std::string& path, NetworkFormat& format) {
+  const std::string name = Lower(path);
+  if (name.size() > 2 && name.ends_with(".m")) {
+    format = NetworkFormat::kMatpower;
+    return true;
+  }
+  if (name.size() > 4 && name.ends_with(".raw")) {
+    format = NetworkFormat::kPsse;
+    return true;
+  }
+  return false;
+}
+
+PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& o) {
+  PlannedNetworkStudy p;
+  NetworkFormatOf(o.network_path, p.format);
+  ReadNetwork r;
+  if (p.format == NetworkFormat::kPsse) {
+    LoadPsse(o, r, p);
+  } else {
+    LoadMatpower(o, r, p);
+  }
+  p.study.step = o.step;
+  p.study.end = o.end;
+  PlanEvents(o, r, p);
+  return p;
+}
+
+}  // namespace kirvo

@@ -1,0 +1,122 @@
+// What `kirvo run` studies, made ready for the sparse engine
+// (sparse/sparse_study.h): the network file read (MATPOWER through the
+// importer's reader, PSS/E RAW through psse/raw_reader.h), the machines'
+// constants (a machine table, a DYR file or typical ones), and the events
+// of the command line found in the network's energized part.
+//
+// Names on the command line and in the summary:
+//   a generator's ID  MATPOWER has none: the K-th generator row of its bus
+//                     (1-based, in the file's order) is ID "K"; PSS/E: the
+//                     generator's own ID;
+//   a machine         "G" and its bus number, with ":ID" when the network is
+//                     PSS/E's or the MATPOWER bus has more than one
+//                     generator row ("G30", "G2:2", "G101:1");
+//   a circuit K       the K-th of the network's branches between two buses,
+//                     in the file's order, either way round (the RAW reader
+//                     keeps in-service branches only, and no circuit IDs).
+//
+// The machine table (importer/machine_table.h) gives each in-service
+// generator its row: the row of its bus with its ID, else the first row of
+// its bus with no ID (the table may have no id column) not taken; every
+// row must be taken.  H, Xd' and D are on the row's mbase, or on the system base.
+//
+// Failures: a file that cannot be read or parsed, a machine table that
+// does not fit the network: IoFailure naming the file; a network the
+// engine cannot study (a part with load and no generator): StudyStopped; a
+// bus, branch or generator of the command line that the network does not
+// have energized: UsageError naming the option, the value and the file.
+#ifndef KIRVO_FRONTEND_NETWORK_SETUP_H_
+#define KIRVO_FRONTEND_NETWORK_SETUP_H_
+
+#include <string>
+#include <vector>
+
+#include "sparse/classical_machines.h"
+#include "sparse/network_model.h"
+#include "sparse/sparse_study.h"
+
+namespace kirvo {
+
+// F-T or F-T:K.
+struct BranchChoice {
+  long from = 0, to = 0;
+  int circuit = 0;   // 0: every in-service branch between the two buses
+  std::string text;  // as given, for the messages
+};
+
+struct TimedBranch {
+  BranchChoice branch;
+  double time = 0.0;
+};
+
+// BUS[:ID]@S.
+struct GeneratorChoice {
+  long bus = 0;
+  std::string id;  // "": every in-service generator of the bus
+  double time = 0.0;
+  std::string text;
+};
+
+enum class VerdictCriterion { kRelative, kAbsolute };
+
+struct NetworkRunOptions {
+  std::string network_path;
+  std::string machines;  // a table's path, "typical", or "" when not given
+  std::string dyr_path;
+  int raw_version = 0;   // 0: the RAW file's REV
+  long fault_bus = 0;    // 0: no fault
+  double fault_time = 0.1;
+  double clear_time = -1.0;  // < 0: never cleared
+  double fault_r = 0.0, fault_x = 0.0;
+  std::vector<BranchChoice> opens;  // at the clearing
+  std::vector<TimedBranch> recloses;
+  std::vector<GeneratorChoice> trips;
+  double end = 3.0;
+  double step = 0.001;
+  double frequency = 0.0;  // 0: the RAW file's, else 60 Hz
+  double threshold = 180.0;
+  VerdictCriterion criterion = VerdictCriterion::kRelative;
+  bool strict = false;
+  bool json = false;
+  bool help = false;
+};
+
+enum class NetworkFormat { kMatpower, kPsse };
+
+enum class MachineSource { kTable, kTypical, kDyr };
+
+// One event of the run, as the summary tells it.
+struct PlannedEvent {
+  NetworkEvent event;
+  std::string kind;         // "fault", "clear_fault", "open_branch", "close_branch", "trip_generator"
+  std::string description;  // in Spanish, without the time
+  long bus = 0;             // faults
+  long from = 0, to = 0;    // branches
+  int circuit = 0;          // branches: 1-based among those between the two buses
+  std::string machine;      // a generator trip
+};
+
+struct PlannedNetworkStudy {
+  NetworkFormat format = NetworkFormat::kMatpower;
+  NetworkModel model;
+  EnergizedPart part;
+  std::vector<std::string> machine_names;  // per part.generators
+  std::vector<MachineConstants> constants;  // per part.generators
+  MachineSource source = MachineSource::kTable;
+  int typical_machines = 0;     // machines that took typical constants
+  std::vector<std::string> notes;  // what the readers left out or assumed, in Spanish
+  std::vector<PlannedEvent> events;  // by time
+  // Per machine, when it leaves the network (a trip), else a time past the end.
+  std::vector<double> trip_time;
+  SparseStudyOptions study;
+};
+
+// The format of a network file by its suffix (.m, .raw, any case); false
+// when it is neither.
+bool NetworkFormatOf(const std::string& path, NetworkFormat& format);
+
+PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& options);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_FRONTEND_NETWORK_SETUP_H_
