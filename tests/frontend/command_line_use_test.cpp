@@ -157,8 +157,9 @@ TEST(BatchSummary, TheThresholdIsFirstReachedWhereTheWrittenAnglesReachIt) {
 // where every output goes, the trace included; the 30 characters count the
 // name only.
 TEST(CaseOnTheCommandLine, ASuffixOrAPathNamesTheCase) {
-  const char* forms[] = {"NUEVEBAR.EST", "casos/de/prueba/con/nombres/largos/NUEVEBAR",
-                         "casos/de/prueba/con/nombres/largos/NUEVEBAR.EST"};
+  const char* forms[] = {"NUEVEBAR.EST", "NUEVEBAR.est", "casos/de/prueba/con/nombres/largos/NUEVEBAR",
+                         "casos/de/prueba/con/nombres/largos/NUEVEBAR.EST",
+                         "casos/de/prueba/con/nombres/largos/NUEVEBAR.Est"};
   for (const char* form : forms) {
     SCOPED_TRACE(form);
     ScratchFolder folder;
@@ -199,6 +200,29 @@ TEST(CaseOnTheCommandLine, ASuffixOrAPathNamesTheCase) {
     ProgramResult screen = RunKirvo(folder, nullptr, std::string("screen ") + form + " --jobs 2");
     EXPECT_EQ(screen.status, 0) << screen.err;
     EXPECT_TRUE(std::filesystem::exists(where / "NUEVEBAR_screen.csv"));
+  }
+}
+
+// A case whose name is a few edits from a command's is the case while its
+// file is there; without the file the word is taken for a misspelt command,
+// unless it has a folder: then it is a case whose file is missing.
+TEST(CaseOnTheCommandLine, ACaseNamedLikeACommandRunsWhenItsFileIsThere) {
+  for (const char* name : {"plo", "Modes", "casos/cc"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder / "casos");
+    const std::string word = name;
+    const bool in_folder = word.find('/') != std::string::npos;
+    ProgramResult missing = RunKirvo(folder, nullptr, word);
+    EXPECT_EQ(missing.status, in_folder ? 1 : 3);
+    EXPECT_EQ(missing.err.find("orden desconocida '" + word + "' (quiso decir '") ==
+                  std::string::npos,
+              in_folder)
+        << missing.err;
+    std::filesystem::copy_file(testing::ExamplesFolder() / "NUEVEBAR.EST", folder / (word + ".EST"));
+    ProgramResult run = RunKirvo(folder, nullptr, word);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("ESTABLE"), std::string::npos) << run.out;
   }
 }
 
