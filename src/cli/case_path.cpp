@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +13,16 @@
 #include "study/case_files.h"
 
 namespace kirvo {
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
 
 CaseLocation LocateCase(std::string_view typed) {
   CaseLocation location;
@@ -20,7 +32,9 @@ CaseLocation LocateCase(std::string_view typed) {
     typed.remove_prefix(slash + 1);
   }
   std::string_view trimmed = typed.substr(0, typed.find_last_not_of(" \t") + 1);
-  if (trimmed.size() > 4 && trimmed.ends_with(".EST")) typed = trimmed.substr(0, trimmed.size() - 4);
+  if (trimmed.size() > 4 && EqualsIgnoringCase(trimmed.substr(trimmed.size() - 4), ".EST")) {
+    typed = trimmed.substr(0, trimmed.size() - 4);
+  }
   location.name = std::string(typed);
   return location;
 }

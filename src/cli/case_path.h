@@ -4,7 +4,8 @@
 // The folder part (up to the last '/') is where the case runs: the command
 // works in that folder, so every file it reads and writes, the trace
 // included, is the case's neighbour.  What is left is the case name; a
-// trailing ".EST", the suffix the program adds itself, is dropped.  The
+// trailing ".EST", the suffix the program adds itself, is dropped, in
+// any case (".est", ".Est").  The
 // 30-character limit applies to that name alone.
 #ifndef KIRVO_CLI_CASE_PATH_H_
 #define KIRVO_CLI_CASE_PATH_H_

@@ -1,7 +1,10 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "cli/exit_status.h"
 
@@ -63,6 +66,60 @@ std::string ReadCommandLine(std::span<char* const> words, std::span<const Option
   }
   if (!have_case && !line.help) return "falta el nombre del caso";
   return {};
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  };
+  // One row of the table at a time: row[j] is the distance from the first
+  // i bytes of a to the first j of b.
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string_view NearestCommand(std::string_view word, std::span<const std::string_view> commands) {
+  std::string_view nearest;
+  std::size_t best = kMisspeltDistance + 1;
+  for (const std::string_view command : commands) {
+    const std::size_t distance = EditDistance(word, command);
+    if (distance < best) {
+      best = distance;
+      nearest = command;
+    }
+  }
+  return nearest;
+}
+
+std::string UnknownCommand(std::string_view word, std::span<const std::string_view> commands) {
+  std::string message = "orden desconocida '" + std::string(word) + "'";
+  const std::string_view nearest = NearestCommand(word, commands);
+  if (!nearest.empty()) message += " (quiso decir '" + std::string(nearest) + "'?)";
+  return message;
+}
+
+std::size_t OperandCount(std::span<char* const> words, std::span<const OptionSpec> options) {
+  std::size_t operands = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (!word.starts_with("-")) {
+      ++operands;
+      continue;
+    }
+    const OptionSpec* option = FindOption(options, word.substr(0, word.find('=')));
+    if (option != nullptr && option->takes_value && word.find('=') == std::string_view::npos) ++i;
+  }
+  return operands;
 }
 
 std::optional<double> ReadOptionNumber(std::string_view text, const NumberRule& rule) {

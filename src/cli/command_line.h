@@ -46,6 +46,24 @@ struct CommandLine {
 std::string ReadCommandLine(std::span<char* const> words, std::span<const OptionSpec> options,
                             CommandLine& line);
 
+// The number of one-byte insertions, deletions and substitutions that turn
+// a into b (Levenshtein's distance), ASCII letters compared without case.
+std::size_t EditDistance(std::string_view a, std::string_view b);
+
+// The command of commands nearest to word when it is at most
+// kMisspeltDistance edits away from it, else "".
+inline constexpr std::size_t kMisspeltDistance = 2;
+std::string_view NearestCommand(std::string_view word, std::span<const std::string_view> commands);
+
+// The usage error of a first word that names no command:
+//   "orden desconocida 'scren' (quiso decir 'screen'?)"
+// or, with no command near it, "orden desconocida 'xyz'".
+std::string UnknownCommand(std::string_view word, std::span<const std::string_view> commands);
+
+// The words after the first that are operands by the options' table: not
+// options, nor the values of options that take one.
+std::size_t OperandCount(std::span<char* const> words, std::span<const OptionSpec> options);
+
 // The numbers of options, read by one parser for every command: decimal
 // as std::from_chars reads it (no blanks, no '+', no hexadecimal), finite,
 // within the rule's bounds, and whole when the rule asks (then without a

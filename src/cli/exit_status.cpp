@@ -18,6 +18,7 @@ void PrintLine(const std::string& line) {
 }  // namespace
 
 ExitStatus Ended(std::string_view command, const IoFailure& failure) {
+  if (ReaderGone(failure)) return kExitReaderGone;
   PrintDiagnostic(failure, command);
   return kExitIoFailure;
 }
@@ -51,6 +52,13 @@ ExitStatus EndedOutOfMemory(std::string_view command) {
   return kExitIoFailure;
 }
 
-ExitStatus FinishOutput() { return FinishStandardOutput() ? kExitNormal : kExitIoFailure; }
+ExitStatus FinishOutput() {
+  switch (FinishStandardOutput()) {
+    case OutputEnd::kWritten: return kExitNormal;
+    case OutputEnd::kReaderGone: return kExitReaderGone;
+    case OutputEnd::kFailed: break;
+  }
+  return kExitIoFailure;
+}
 
 }  // namespace kirvo

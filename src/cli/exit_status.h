@@ -6,7 +6,9 @@
 // standard error:
 //   its body returns      the status it returns (a normal end, --strict)
 //   IoFailure             kExitIoFailure: the failure's diagnostic
-//                         (recordio/io_failure.h)
+//                         (recordio/io_failure.h); kExitReaderGone and
+//                         nothing shown when standard output's reader has
+//                         gone (recordio/standard_output.h)
 //   StudyStopped          kExitRefused: "kirvo CMD: reason", or nothing for
 //                         the study of the dialogue and the batch run, which
 //                         writes its refusal on its own console
@@ -36,6 +38,7 @@ enum ExitStatus : int {
   kExitUsage = 3,      // bad command line (the front ends without a dialogue)
   kExitUnstable = 4,   // with --strict: the study ended and lost synchronism
   kExitInterrupted = 130,  // SIGINT: the run stopped, its files flushed
+  kExitReaderGone = 141,   // standard output's reader closed it (128 + SIGPIPE)
   kExitTerminated = 143,   // SIGTERM: the same
 };
 
@@ -45,8 +48,9 @@ ExitStatus Ended(std::string_view command, const StudyStopped& stopped);
 ExitStatus Ended(std::string_view command, const UsageError& error);
 ExitStatus EndedOutOfMemory(std::string_view command);
 
-// kExitNormal once standard output is flushed; else kExitIoFailure, with
-// the diagnostic of the write that failed.
+// kExitNormal once standard output is flushed; kExitReaderGone, quietly,
+// when its reader has gone; else kExitIoFailure, with the diagnostic of the
+// write that failed.
 ExitStatus FinishOutput();
 
 // Runs the body of a command and maps how it ended to its status (above).

@@ -78,55 +78,55 @@ std::string SummaryText(const BatchSummary& s) {
 }
 
 std::string SummaryJson(const BatchSummary& s) {
-  std::string out = "{\"caso\":";
+  std::string out = "{\"schema_version\":1,\"case\":";
   AppendJsonString(out, s.case_name);
-  out += ",\"carpeta\":";
+  out += ",\"folder\":";
   AppendJsonString(out, s.folder.empty() ? "." : s.folder);
-  out += ",\"archivo_de_datos\":";
+  out += ",\"case_file\":";
   AppendJsonString(out, InCaseFolder(s.folder, CaseFileOf(s.case_name)));
-  out += ",\"periodos\":" + std::to_string(s.periods);
-  out += ",\"pasos\":" + std::to_string(s.steps);
-  out += ",\"maquinas\":[";
+  out += ",\"periods\":" + std::to_string(s.periods);
+  out += ",\"steps\":" + std::to_string(s.steps);
+  out += ",\"machines\":[";
   for (std::size_t i = 0; i < s.machines.size(); ++i) {
     if (i > 0) out += ',';
     AppendJsonString(out, s.machines[i]);
   }
-  out += "],\"veredicto\":";
+  out += "],\"verdict\":";
   AppendJsonString(out, s.stable ? "ESTABLE" : "PIERDE SINCRONISMO");
-  out += s.stable ? ",\"estable\":true" : ",\"estable\":false";
-  out += ",\"umbral_grados\":";
+  out += s.stable ? ",\"stable\":true" : ",\"stable\":false";
+  out += ",\"threshold_deg\":";
   AppendJsonNumber(out, s.threshold);
-  out += ",\"separacion_maxima_grados\":";
+  out += ",\"largest_separation_deg\":";
   if (s.has_separation && !s.non_finite) {
     AppendJsonNumber(out, s.largest);
-    out += ",\"separacion_maxima_entre\":";
+    out += ",\"largest_separation_between\":";
     AppendPair(out, s.leading, s.lagging);
-    out += ",\"separacion_maxima_t_s\":";
+    out += ",\"largest_separation_time_s\":";
     AppendJsonNumber(out, s.time_of_largest);
   } else {
-    out += "null,\"separacion_maxima_entre\":null,\"separacion_maxima_t_s\":null";
+    out += "null,\"largest_separation_between\":null,\"largest_separation_time_s\":null";
   }
-  out += ",\"umbral_alcanzado\":";
+  out += ",\"threshold_reached\":";
   if (s.reached) {
-    out += "{\"t_s\":";
+    out += "{\"time_s\":";
     AppendJsonNumber(out, s.time_reached);
-    out += ",\"entre\":";
+    out += ",\"between\":";
     AppendPair(out, s.ahead, s.behind);
     out += '}';
   } else {
     out += "null";
   }
-  out += ",\"estado_no_finito\":";
+  out += ",\"non_finite_state\":";
   if (s.non_finite) {
-    out += "{\"maquina\":";
+    out += "{\"machine\":";
     AppendJsonString(out, s.non_finite_machine);
-    out += ",\"t_s\":";
+    out += ",\"time_s\":";
     AppendJsonNumber(out, s.non_finite_time);
     out += '}';
   } else {
     out += "null";
   }
-  out += ",\"archivos\":[";
+  out += ",\"files\":[";
   for (std::size_t i = 0; i < s.files.size(); ++i) {
     if (i > 0) out += ',';
     AppendJsonString(out, InCaseFolder(s.folder, s.files[i]));

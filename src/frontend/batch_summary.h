@@ -13,15 +13,15 @@
 //
 // The JSON object, every time in seconds and every angle in degrees at the
 // full precision the study held:
-//   {"caso", "carpeta", "archivo_de_datos", "periodos", "pasos",
-//    "maquinas": [names in the order of the case file],
-//    "veredicto": "ESTABLE" or "PIERDE SINCRONISMO", "estable": bool,
-//    "umbral_grados", "separacion_maxima_grados",
-//    "separacion_maxima_entre": [ahead, behind], "separacion_maxima_t_s",
-//    "umbral_alcanzado": null or {"t_s", "entre": [ahead, behind]},
-//    "estado_no_finito": null or {"maquina", "t_s"},
-//    "archivos": [the files written, as paths from the working folder, in
-//                 the order of the dialogue's list, the trace last]}
+//   {"schema_version": 1, "case", "folder", "case_file", "periods", "steps",
+//    "machines": [names in the order of the case file],
+//    "verdict": "ESTABLE" or "PIERDE SINCRONISMO", "stable": bool,
+//    "threshold_deg", "largest_separation_deg",
+//    "largest_separation_between": [ahead, behind], "largest_separation_time_s",
+//    "threshold_reached": null or {"time_s", "between": [ahead, behind]},
+//    "non_finite_state": null or {"machine", "time_s"},
+//    "files": [the files written, as paths from the working folder, in
+//              the order of the dialogue's list, the trace last]}
 // The separation figures are null when the run took no step, has one
 // machine or went non-finite.
 #ifndef KIRVO_FRONTEND_BATCH_SUMMARY_H_

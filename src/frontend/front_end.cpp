@@ -171,8 +171,8 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
 }
 
 // The batch run's closing summary on standard output, as text or JSON;
-// false when it could not be written.
-bool PrintSummary(const BatchOptions& options, const CaseLocation& location, const CaseData& data,
+// the status of its write (FinishOutput).
+ExitStatus PrintSummary(const BatchOptions& options, const CaseLocation& location, const CaseData& data,
                   const SeparationWatch& watch) {
   BatchSummary summary;
   summary.case_name = location.name.substr(0, location.name.find_last_not_of(' ') + 1);
@@ -191,7 +191,7 @@ bool PrintSummary(const BatchOptions& options, const CaseLocation& location, con
   summary.files.emplace_back(kDebugFileName);
   const std::string text = options.json ? SummaryJson(summary) : SummaryText(summary);
   std::fputs(text.c_str(), stdout);
-  return FinishStandardOutput();
+  return FinishOutput();
 }
 
 }  // namespace
@@ -228,7 +228,10 @@ ExitStatus RunBatch(const BatchOptions& options) {
   RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
   if (outcome.status != kExitNormal) return outcome.status;
-  if (!PrintSummary(options, location, *outcome.study.data, watch)) return kExitIoFailure;
+  if (const ExitStatus printed = PrintSummary(options, location, *outcome.study.data, watch);
+      printed != kExitNormal) {
+    return printed;
+  }
   return options.strict && !watch.stable() ? kExitUnstable : kExitNormal;
 }
 

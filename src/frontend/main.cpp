@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/case_path.h"
 #include "cli/command_line.h"
@@ -21,6 +22,7 @@
 #include "frontend/plot_command.h"
 #include "frontend/run_signals.h"
 #include "frontend/screen_command.h"
+#include "textio/text_file.h"
 
 namespace {
 
@@ -54,8 +56,8 @@ constexpr const char* kBatchUsage =
     "  la corrida interactiva; la salida estandar lleva solo el resumen y el veredicto,\n"
     "  ESTABLE, o PIERDE SINCRONISMO cuando la mayor separacion angular de los rotores llega\n"
     "  al umbral (con cuando y entre que maquinas); los demas mensajes van a la salida de\n"
-    "  errores.  CASO puede llevar .EST y una carpeta (casos/CASO1.EST): el caso corre en su\n"
-    "  carpeta, donde queda todo lo que escribe, la traza KIRVOPAX.DBG incluida\n"
+    "  errores.  CASO puede llevar .EST (o .est) y una carpeta (casos/CASO1.EST): el caso\n"
+    "  corre en su carpeta, donde queda todo lo que escribe, la traza KIRVOPAX.DBG incluida\n"
     "  --threshold G   umbral del veredicto, en grados (por omision 180)\n"
     "  --strict        estado de salida 4 cuando el caso pierde sincronismo\n"
     "  --json          el resumen como un objeto JSON, y nada mas\n";
@@ -77,7 +79,8 @@ constexpr const char* kTail =
     "archivo de la corrida); 2 caso rechazado o corrida abortada (plot y export: resultados\n"
     "de una corrida sin terminar o de un caso cambiado); 3 linea de comandos incorrecta;\n"
     "4 con --strict, el caso pierde sincronismo; 130 corrida interrumpida por SIGINT, 143\n"
-    "detenida por SIGTERM (ambas con todos los archivos vaciados a disco)\n";
+    "detenida por SIGTERM (ambas con todos los archivos vaciados a disco); 141 quien leia la\n"
+    "salida estandar la cerro (kirvo screen CASO | head -1), sin mensaje\n";
 
 // The whole help: every command with every option, each from its own text.
 void PrintHelp() {
@@ -115,6 +118,24 @@ int Help(int argc, char** argv) {
                                                 "'; los comandos son:" + names));
 }
 
+// A first word that names no command but was meant to: followed by another
+// operand (the batch run takes one case only), or a few edits from a
+// command's name while no case file has its name (a word with a folder is
+// a case, never a command).  Its usage error, or "".
+std::string UnknownCommand(int argc, char** argv) {
+  const std::string_view first = argv[1];
+  if (first.starts_with("-")) return {};
+  std::vector<std::string_view> names{"help"};
+  for (const Command& command : kCommands) names.push_back(command.name);
+  const std::span<char* const> words(argv + 1, static_cast<std::size_t>(argc - 1));
+  const kirvo::CaseLocation location = kirvo::LocateCase(first);
+  bool unknown = kirvo::OperandCount(words, kBatchOptions) > 1;
+  if (!unknown && location.folder.empty() && !kirvo::NearestCommand(first, names).empty()) {
+    unknown = !kirvo::FileExists(location.name + ".EST");
+  }
+  return unknown ? kirvo::UnknownCommand(first, names) : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +152,9 @@ int main(int argc, char** argv) {
   }
   // A network file (.m, .raw) in the case's place is kirvo run's.
   if (kirvo::IsNetworkFileName(argv[1])) return kirvo::RunNetworkFile(argc, argv);
+  if (const std::string unknown = UnknownCommand(argc, argv); !unknown.empty()) {
+    return kirvo::Ended("", kirvo::UsageError(unknown));
+  }
   kirvo::CommandLine line;
   std::string error = kirvo::ReadCommandLine(
       std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)), kBatchOptions, line);

@@ -287,7 +287,11 @@ ExitStatus RunScreen(int argc, char** argv) {
                   InCaseFolder(location.folder, summary.case_name + "_screen.csv").c_str(),
                   InCaseFolder(location.folder, summary.case_name + "_screen.html").c_str());
     }
-    if (FinishOutput() != kExitNormal) status = kExitIoFailure;
+    // A failed file outweighs a reader gone.
+    const ExitStatus printed = FinishOutput();
+    if (printed == kExitIoFailure || (printed != kExitNormal && status == kExitNormal)) {
+      status = printed;
+    }
     return status;
   });
 }

@@ -113,5 +113,60 @@ TEST(OptionValues, OneParserTakesOnlyTheNumbersOfTheRule) {
   }
 }
 
+TEST(UnknownCommands, DistanceCountsEditsWithoutCaseAndTheNearestCommandIsSuggested) {
+  struct Distance {
+    const char* a;
+    const char* b;
+    std::size_t edits;
+  };
+  const Distance distances[] = {
+      {"screen", "screen", 0}, {"scren", "screen", 1}, {"SCREEN", "screen", 0},
+      {"sreecn", "screen", 2}, {"", "cct", 3},         {"cct", "", 3},
+      {"modes", "nodos", 2},   {"plot", "lpot", 2},    {"kitten", "sitting", 3},
+  };
+  for (const Distance& d : distances) {
+    EXPECT_EQ(EditDistance(d.a, d.b), d.edits) << d.a << " " << d.b;
+    EXPECT_EQ(EditDistance(d.b, d.a), d.edits) << d.b << " " << d.a;
+  }
+  constexpr std::string_view kNames[] = {"cct", "screen", "modes", "plot", "export", "import"};
+  struct Nearest {
+    const char* word;
+    const char* command;
+  };
+  const Nearest nearest[] = {
+      {"scren", "screen"}, {"ct", "cct"},       {"imprt", "import"}, {"Export", "export"},
+      {"mode", "modes"},   {"plots", "plot"},   {"screening", ""},   {"CASE39", ""},
+      {"", ""},            {"NUEVEBAR", ""},
+  };
+  for (const Nearest& n : nearest) {
+    EXPECT_EQ(NearestCommand(n.word, kNames), n.command) << n.word;
+  }
+  EXPECT_EQ(UnknownCommand("scren", kNames), "orden desconocida 'scren' (quiso decir 'screen'?)");
+  EXPECT_EQ(UnknownCommand("xyzzy", kNames), "orden desconocida 'xyzzy'");
+}
+
+TEST(UnknownCommands, OperandsAreTheWordsThatAreNeitherOptionsNorTheirValues) {
+  struct Case {
+    std::vector<std::string> words;
+    std::size_t operands;
+  };
+  const Case cases[] = {
+      {{"CASO"}, 1},
+      {{"CASO", "--threshold", "90"}, 1},
+      {{"--threshold", "90", "CASO"}, 1},
+      {{"CASO", "--threshold=90", "OTRO"}, 2},
+      {{"CASO", "--json", "OTRO"}, 2},
+      {{"--bogus", "CASO"}, 1},
+      {{"A", "B", "C"}, 3},
+      {{"--threshold"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = c.words;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    EXPECT_EQ(OperandCount(argv, kOptions), c.operands) << c.words[0] << " ...";
+  }
+}
+
 }  // namespace
 }  // namespace kirvo

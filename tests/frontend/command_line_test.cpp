@@ -28,7 +28,16 @@ TEST(FrontEndCommandLines, UsageErrorsAreStatusThreeAndNameWhatIsWrong) {
   };
   // Every command shows its usage errors in one line, with where its help is.
   const Case cases[] = {
-      {"A B", "kirvo: un solo caso, no tambien 'B' (vea kirvo --help)"},
+      // A first word that is no command, followed by a second operand or a
+      // few edits from a command with no case file of its name.
+      {"A B", "kirvo: orden desconocida 'A' (vea kirvo --help)"},
+      {"scren CASE39", "kirvo: orden desconocida 'scren' (quiso decir 'screen'?) (vea kirvo --help)"},
+      {"scren", "kirvo: orden desconocida 'scren' (quiso decir 'screen'?) (vea kirvo --help)"},
+      {"PLTO TRES", "kirvo: orden desconocida 'PLTO' (quiso decir 'plot'?) (vea kirvo --help)"},
+      {"exprt --threshold 90 TRES",
+       "kirvo: orden desconocida 'exprt' (quiso decir 'export'?) (vea kirvo --help)"},
+      {"hepl", "kirvo: orden desconocida 'hepl' (quiso decir 'help'?) (vea kirvo --help)"},
+      {"TRES --threshold 90 B", "kirvo: orden desconocida 'TRES' (vea kirvo --help)"},
       {"--bogus", "kirvo: opcion desconocida '--bogus' (vea kirvo --help)"},
       {"cct", "kirvo cct: falta el nombre del caso (vea kirvo cct --help)"},
       {"cct UNAMAQ --tolerance", "kirvo cct: falta el valor de --tolerance (vea kirvo cct --help)"},

@@ -98,12 +98,12 @@ TEST(BatchSummary, JsonIsOneObjectAndNothingElse) {
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "}\n");
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
   for (const char* part :
-       {"\"caso\":\"UNAMAQI\"", "\"carpeta\":\".\"", "\"archivo_de_datos\":\"UNAMAQI.EST\"",
-        "\"periodos\":3", "\"pasos\":1503", "\"maquinas\":[\"GEN\",\"RED\"]",
-        "\"veredicto\":\"PIERDE SINCRONISMO\"", "\"estable\":false", "\"umbral_grados\":180",
-        "\"separacion_maxima_entre\":[\"GEN\",\"RED\"]", "\"umbral_alcanzado\":{\"t_s\":",
-        "\"entre\":[\"GEN\",\"RED\"]}", "\"estado_no_finito\":null",
-        "\"archivos\":[\"UNAMAQI.SAL\",\"UNAMAQI_d.ADF\",\"UNAMAQI_w.ADF\",\"UNAMAQI_a.ADF\","
+       {"\"schema_version\":1", "\"case\":\"UNAMAQI\"", "\"folder\":\".\"",
+        "\"case_file\":\"UNAMAQI.EST\"", "\"periods\":3", "\"steps\":1503", "\"machines\":[\"GEN\",\"RED\"]",
+        "\"verdict\":\"PIERDE SINCRONISMO\"", "\"stable\":false", "\"threshold_deg\":180",
+        "\"largest_separation_between\":[\"GEN\",\"RED\"]", "\"threshold_reached\":{\"time_s\":",
+        "\"between\":[\"GEN\",\"RED\"]}", "\"non_finite_state\":null",
+        "\"files\":[\"UNAMAQI.SAL\",\"UNAMAQI_d.ADF\",\"UNAMAQI_w.ADF\",\"UNAMAQI_a.ADF\","
         "\"UNAMAQI_P.ADF\",\"UNAMAQI_E.ADF\",\"KIRVOPAX.DBG\"]}"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   }
@@ -112,11 +112,11 @@ TEST(BatchSummary, JsonIsOneObjectAndNothingElse) {
   testing::WriteFile(folder / "resumen.json", r.out);
   const std::string check =
       "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-      "sys.exit(list(d) != [\"caso\", \"carpeta\", \"archivo_de_datos\", \"periodos\", "
-      "\"pasos\", \"maquinas\", \"veredicto\", \"estable\", \"umbral_grados\", "
-      "\"separacion_maxima_grados\", \"separacion_maxima_entre\", \"separacion_maxima_t_s\", "
-      "\"umbral_alcanzado\", \"estado_no_finito\", \"archivos\"] or "
-      "abs(d[\"separacion_maxima_grados\"] - 1569.088) > 5e-4)' '" +
+      "sys.exit(list(d) != [\"schema_version\", \"case\", \"folder\", \"case_file\", \"periods\", "
+      "\"steps\", \"machines\", \"verdict\", \"stable\", \"threshold_deg\", "
+      "\"largest_separation_deg\", \"largest_separation_between\", \"largest_separation_time_s\", "
+      "\"threshold_reached\", \"non_finite_state\", \"files\"] or "
+      "abs(d[\"largest_separation_deg\"] - 1569.088) > 5e-4)' '" +
       (folder / "resumen.json").string() + "'";
   EXPECT_EQ(std::system(check.c_str()), 0) << r.out;
 }
@@ -128,7 +128,7 @@ TEST(BatchSummary, TheThresholdIsFirstReachedWhereTheWrittenAnglesReachIt) {
   CopyValidationCase(folder, "unamaq", "UNAMAQI");
   ProgramResult r = RunKirvo(folder, nullptr, "UNAMAQI --json");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string key = "\"umbral_alcanzado\":{\"t_s\":";
+  const std::string key = "\"threshold_reached\":{\"time_s\":";
   const std::size_t at = r.out.find(key);
   ASSERT_NE(at, std::string::npos) << r.out;
   const double reached = std::stod(r.out.substr(at + key.size()));
@@ -157,8 +157,9 @@ TEST(BatchSummary, TheThresholdIsFirstReachedWhereTheWrittenAnglesReachIt) {
 // where every output goes, the trace included; the 30 characters count the
 // name only.
 TEST(CaseOnTheCommandLine, ASuffixOrAPathNamesTheCase) {
-  const char* forms[] = {"NUEVEBAR.EST", "casos/de/prueba/con/nombres/largos/NUEVEBAR",
-                         "casos/de/prueba/con/nombres/largos/NUEVEBAR.EST"};
+  const char* forms[] = {"NUEVEBAR.EST", "NUEVEBAR.est", "casos/de/prueba/con/nombres/largos/NUEVEBAR",
+                         "casos/de/prueba/con/nombres/largos/NUEVEBAR.EST",
+                         "casos/de/prueba/con/nombres/largos/NUEVEBAR.Est"};
   for (const char* form : forms) {
     SCOPED_TRACE(form);
     ScratchFolder folder;
@@ -186,7 +187,7 @@ TEST(CaseOnTheCommandLine, ASuffixOrAPathNamesTheCase) {
     const std::string shown = where == folder.path() ? "" : "casos/de/prueba/con/nombres/largos/";
     EXPECT_EQ(plot.out.substr(0, plot.out.find('\n')), shown + "NUEVEBAR.html");
     ProgramResult json = RunKirvo(folder, nullptr, std::string(form) + " --json");
-    EXPECT_NE(json.out.find("\"archivos\":[\"" + shown + "NUEVEBAR.SAL\","), std::string::npos)
+    EXPECT_NE(json.out.find("\"files\":[\"" + shown + "NUEVEBAR.SAL\","), std::string::npos)
         << json.out;
     ProgramResult exported = RunKirvo(folder, nullptr, std::string("export ") + form);
     EXPECT_EQ(exported.status, 0) << exported.err;
@@ -199,6 +200,29 @@ TEST(CaseOnTheCommandLine, ASuffixOrAPathNamesTheCase) {
     ProgramResult screen = RunKirvo(folder, nullptr, std::string("screen ") + form + " --jobs 2");
     EXPECT_EQ(screen.status, 0) << screen.err;
     EXPECT_TRUE(std::filesystem::exists(where / "NUEVEBAR_screen.csv"));
+  }
+}
+
+// A case whose name is a few edits from a command's is the case while its
+// file is there; without the file the word is taken for a misspelt command,
+// unless it has a folder: then it is a case whose file is missing.
+TEST(CaseOnTheCommandLine, ACaseNamedLikeACommandRunsWhenItsFileIsThere) {
+  for (const char* name : {"plo", "Modes", "casos/cc"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder / "casos");
+    const std::string word = name;
+    const bool in_folder = word.find('/') != std::string::npos;
+    ProgramResult missing = RunKirvo(folder, nullptr, word);
+    EXPECT_EQ(missing.status, in_folder ? 1 : 3);
+    EXPECT_EQ(missing.err.find("orden desconocida '" + word + "' (quiso decir '") ==
+                  std::string::npos,
+              in_folder)
+        << missing.err;
+    std::filesystem::copy_file(testing::ExamplesFolder() / "NUEVEBAR.EST", folder / (word + ".EST"));
+    ProgramResult run = RunKirvo(folder, nullptr, word);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("ESTABLE"), std::string::npos) << run.out;
   }
 }
 

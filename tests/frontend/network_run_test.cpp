@@ -179,16 +179,16 @@ TEST(NetworkRun, AbsoluteVerdictIsTheBatchRunsOnTheImportedCase) {
     const JsonValue exact = ParseJson(batch.out);
     const JsonValue sparse =
         RunJson(folder, "run " + c.matpower + c.table + c.events + " --criterion absolute");
-    ASSERT_EQ(sparse["stable"].boolean, exact["estable"].boolean);
-    if (exact["estable"].boolean) {
-      EXPECT_NEAR(sparse["largest_deg"].number, exact["separacion_maxima_grados"].number, 1.0);
+    ASSERT_EQ(sparse["stable"].boolean, exact["stable"].boolean);
+    if (exact["stable"].boolean) {
+      EXPECT_NEAR(sparse["largest_deg"].number, exact["largest_separation_deg"].number, 1.0);
       EXPECT_EQ(sparse["largest_between"].items[0].text,
-                exact["separacion_maxima_entre"].items[0].text);
+                exact["largest_separation_between"].items[0].text);
     } else {
       EXPECT_NEAR(sparse["threshold_reached"]["t_s"].number,
-                  exact["umbral_alcanzado"]["t_s"].number, 0.005);
+                  exact["threshold_reached"]["time_s"].number, 0.005);
       EXPECT_EQ(sparse["threshold_reached"]["between"].items[1].text,
-                exact["umbral_alcanzado"]["entre"].items[1].text);
+                exact["threshold_reached"]["between"].items[1].text);
     }
   }
 }

@@ -55,17 +55,18 @@ def test_verdict_is_the_batch_summarys(program_run):
     summary = run_kirvo([path.stem, "--json"], cwd=folder)
     import json
     expected = json.loads(summary.stdout)
+    assert expected["schema_version"] == 1
     result = kirvo.simulate(path)
-    assert result.verdict.stable == expected["estable"]
-    assert result.largest_separation == expected["separacion_maxima_grados"]
-    assert [result.verdict.leading, result.verdict.lagging] == expected["separacion_maxima_entre"]
-    assert result.verdict.time_of_largest == expected["separacion_maxima_t_s"]
-    reached = expected["umbral_alcanzado"]
+    assert result.verdict.stable == expected["stable"]
+    assert result.largest_separation == expected["largest_separation_deg"]
+    assert [result.verdict.leading, result.verdict.lagging] == expected["largest_separation_between"]
+    assert result.verdict.time_of_largest == expected["largest_separation_time_s"]
+    reached = expected["threshold_reached"]
     assert result.verdict.reached == (reached is not None)
     if reached is not None:
-        assert result.verdict.time_reached == reached["t_s"]
-        assert [result.verdict.reached_leading, result.verdict.reached_lagging] == reached["entre"]
-    assert result.machines == expected["maquinas"]
+        assert result.verdict.time_reached == reached["time_s"]
+        assert [result.verdict.reached_leading, result.verdict.reached_lagging] == reached["between"]
+    assert result.machines == expected["machines"]
 
 
 def test_arrays_are_owned_by_numpy_one_row_per_sample():
