@@ -191,7 +191,7 @@ void AppendEventsJson(std::string& out, const NetworkReport& r) {
   out += ",\"events\":[";
   for (std::size_t k = 0; k < r.plan.events.size(); ++k) {
     const PlannedEvent& e = r.plan.events[k];
-    out += k == 0 ? "{\"t_s\":" : ",{\"t_s\":";
+    out += k == 0 ? "{\"time_s\":" : ",{\"time_s\":";
     AppendJsonNumber(out, e.event.time);
     out += ",\"kind\":";
     AppendJsonString(out, e.kind);
@@ -223,19 +223,20 @@ void AppendVerdictJson(std::string& out, const NetworkReport& r) {
   AppendJsonNumber(out, v.threshold);
   out += v.stable ? ",\"verdict\":\"ESTABLE\",\"stable\":true"
                   : ",\"verdict\":\"PIERDE SINCRONISMO\",\"stable\":false";
-  AppendKey(out, "largest_deg");
+  // The names of the batch run's summary (frontend/batch_summary.h).
+  AppendKey(out, "largest_separation_deg");
   if (v.judged && !v.non_finite) {
     AppendJsonNumber(out, v.largest);
-    AppendKey(out, "largest_between");
+    AppendKey(out, "largest_separation_between");
     AppendPair(out, names[v.largest_ahead], names[v.largest_behind]);
-    AppendKey(out, "largest_t_s");
+    AppendKey(out, "largest_separation_time_s");
     AppendJsonNumber(out, v.time_of_largest);
   } else {
-    out += "null,\"largest_between\":null,\"largest_t_s\":null";
+    out += "null,\"largest_separation_between\":null,\"largest_separation_time_s\":null";
   }
   AppendKey(out, "threshold_reached");
   if (v.reached) {
-    out += "{\"t_s\":";
+    out += "{\"time_s\":";
     AppendJsonNumber(out, v.time_reached);
     out += ",\"between\":";
     AppendPair(out, names[v.reached_ahead], names[v.reached_behind]);
@@ -243,11 +244,11 @@ void AppendVerdictJson(std::string& out, const NetworkReport& r) {
   } else {
     out += "null";
   }
-  AppendKey(out, "non_finite");
+  AppendKey(out, "non_finite_state");
   if (v.non_finite) {
     out += "{\"machine\":";
     AppendJsonString(out, names[v.non_finite_machine]);
-    out += ",\"t_s\":";
+    out += ",\"time_s\":";
     AppendJsonNumber(out, v.non_finite_time);
     out += '}';
   } else {
@@ -298,7 +299,7 @@ std::string NetworkSummaryText(const NetworkReport& r) {
 
 std::string NetworkSummaryJson(const NetworkReport& r) {
   const PlannedNetworkStudy& p = r.plan;
-  std::string out = "{\"network\":";
+  std::string out = "{\"schema_version\":1,\"network\":";
   AppendJsonString(out, r.options.network_path);
   out += p.format == NetworkFormat::kPsse ? ",\"format\":\"psse\"" : ",\"format\":\"matpower\"";
   out += ",\"buses\":" + std::to_string(p.part.node_count()) +

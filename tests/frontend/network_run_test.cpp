@@ -113,10 +113,10 @@ TEST(NetworkRun, JsonHoldsTheSummaryUnderEnglishKeys) {
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0]["kind"].text, "fault");
   EXPECT_EQ(events[0]["bus"].number, 8);
-  EXPECT_EQ(events[0]["t_s"].number, 0.1);
+  EXPECT_EQ(events[0]["time_s"].number, 0.1);
   EXPECT_EQ(events[0]["r_pu"].number, 0);
   EXPECT_EQ(events[1]["kind"].text, "clear_fault");
-  EXPECT_EQ(events[1]["t_s"].number, 0.183);
+  EXPECT_EQ(events[1]["time_s"].number, 0.183);
   EXPECT_EQ(events[2]["kind"].text, "open_branch");
   EXPECT_EQ(events[2]["from"].number, 8);
   EXPECT_EQ(events[2]["to"].number, 9);
@@ -126,11 +126,11 @@ TEST(NetworkRun, JsonHoldsTheSummaryUnderEnglishKeys) {
   EXPECT_EQ(j["criterion"].text, "relative");
   EXPECT_EQ(j["threshold_deg"].number, 180);
   EXPECT_EQ(j["verdict"].text, j["stable"].boolean ? "ESTABLE" : "PIERDE SINCRONISMO");
-  EXPECT_GT(j["largest_deg"].number, 10.0);
-  EXPECT_EQ(j["largest_between"].items.size(), 2u);
-  EXPECT_GT(j["largest_t_s"].number, 0.1);
+  EXPECT_GT(j["largest_separation_deg"].number, 10.0);
+  EXPECT_EQ(j["largest_separation_between"].items.size(), 2u);
+  EXPECT_GT(j["largest_separation_time_s"].number, 0.1);
   EXPECT_EQ(j["threshold_reached"].is_null(), j["stable"].boolean);
-  EXPECT_TRUE(j["non_finite"].is_null());
+  EXPECT_TRUE(j["non_finite_state"].is_null());
 }
 
 // Without an event the machines stay at rest: the separations do not
@@ -140,8 +140,8 @@ TEST(NetworkRun, RelativeCriterionMeasuresTheChangeFromThePrefaultSeparation) {
   const std::string quiet = "run " + kCase39 + " --machines typical --end 0.5";
   const JsonValue relative = RunJson(folder, quiet);
   const JsonValue absolute = RunJson(folder, quiet + " --criterion absolute");
-  EXPECT_LT(relative["largest_deg"].number, 1e-6);
-  EXPECT_GT(absolute["largest_deg"].number, 20.0);
+  EXPECT_LT(relative["largest_separation_deg"].number, 1e-6);
+  EXPECT_GT(absolute["largest_separation_deg"].number, 20.0);
   EXPECT_EQ(absolute["criterion"].text, "absolute");
   // A threshold below the prefault spread: absolute loses synchronism at
   // the first step, relative does not.
@@ -149,7 +149,7 @@ TEST(NetworkRun, RelativeCriterionMeasuresTheChangeFromThePrefaultSeparation) {
   EXPECT_TRUE(RunJson(folder, low)["stable"].boolean);
   const JsonValue lost = RunJson(folder, low + " --criterion absolute");
   EXPECT_FALSE(lost["stable"].boolean);
-  EXPECT_EQ(lost["threshold_reached"]["t_s"].number, 0.001);
+  EXPECT_EQ(lost["threshold_reached"]["time_s"].number, 0.001);
 }
 
 // The case files imported from the same MATPOWER cases and events (the
@@ -181,11 +181,12 @@ TEST(NetworkRun, AbsoluteVerdictIsTheBatchRunsOnTheImportedCase) {
         RunJson(folder, "run " + c.matpower + c.table + c.events + " --criterion absolute");
     ASSERT_EQ(sparse["stable"].boolean, exact["stable"].boolean);
     if (exact["stable"].boolean) {
-      EXPECT_NEAR(sparse["largest_deg"].number, exact["largest_separation_deg"].number, 1.0);
-      EXPECT_EQ(sparse["largest_between"].items[0].text,
+      EXPECT_NEAR(sparse["largest_separation_deg"].number, exact["largest_separation_deg"].number,
+                  1.0);
+      EXPECT_EQ(sparse["largest_separation_between"].items[0].text,
                 exact["largest_separation_between"].items[0].text);
     } else {
-      EXPECT_NEAR(sparse["threshold_reached"]["t_s"].number,
+      EXPECT_NEAR(sparse["threshold_reached"]["time_s"].number,
                   exact["threshold_reached"]["time_s"].number, 0.005);
       EXPECT_EQ(sparse["threshold_reached"]["between"].items[1].text,
                 exact["threshold_reached"]["between"].items[1].text);
@@ -225,7 +226,7 @@ TEST(NetworkRun, OpensEveryCircuitOrTheOneNamedAndRunsReclosingsAndTrips) {
   EXPECT_EQ(events[2]["kind"].text, "open_branch");
   EXPECT_EQ(events[2]["circuit"].number, 2);
   EXPECT_EQ(events[3]["kind"].text, "close_branch");
-  EXPECT_EQ(events[3]["t_s"].number, 0.5);
+  EXPECT_EQ(events[3]["time_s"].number, 0.5);
   EXPECT_EQ(second["refactors"].number, 3);
 
   const JsonValue trip =
@@ -386,7 +387,7 @@ TEST(NetworkRun, StudiesAPsseNetworkWithItsDynamicData) {
   EXPECT_EQ(j["load_flow"]["start"].text, "stored_point");
   EXPECT_EQ(j["steps"].number, 3000);
   EXPECT_TRUE(j["stable"].boolean);
-  EXPECT_GT(j["largest_deg"].number, 1.0);
+  EXPECT_GT(j["largest_separation_deg"].number, 1.0);
 }
 
 }  // namespace
