@@ -58,8 +58,7 @@ void EnterCaseFolder(const CaseLocation& location) {
                                   "': " + std::strerror(errno));
 }
 
-CaseLocation EnteredCase(std::string_view typed) {
-  CaseLocation location = LocateCase(typed);
+void CheckCaseName(std::string_view typed, const CaseLocation& location) {
   const std::string_view name = location.name;
   if (std::string missing = MissingCaseName(typed, location); !missing.empty()) {
     throw UsageError(missing);
@@ -71,6 +70,11 @@ CaseLocation EnteredCase(std::string_view typed) {
   if (const std::size_t at = ControlBytePosition(name.substr(0, TrimmedLength(name))); at != 0) {
     throw StudyStopped{StudyStopped::Kind::kRefused, ControlByteRefusal(name, at)};
   }
+}
+
+CaseLocation EnteredCase(std::string_view typed) {
+  CaseLocation location = LocateCase(typed);
+  CheckCaseName(typed, location);
   EnterCaseFolder(location);
   return location;
 }

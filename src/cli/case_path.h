@@ -35,6 +35,11 @@ void EnterCaseFolder(const CaseLocation& location);
 // The usage error of a typed case without a name ("" or "casos/"), else "".
 std::string MissingCaseName(std::string_view typed, const CaseLocation& location);
 
+// The checks of a typed case's name, without entering its folder: a missing
+// name a UsageError, a name longer than 30 bytes or holding a control byte
+// refused (StudyStopped).
+void CheckCaseName(std::string_view typed, const CaseLocation& location);
+
 // The case operand of a command (cct, screen, modes, plot, export): located
 // as above, a missing name a UsageError, the name refused (StudyStopped)
 // when longer than 30 characters (as the dialogue refuses it) or when it

@@ -17,14 +17,6 @@ std::string Fixed3(double value) {
   return text;
 }
 
-void AppendPair(std::string& out, const std::string& a, const std::string& b) {
-  out += '[';
-  AppendJsonString(out, a);
-  out += ',';
-  AppendJsonString(out, b);
-  out += ']';
-}
-
 }  // namespace
 
 void SetVerdict(BatchSummary& s, const RunVerdict& verdict) {
@@ -100,7 +92,7 @@ std::string SummaryJson(const BatchSummary& s) {
   if (s.has_separation && !s.non_finite) {
     AppendJsonNumber(out, s.largest);
     out += ",\"largest_separation_between\":";
-    AppendPair(out, s.leading, s.lagging);
+    AppendJsonPair(out, s.leading, s.lagging);
     out += ",\"largest_separation_time_s\":";
     AppendJsonNumber(out, s.time_of_largest);
   } else {
@@ -111,7 +103,7 @@ std::string SummaryJson(const BatchSummary& s) {
     out += "{\"time_s\":";
     AppendJsonNumber(out, s.time_reached);
     out += ",\"between\":";
-    AppendPair(out, s.ahead, s.behind);
+    AppendJsonPair(out, s.ahead, s.behind);
     out += '}';
   } else {
     out += "null";

@@ -144,14 +144,6 @@ bool JudgeSample(const SparseRunResult& run, const std::vector<double>& trip_tim
   return true;
 }
 
-void AppendPair(std::string& out, const std::string& a, const std::string& b) {
-  out += '[';
-  AppendJsonString(out, a);
-  out += ',';
-  AppendJsonString(out, b);
-  out += ']';
-}
-
 void AppendKey(std::string& out, const char* key) {
   out += ",\"";
   out += key;
@@ -228,7 +220,7 @@ void AppendVerdictJson(std::string& out, const NetworkReport& r) {
   if (v.judged && !v.non_finite) {
     AppendJsonNumber(out, v.largest);
     AppendKey(out, "largest_separation_between");
-    AppendPair(out, names[v.largest_ahead], names[v.largest_behind]);
+    AppendJsonPair(out, names[v.largest_ahead], names[v.largest_behind]);
     AppendKey(out, "largest_separation_time_s");
     AppendJsonNumber(out, v.time_of_largest);
   } else {
@@ -239,7 +231,7 @@ void AppendVerdictJson(std::string& out, const NetworkReport& r) {
     out += "{\"time_s\":";
     AppendJsonNumber(out, v.time_reached);
     out += ",\"between\":";
-    AppendPair(out, names[v.reached_ahead], names[v.reached_behind]);
+    AppendJsonPair(out, names[v.reached_ahead], names[v.reached_behind]);
     out += '}';
   } else {
     out += "null";

@@ -15,17 +15,7 @@ namespace {
 // The name checks of every front end: the refusals of a name too long or
 // holding a control byte (cli/case_path.h EnterCase).
 CaseName CheckedName(const std::string& typed, const std::string& name) {
-  const CaseLocation location{"", name};
-  if (std::string missing = MissingCaseName(typed, location); !missing.empty()) {
-    throw UsageError(missing);
-  }
-  if (TrimmedLength(name) > kMaxCaseNameLength) {
-    throw StudyStopped{StudyStopped::Kind::kRefused,
-                       std::string(kNameTooLong[0]) + " " + std::string(kNameTooLong[1])};
-  }
-  if (const std::size_t at = ControlBytePosition(name.substr(0, TrimmedLength(name))); at != 0) {
-    throw StudyStopped{StudyStopped::Kind::kRefused, ControlByteRefusal(name, at)};
-  }
+  CheckCaseName(typed, CaseLocation{"", name});
   CaseName checked;
   checked.Assign(name);
   return checked;

@@ -94,4 +94,12 @@ void AppendJsonRounded(std::string& out, double value, int decimals) {
   out.append(digits);
 }
 
+void AppendJsonPair(std::string& out, std::string_view a, std::string_view b) {
+  out += '[';
+  AppendJsonString(out, a);
+  out += ',';
+  AppendJsonString(out, b);
+  out += ']';
+}
+
 }  // namespace kirvo

@@ -16,6 +16,9 @@ namespace kirvo {
 void AppendJsonString(std::string& out, std::string_view text);
 void AppendJsonNumber(std::string& out, double value);
 
+// ["a","b"]: a pair of names (the machines of a separation).
+void AppendJsonPair(std::string& out, std::string_view a, std::string_view b);
+
 // value rounded to `decimals` decimals, trailing zeros dropped ("0.25",
 // "-3", "12.1"); null when not finite.
 void AppendJsonRounded(std::string& out, double value, int decimals);
