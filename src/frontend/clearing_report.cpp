@@ -95,9 +95,43 @@ void PrintEnergyText(std::FILE* out, const ClearingSearchResult& r, const Energy
   }
 }
 
+void PrintClearingAnswer(std::FILE* out, const ClearingSearchResult& r) {
+  // Clearing instants are the fault time plus the simulated duration.
+  const auto instant = [&](const ClearingTrial& t) {
+    return ShowNumber(r.fault_time + t.duration.duration);
+  };
+  switch (r.verdict) {
+    case ClearingVerdict::kBracketed:
+      std::fprintf(out, " tiempo critico de despeje: entre %s s (estable) y %s s (inestable); "
+                   "duracion critica de la falla entre %s s y %s s\n",
+                   instant(*r.stable).c_str(), instant(*r.unstable).c_str(),
+                   ShowNumber(r.stable->duration.duration).c_str(),
+                   ShowNumber(r.unstable->duration.duration).c_str());
+      break;
+    case ClearingVerdict::kUnstableAtOnce:
+      if (r.unstable->duration.steps == 0) {
+        std::fprintf(out, " tiempo critico de despeje: ninguno; el sistema pierde el sincronismo "
+                     "aun con el despeje inmediato de la falla (en %s s)\n",
+                     instant(*r.unstable).c_str());
+      } else {
+        std::fprintf(out, " tiempo critico de despeje: antes de %s s; el sistema pierde el "
+                     "sincronismo aun con la falla mas corta del rango (%s s)\n",
+                     instant(*r.unstable).c_str(),
+                     ShowNumber(r.unstable->duration.duration).c_str());
+      }
+      break;
+    case ClearingVerdict::kStableThroughout:
+      std::fprintf(out, " tiempo critico de despeje: despues de %s s; el sistema es estable con "
+                   "toda duracion de la falla del rango (hasta %s s)\n",
+                   instant(*r.stable).c_str(), ShowNumber(r.stable->duration.duration).c_str());
+      break;
+  }
+}
+
 void PrintClearingText(std::FILE* out, const ClearingSearchResult& r,
                        const EnergyEstimate* energy) {
-  std::fprintf(out, " TIEMPO CRITICO DE DESPEJE: falla trifasica en la barra %s desde %s s\n",
+  PrintClearingAnswer(out, r);
+  std::fprintf(out, "   falla trifasica en la barra %s desde %s s\n",
                PrintableText(r.fault_bus).c_str(), ShowNumber(r.fault_time).c_str());
   std::fprintf(out, "   criterio: separacion angular maxima menor que %s grados; tolerancia %s s%s; "
                "resolucion %s s; %zu corridas de prueba%s\n",
@@ -109,27 +143,9 @@ void PrintClearingText(std::FILE* out, const ClearingSearchResult& r,
   std::fprintf(out, "   duraciones posibles: de %s s a %s s\n", ShowNumber(r.range_low).c_str(),
                ShowNumber(r.range_high).c_str());
   if (r.narrowed) std::fprintf(out, "   rango reducido: %s\n", r.narrowing.c_str());
-  switch (r.verdict) {
-    case ClearingVerdict::kBracketed:
-      PrintTrial(out, "estable:", *r.stable);
-      PrintTrial(out, "inestable:", *r.unstable);
-      std::fprintf(out, "   tiempo critico de despeje: %s s (duracion critica de la falla %s s)\n",
-                   ShowNumber(r.fault_time + r.stable->duration.duration).c_str(),
-                   ShowNumber(r.stable->duration.duration).c_str());
-      break;
-    case ClearingVerdict::kUnstableAtOnce:
-      PrintTrial(out, "inestable:", *r.unstable);
-      if (r.unstable->duration.steps == 0) {
-        std::fprintf(out, "   el sistema pierde el sincronismo aun con el despeje inmediato de la falla\n");
-      } else {
-        std::fprintf(out, "   el sistema pierde el sincronismo aun con la falla mas corta del rango\n");
-      }
-      break;
-    case ClearingVerdict::kStableThroughout:
-      PrintTrial(out, "estable:", *r.stable);
-      std::fprintf(out, "   el sistema es estable con toda duracion de la falla del rango\n");
-      break;
-  }
+  // The trials that bound the answer.
+  if (r.stable) PrintTrial(out, "estable:", *r.stable);
+  if (r.unstable) PrintTrial(out, "inestable:", *r.unstable);
   if (!r.monotone) {
     std::fprintf(out, "   monotonia: no verificada (--scan prueba todas las duraciones)\n");
   } else {

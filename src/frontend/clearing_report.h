@@ -41,9 +41,15 @@ const char* VerdictWord(ClearingVerdict verdict);
 // The last stable duration, when there is one.
 std::optional<double> CriticalDuration(const ClearingSearchResult& r);
 
-// The `kirvo cct` text.
+// The `kirvo cct` text: the answer line first, the fault and the search's
+// criterion, the trials that bound the answer, then monotony and the energy
+// estimate.
 void PrintClearingText(std::FILE* out, const ClearingSearchResult& r,
                        const EnergyEstimate* energy = nullptr);
+
+// The answer line: the critical clearing instant and fault duration as the
+// bracket [last stable, first unstable], or the one side the search found.
+void PrintClearingAnswer(std::FILE* out, const ClearingSearchResult& r);
 
 // The energy estimate's lines of the text: the estimate beside the
 // time-domain value and their difference, or why there is none.

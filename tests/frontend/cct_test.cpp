@@ -47,8 +47,34 @@ TEST(CctCommand, BracketsWithNeighbouringWholeStepDurations) {
   EXPECT_TRUE(Has(run.out, "inestable: falla simulada de 0.1400 s (14 pasos;")) << run.out;
   EXPECT_TRUE(Has(run.out, "tolerancia 0.0010 s (menor que el paso); resolucion 0.0100 s"))
       << run.out;
-  EXPECT_TRUE(Has(run.out, "duracion critica de la falla 0.1300 s")) << run.out;
+  EXPECT_TRUE(Has(run.out, "duracion critica de la falla entre 0.1300 s y 0.1400 s")) << run.out;
   EXPECT_TRUE(Has(run.out, "monotonia: no verificada")) << run.out;
+}
+
+// The answer comes first, in one line: the clearing instants (fault time
+// plus duration) and the durations of the last stable and the first
+// unstable trial; then the fault, the criterion, those two trials and the
+// rest.
+TEST(CctCommand, TheFirstLineIsTheAnswer) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult run = RunKirvo(folder, nullptr, "cct NUEVEBAR");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+            " tiempo critico de despeje: entre 0.3200 s (estable) y 0.3300 s (inestable); "
+            "duracion critica de la falla entre 0.2200 s y 0.2300 s\n")
+      << run.out;
+  const std::size_t fault = run.out.find("\n   falla trifasica en la barra BARRA_7 desde 0.1000 s\n");
+  const std::size_t stable = run.out.find("\n   estable:   falla simulada de 0.2200 s (22 pasos;");
+  const std::size_t unstable = run.out.find("\n   inestable: falla simulada de 0.2300 s (23 pasos;");
+  const std::size_t energy = run.out.find("\n   estimacion por energia");
+  ASSERT_NE(energy, std::string::npos) << run.out;
+  EXPECT_LT(fault, stable) << run.out;
+  EXPECT_LT(stable, unstable) << run.out;
+  EXPECT_LT(unstable, energy) << run.out;
+  // Said once: no other line gives a critical clearing time of its own.
+  EXPECT_EQ(run.out.find("tiempo critico de despeje:", run.out.find('\n')), std::string::npos)
+      << run.out;
 }
 
 TEST(CctCommand, TheScanRunsEveryDurationAndReportsTheStableIntervals) {
@@ -69,12 +95,24 @@ TEST(CctCommand, SaysPlainlyWhenStableOverTheWholeRangeOrUnstableAtOnce) {
   CopyExample(folder, "UNAMAQ");
   ProgramResult stable = RunKirvo(folder, nullptr, "cct DOSMAQ");
   ASSERT_EQ(stable.status, 0) << stable.err;
-  EXPECT_TRUE(Has(stable.out, "el sistema es estable con toda duracion de la falla del rango"))
+  EXPECT_EQ(stable.out.rfind(" tiempo critico de despeje: despues de 2.0000 s; el sistema es "
+                             "estable con toda duracion de la falla del rango (hasta 1.9000 s)\n",
+                             0),
+            0u)
       << stable.out;
+  EXPECT_TRUE(Has(stable.out, "\n   estable:   falla simulada de 1.9000 s")) << stable.out;
+  EXPECT_FALSE(Has(stable.out, "inestable:")) << stable.out;
   ProgramResult at_once = RunKirvo(folder, nullptr, "cct UNAMAQ --threshold 20");
   ASSERT_EQ(at_once.status, 0) << at_once.err;
-  EXPECT_TRUE(Has(at_once.out, "pierde el sincronismo aun con el despeje inmediato"))
+  EXPECT_EQ(at_once.out.rfind(" tiempo critico de despeje: ninguno; el sistema pierde el "
+                              "sincronismo aun con el despeje inmediato de la falla (en "
+                              "0.0500 s)\n",
+                              0),
+            0u)
       << at_once.out;
+  EXPECT_TRUE(Has(at_once.out, "\n   inestable: falla simulada de 0.0000 s (0 pasos;"))
+      << at_once.out;
+  EXPECT_FALSE(Has(at_once.out, " estable:")) << at_once.out;
 }
 
 TEST(CctCommand, OptionsAreCheckedAndNamed) {

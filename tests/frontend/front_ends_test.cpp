@@ -121,9 +121,10 @@ TEST(CriticalClearingTime, AgreesWithTheEqualAreaCriterion) {
   ProgramResult run = RunKirvo(folder, nullptr, "cct UNAMAQ --tolerance 0.0005");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   std::string duration =
-      Between(run.out, "tiempo critico de despeje: ", ")\n");
-  ASSERT_NE(duration.find("(duracion critica de la falla "), std::string::npos) << run.out;
-  double simulated = std::stod(Between(duration + ")", "(duracion critica de la falla ", " s)"));
+      Between(run.out, "tiempo critico de despeje: ", " s\n");
+  ASSERT_NE(duration.find("; duracion critica de la falla entre "), std::string::npos) << run.out;
+  double simulated =
+      std::stod(Between(duration + " s", "; duracion critica de la falla entre ", " s y "));
   // The simulated fault lasts whole steps: the last stable one is within a
   // step of the equal-area time (258 steps of 1 ms against 0.257943 s).
   const double step = 0.001;

@@ -117,9 +117,10 @@ TEST(NonFiniteState, TheClearingTimeSearchCountsSuchATrialAsUnstable) {
                          "t = 0.105 s\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("   tiempo critico de despeje: 0.1000 s (duracion critica de la falla "
-                         "0.0000 s)"),
-            std::string::npos)
+  EXPECT_EQ(run.out.rfind(" tiempo critico de despeje: entre 0.1000 s (estable) y 0.1100 s "
+                          "(inestable); duracion critica de la falla entre 0.0000 s y 0.0100 s\n",
+                          0),
+            0u)
       << run.out;
 }
 
