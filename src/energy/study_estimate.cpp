@@ -7,6 +7,7 @@
 #include "modes/study_state.h"
 #include "study/case_run.h"
 #include "study/run_study.h"
+#include "study/swing_watch.h"
 #include "units/study_units.h"
 
 namespace kirvo {
@@ -133,7 +134,12 @@ SearchWithEstimate SearchWithEnergyEstimate(ClearingTimeCase& search,
   try {
     if (sustained.trajectory().samples == 0) {
       sustained = FaultOnWatch(range.fault_period, *prefault);
-      RunWatched(search.case_file_name(), longest, sustained);
+      if (StepObserver* every = search.every_run(); every != nullptr) {
+        BothObservers both(sustained, *every);
+        RunWatched(search.case_file_name(), longest, both);
+      } else {
+        RunWatched(search.case_file_name(), longest, sustained);
+      }
     }
     out.energy = EstimateFromWatch(search.case_file_name(), range.fault_period, *prefault,
                                    sustained, search.TrialCase(range.durations.front()));

@@ -9,6 +9,7 @@
 #include "energy/study_estimate.h"
 #include "frontend/clearing_report.h"
 #include "frontend/file_units.h"
+#include "frontend/run_signals.h"
 #include "frontend/search_options.h"
 #include "study/case_files.h"
 #include "study/clearing_time.h"
@@ -52,7 +53,7 @@ const char* const kCctUsage =
     "  energia potencial) y su diferencia con el de la simulacion\n";
 
 ExitStatus RunCct(int argc, char** argv) {
-  return RunToExitStatus("cct", [&] {
+  return RunStoppable("cct", [&] {
     const CommandLine line = ReadSearchCommand(argc, argv, kCctOptions);
     const SearchSettings settings = ReadCctSettings(line);
     if (line.help) {
@@ -63,9 +64,10 @@ ExitStatus RunCct(int argc, char** argv) {
     const std::string* bus = line.Value("--bus");
     const FileNames names = FormFileNames(CaseName(location.name));
     const std::string case_file_name(names.case_file.view());
+    InterruptCheck interrupts;
     ClearingTimeCase search(
         ReadStudiedCase(ReadCaseText(OpenedName(names.case_file)), case_file_name),
-        case_file_name, bus ? *bus : std::string());
+        case_file_name, bus ? *bus : std::string(), &interrupts);
     const double width = RangeWidth(search.range());
     if (line.Has("--tolerance") && settings.tolerance > width) {
       throw UsageError("la tolerancia de --tolerance (" + ShowNumber(settings.tolerance) +

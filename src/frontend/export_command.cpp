@@ -11,6 +11,7 @@
 
 #include "cli/case_path.h"
 #include "cli/command_line.h"
+#include "frontend/run_signals.h"
 #include "recordio/file_open.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
@@ -238,6 +239,7 @@ ExitStatus WriteTable(const ExportOptions& options, const std::string& stem, con
     bool ok = true;
     int error = 0;  // of the first write that failed
     WriteExport(stem, run, options.format, [&](std::string_view piece) {
+      StopIfInterrupted();
       if (!ok) return;
       errno = 0;
       ok = std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
@@ -251,14 +253,20 @@ ExitStatus WriteTable(const ExportOptions& options, const std::string& stem, con
     return FinishOutput();
   }
   FileReplacement out(options.output, read);
-  WriteExport(stem, run, options.format, [&](std::string_view piece) { out.Write(piece); });
+  WriteExport(stem, run, options.format, [&](std::string_view piece) {
+    StopIfInterrupted();  // unwinding removes the temporary file
+    out.Write(piece);
+  });
+  StopIfInterrupted();
   out.Commit();
   return kExitNormal;
 }
 
 }  // namespace
 
-ExitStatus RunExport(int argc, char** argv) {
+namespace {
+
+ExitStatus Export(int argc, char** argv) {
   ExportOptions options;
   std::string error = ParseExportArguments(argc, argv, options);
   if (!error.empty()) return Ended("export", UsageError(error));
@@ -296,6 +304,12 @@ ExitStatus RunExport(int argc, char** argv) {
   } catch (const IoFailure& failure) {
     return Ended("export", failure);
   }
+}
+
+}  // namespace
+
+ExitStatus RunExport(int argc, char** argv) {
+  return RunStoppable("export", [&] { return Export(argc, argv); });
 }
 
 }  // namespace kirvo

@@ -117,10 +117,6 @@ struct RunOutcome {
   Study study;
 };
 
-ExitStatus InterruptedStatus(int signal) {
-  return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
-}
-
 // One run from the case name to the exit status, mapped by RunToExitStatus;
 // the outputs are flushed before the diagnostic of a failure is printed (so
 // that every file keeps what was written, and every file that failed is

@@ -14,6 +14,7 @@
 #include "casedata/case_writer.h"
 #include "cli/case_name_check.h"
 #include "cli/command_line.h"
+#include "frontend/run_signals.h"
 #include "importer/import_error.h"
 #include "importer/imported_case.h"
 #include "importer/imported_description.h"
@@ -68,13 +69,16 @@ std::string ReadInput(const std::string& path, const char* role, std::vector<Fil
 }
 
 // Writes text to path, replaced whole (recordio/whole_file.h), so that a
-// failed import leaves the old case whole.  path is refused when it is a
+// failed or interrupted import leaves the old case whole.  path is refused when it is a
 // FIFO, a socket or one of the inputs; a device (/dev/null) is written
 // directly.
 void WriteCaseFile(const std::string& path, const std::string& text,
                    std::span<const FileIdentity> read) {
   try {
-    ReplaceWholeFile(path, text, read, path);
+    FileReplacement out(path, read, path);
+    out.Write(text);
+    StopIfInterrupted();  // before the new case takes the old one's place
+    out.Commit();
   } catch (const IoFailure& failure) {
     throw ImportError(kExitIoFailure, path + ": no se puede escribir (" + failure.detail() + ")");
   }
@@ -128,12 +132,14 @@ void Import(const ImportOptions& o, const std::string& name) {
   MachineTable machines =
       ReadMachineTable(ReadInput(o.machines_path, "the machine table", read), o.machines_path);
   const ImportedCase c = BuildImportedCase(mpc, machines);
+  StopIfInterrupted();
 
   const EventPlan events = PlanEvents(o, c);
   const Eigen::MatrixXcd network = StudyNetworkMatrix(c);
   LoadFlowOptions flow_options;
   flow_options.enforce_q_limits = o.enforce_q_limits;
   const LoadFlowResult flow = SolveLoadFlow(c, network, flow_options);
+  StopIfInterrupted();
   const std::string source = std::filesystem::path(o.case_path).filename().string();
   const ImportedDescription written =
       DescribeImportedCase(c, flow, network, events, o.frequency, source);
@@ -293,7 +299,7 @@ std::string DefaultCaseName(const std::string& case_path) {
 }
 
 ExitStatus RunImport(int argc, char** argv) {
-  return RunToExitStatus("import", [&] {
+  return RunStoppable("import", [&] {
     ImportOptions o;
     if (const std::string error = ParseImportArguments(argc, argv, o); !error.empty()) {
       throw UsageError(error);

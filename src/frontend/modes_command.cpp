@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "frontend/file_units.h"
+#include "frontend/run_signals.h"
 #include "modes/study_state.h"
 #include "recordio/printable_text.h"
 #include "study/case_files.h"
@@ -159,7 +160,7 @@ const char* const kModesUsage =
     "  --json: {\"modes\": [...]} en la salida estandar\n";
 
 ExitStatus RunModes(int argc, char** argv) {
-  return RunToExitStatus("modes", [&] {
+  return RunStoppable("modes", [&] {
     CommandLine line;
     const std::span<char* const> words(argv + 2,
                                        argc > 2 ? static_cast<std::size_t>(argc - 2) : 0);
@@ -186,7 +187,9 @@ ExitStatus RunModes(int argc, char** argv) {
     } else {
       state = StateAtPeriodStart(text, file_name, period);
     }
+    StopIfInterrupted();
     const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(state.machines);
+    StopIfInterrupted();
     if (line.Has("--json")) {
       std::fputs(ModesJson(modes, state.machines.names).c_str(), stdout);
     } else {

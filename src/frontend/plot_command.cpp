@@ -6,6 +6,7 @@
 
 #include "cli/case_path.h"
 #include "cli/command_line.h"
+#include "frontend/run_signals.h"
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
 #include "plot/reference_angles.h"
@@ -61,7 +62,9 @@ std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
   return {};
 }
 
-ExitStatus RunPlot(int argc, char** argv) {
+namespace {
+
+ExitStatus Plot(int argc, char** argv) {
   PlotOptions options;
   std::string error = ParsePlotArguments(argc, argv, options);
   if (!error.empty()) return Ended("plot", UsageError(error));
@@ -89,6 +92,7 @@ ExitStatus RunPlot(int argc, char** argv) {
         options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
     if (!error.empty()) throw UsageError(error);
     input.run = ResultOfFiles(input.results, events, options.threshold);
+    StopIfInterrupted();
     for (const ResultSeries& series : input.results.series) {
       input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
     }
@@ -96,12 +100,19 @@ ExitStatus RunPlot(int argc, char** argv) {
       input.read.push_back(IdentityOfFile(CaseFileOf(input.case_name), "the case file"));
     }
     WritePlotFiles(input);
+    StopIfInterrupted();
     for (const std::string& name : PlotFileNames(input.case_name)) {
       std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
     }
     return FinishOutput();
   };
   return RunToExitStatus("plot", plot);
+}
+
+}  // namespace
+
+ExitStatus RunPlot(int argc, char** argv) {
+  return RunStoppable("plot", [&] { return Plot(argc, argv); });
 }
 
 }  // namespace kirvo

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -10,10 +11,13 @@
 namespace kirvo {
 namespace {
 
-volatile std::sig_atomic_t g_signal = 0;
+// Read by the threads of a screening too.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void RecordSignal(int signal) {
-  if (g_signal == 0) g_signal = signal;
+  int none = 0;
+  g_signal.compare_exchange_strong(none, signal);
 }
 
 }  // namespace
@@ -29,7 +33,11 @@ void CatchInterrupts() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-int InterruptSignal() { return g_signal; }
+int InterruptSignal() { return g_signal.load(); }
+
+ExitStatus InterruptedStatus(int signal) {
+  return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+}
 
 const char* SignalName(int signal) {
   switch (signal) {
@@ -53,6 +61,12 @@ void PrintInterruption(int signal, const InterruptWatch& watch) {
     std::fprintf(stderr, "kirvo: corrida interrumpida por %s antes de comenzar la simulacion\n",
                  SignalName(signal));
   }
+  std::fflush(stderr);
+}
+
+void PrintInterruption(std::string_view command, int signal) {
+  std::fprintf(stderr, "kirvo %.*s: interrumpido por %s\n", static_cast<int>(command.size()),
+               command.data(), SignalName(signal));
   std::fflush(stderr);
 }
 

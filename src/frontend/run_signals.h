@@ -11,9 +11,19 @@
 // waiting for the folder's lock) by throwing RunInterrupted.  The front end then flushes every
 // file, says on standard error that the run was interrupted and at what
 // simulated time, and exits with 128 + the signal's number (130, 143).
+//
+// The commands without a simulated time (cct, screen, modes, import, plot,
+// export) run under RunStoppable: they stop between two runs of a search,
+// at the next step of a run, or between two stages of their work, remove
+// the temporary file of an output not yet in place (it unwinds), keep the
+// outputs already written, and say "kirvo CMD: interrumpido por SIGINT".
 #ifndef KIRVO_FRONTEND_RUN_SIGNALS_H_
 #define KIRVO_FRONTEND_RUN_SIGNALS_H_
 
+#include <string_view>
+#include <utility>
+
+#include "cli/exit_status.h"
 #include "units/study_units.h"
 
 namespace kirvo {
@@ -40,6 +50,16 @@ inline void StopIfInterrupted() {
 // "SIGINT", "SIGTERM".
 const char* SignalName(int signal);
 
+// 130 for SIGINT, 143 for SIGTERM.
+ExitStatus InterruptedStatus(int signal);
+
+// Stops a run after the integration step in which a signal arrived; it
+// keeps nothing, so that the threads of a screening share one.
+class InterruptCheck : public StepObserver {
+ public:
+  void AfterStep(const CaseData&, int, int) override { StopIfInterrupted(); }
+};
+
 // Stops the run after the integration step in which a signal arrived, and
 // remembers the simulated time of the last step taken.
 class InterruptWatch : public StepObserver {
@@ -57,6 +77,25 @@ class InterruptWatch : public StepObserver {
 // el tiempo simulado t = 0.2500 s" (or "... antes de comenzar la
 // simulacion" when no step was taken).
 void PrintInterruption(int signal, const InterruptWatch& watch);
+
+// The line of a command: "kirvo screen: interrumpido por SIGINT".
+void PrintInterruption(std::string_view command, int signal);
+
+// Catches SIGINT and SIGTERM and runs the body of a command under
+// RunToExitStatus; a stop, or a signal that came after the last check,
+// ends it with its line and 130 or 143.
+template <typename Body>
+ExitStatus RunStoppable(std::string_view command, Body&& body) {
+  CatchInterrupts();
+  try {
+    const ExitStatus status = RunToExitStatus(command, std::forward<Body>(body));
+    StopIfInterrupted();
+    return status;
+  } catch (const RunInterrupted& stop) {
+    PrintInterruption(command, stop.signal);
+    return InterruptedStatus(stop.signal);
+  }
+}
 
 }  // namespace kirvo
 

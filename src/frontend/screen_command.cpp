@@ -18,6 +18,7 @@
 #include "frontend/clearing_report.h"
 #include "frontend/file_units.h"
 #include "frontend/progress_line.h"
+#include "frontend/run_signals.h"
 #include "frontend/screen_outputs.h"
 #include "frontend/search_options.h"
 #include "recordio/file_open.h"
@@ -113,25 +114,31 @@ ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
                            notes);
 }
 
-// Runs every contingency's search; results in list order.
+// Runs every contingency's search; results in list order.  A SIGINT or
+// SIGTERM stops every thread at its next step or before its next search;
+// all of them are joined before RunInterrupted goes on.
 void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const ScreenOptions& o,
                  const std::string& case_file_name) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
   ProgressLine progress;
+  InterruptCheck interrupts;
   const std::size_t total = summary.outcomes.size();
   auto work = [&]() {
     for (;;) {
+      if (InterruptSignal() != 0) return;
       const std::size_t i = next.fetch_add(1);
       if (i >= total) return;
       ScreenOutcome& outcome = summary.outcomes[i];
       try {
         ClearingTimeCase search(ContingencyCase(outline, outcome.contingency, summary.times),
                                 case_file_name,
-                                std::string(outcome.contingency.fault_bus.view()));
+                                std::string(outcome.contingency.fault_bus.view()), &interrupts);
         SearchWithEstimate found = SearchWithEnergyEstimate(search, o.search);
         outcome.result = std::move(found.result);
         outcome.energy = std::move(found.energy);
+      } catch (const RunInterrupted&) {
+        return;  // the signal stays recorded; the others stop at their next step
       } catch (const StudyStopped& refused) {
         outcome.error = PrintableText(refused.reason);
       } catch (const IoFailure& failure) {
@@ -164,6 +171,7 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
   if (refused.empty()) work();
   for (std::thread& t : pool) t.join();
   progress.Clear();
+  StopIfInterrupted();
   if (!refused.empty()) {
     throw IoFailure::AtPosition({}, 0, 0, "no se pudo iniciar un hilo de busqueda: " + refused);
   }
@@ -249,7 +257,7 @@ const char* const kScreenUsage =
     "  energia transitoria (columna ENERGIA)\n";
 
 ExitStatus RunScreen(int argc, char** argv) {
-  return RunToExitStatus("screen", [&] {
+  return RunStoppable("screen", [&] {
     const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);
     const ScreenOptions options = ReadOptions(command);
     if (command.help) {

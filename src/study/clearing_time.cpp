@@ -23,10 +23,16 @@ namespace {
 }
 
 // Runs the case as written; a refusal names the case.
-Study RunWritten(const FileNames& names, std::string text, SeparationWatch& watch) {
+Study RunWritten(const FileNames& names, std::string text, SeparationWatch& watch,
+                 StepObserver* also = nullptr) {
   Study study(names);
   try {
-    RunCaseInMemory(study, std::move(text), &watch);
+    if (also != nullptr) {
+      BothObservers both(watch, *also);
+      RunCaseInMemory(study, std::move(text), &both);
+    } else {
+      RunCaseInMemory(study, std::move(text), &watch);
+    }
   } catch (const StudyStopped& stopped) {
     Refuse("el caso no puede simularse: " + stopped.reason);
   }
@@ -73,14 +79,15 @@ CaseOutline OutlineCase(CaseDescription c, const std::string& case_file_name) {
 }
 
 ClearingTimeCase::ClearingTimeCase(CaseDescription c, std::string case_file_name,
-                                   const std::string& bus)
+                                   const std::string& bus, StepObserver* every_run)
     : description_(std::move(c)), network_text_(WriteNetworkText(description_)) {
+  every_run_ = every_run;
   names_.case_file.Assign(case_file_name);
   case_file_name_ = case_file_name;
   // The case as written is the trial of its own clearing time.
   written_data_ = std::move(
       RunWritten(names_, network_text_ + WriteEventText(description_, description_.events),
-                 written_watch_)
+                 written_watch_, every_run_)
           .data);
   const std::vector<CaseEvent>& events = description_.events;
   const int periods = static_cast<int>(events.size()) - 1;
@@ -139,8 +146,12 @@ ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double thresh
   Study trial(names_);
   std::string text = network_text_ + WriteEventText(description_, events);
   try {
-    if (also != nullptr) {
-      BothObservers both(watch, *also);
+    if (also != nullptr && every_run_ != nullptr) {
+      BothObservers extra(*also, *every_run_);
+      BothObservers both(watch, extra);
+      RunCaseInMemory(trial, std::move(text), &both);
+    } else if (also != nullptr || every_run_ != nullptr) {
+      BothObservers both(watch, also != nullptr ? *also : *every_run_);
       RunCaseInMemory(trial, std::move(text), &both);
     } else {
       RunCaseInMemory(trial, std::move(text), &watch);

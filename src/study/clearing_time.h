@@ -31,7 +31,10 @@ class ClearingTimeCase {
   // F3.  Throws StudyStopped (its reason the whole message, in Spanish) when
   // the study refuses it, it has no such fault, the fault has no clearing
   // event after it or no clearing time is usable.
-  ClearingTimeCase(CaseDescription c, std::string case_file_name, const std::string& bus);
+  // every_run, when given, sees every step of every run the search makes
+  // (a stop that it throws ends the search).
+  ClearingTimeCase(CaseDescription c, std::string case_file_name, const std::string& bus,
+                   StepObserver* every_run = nullptr);
 
   const std::string& fault_bus() const { return fault_bus_; }
   const DurationRange& range() const { return range_; }
@@ -53,6 +56,7 @@ class ClearingTimeCase {
   CaseDescription TrialCase(const TrialDuration& duration) const;
 
   const std::string& case_file_name() const { return case_file_name_; }
+  StepObserver* every_run() const { return every_run_; }
 
  private:
   // The verdict of a finished trial run; refuses a run of another fault
@@ -72,6 +76,7 @@ class ClearingTimeCase {
   DurationRange range_;
   std::unique_ptr<CaseData> written_data_;  // the run of the case as written
   SeparationWatch written_watch_;
+  StepObserver* every_run_ = nullptr;
 };
 
 // Reads a case text for a search: a refusal of the reader is a

@@ -1,0 +1,75 @@
+// End-to-end tests of SIGINT and SIGTERM during the searches of cct and
+// screen: the command stops between two steps or two runs, says so in one
+// line, ends with 130 or 143, leaves no temporary file and keeps the
+// outputs of an earlier run as they were.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "program_run.h"
+
+namespace kirvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names in folder.
+std::set<std::string> FolderNames(const ScratchFolder& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+struct Stop {
+  const char* command;
+  std::vector<std::string> args;  // each takes seconds on CASE39
+  int signal;
+  const char* name;
+  int status;
+} const kStops[] = {
+    {"screen", {"screen", "CASE39", "--jobs", "1"}, SIGINT, "SIGINT", 130},
+    {"screen", {"screen", "CASE39", "--jobs", "1"}, SIGTERM, "SIGTERM", 143},
+    {"screen", {"screen", "CASE39", "--jobs", "4"}, SIGINT, "SIGINT", 130},
+    {"screen", {"screen", "CASE39", "--jobs", "4"}, SIGTERM, "SIGTERM", 143},
+    {"cct", {"cct", "CASE39", "--scan"}, SIGINT, "SIGINT", 130},
+    {"cct", {"cct", "CASE39", "--scan", "--json"}, SIGTERM, "SIGTERM", 143},
+};
+
+TEST(InterruptedCommand, StopsWithItsLineAndStatusAndLeavesNoTemporaryFile) {
+  const std::string earlier = "salida de una corrida anterior\n";
+  for (const Stop& s : kStops) {
+    SCOPED_TRACE(std::string(s.command) + " " + s.args.back() + " " + s.name);
+    ScratchFolder folder;
+    CopyExample(folder, "CASE39");
+    WriteFile(folder / "CASE39_screen.csv", earlier);
+    WriteFile(folder / "CASE39_screen.html", earlier);
+    const std::set<std::string> before = FolderNames(folder);
+    const pid_t pid = StartKirvo(folder, s.args);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // in the middle of the searches
+    ::kill(pid, s.signal);
+    const int status = WaitKirvo(pid);
+    const std::string err = ReadFile(folder / ".kirvo-err");
+    EXPECT_EQ(status, s.status) << err;
+    EXPECT_EQ(err, std::string("kirvo ") + s.command + ": interrumpido por " + s.name + "\n");
+    EXPECT_EQ(ReadFile(folder / ".kirvo-out"), "");
+    EXPECT_EQ(ReadFile(folder / "CASE39_screen.csv"), earlier);
+    EXPECT_EQ(ReadFile(folder / "CASE39_screen.html"), earlier);
+    std::set<std::string> after = FolderNames(folder);
+    after.erase(".kirvo-out");
+    after.erase(".kirvo-err");
+    EXPECT_EQ(after, before);  // no CASE39_screen.csv.XXXXXX or the like
+  }
+}
+
+}  // namespace
+}  // namespace kirvo::testing
