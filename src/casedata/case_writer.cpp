@@ -102,6 +102,18 @@ std::string ExponentForm(double value, int implied_decimals, Mantissa mantissa_f
   return {};
 }
 
+// Form n of value, in the order WriteRealField tries them.
+std::string Form(int n, double value, int implied_decimals) {
+  switch (n) {
+    case 0: return MostDecimals(value);
+    case 1: return ImpliedDecimals(value, implied_decimals);
+    case 2: return ExponentForm(value, implied_decimals, Mantissa::kPoint, false);
+    case 3: return ExponentForm(value, implied_decimals, Mantissa::kPoint, true);
+    case 4: return ExponentForm(value, implied_decimals, Mantissa::kDigits, true);
+    default: return ExponentForm(value, implied_decimals, Mantissa::kDigits, false);
+  }
+}
+
 class CaseText {
  public:
   explicit CaseText(long lines_before = 0) : lines_(lines_before) {}
@@ -209,16 +221,11 @@ RealField WriteRealField(double value, int implied_decimals) {
     return out;
   }
   // The forms in order of preference: the first that reads back to the
-  // value is written; where none does, the first that can be written.
-  const std::string forms[] = {
-      MostDecimals(value),
-      ImpliedDecimals(value, implied_decimals),
-      ExponentForm(value, implied_decimals, Mantissa::kPoint, false),
-      ExponentForm(value, implied_decimals, Mantissa::kPoint, true),
-      ExponentForm(value, implied_decimals, Mantissa::kDigits, true),
-      ExponentForm(value, implied_decimals, Mantissa::kDigits, false),
-  };
-  for (const std::string& form : forms) {
+  // value is written; where none does, the first that can be written.  Each
+  // is made only when those before it do not read back (most values stop
+  // at the first).
+  for (int form_number = 0; form_number < 6; ++form_number) {
+    const std::string form = Form(form_number, value, implied_decimals);
     if (form.empty() || form.size() > kFieldWidth) continue;
     double back = 0.0;
     if (ReadRealField(form, implied_decimals, back) != FieldStatus::kOk) continue;
@@ -248,9 +255,11 @@ std::string WriteNetworkText(const CaseDescription& c) {
 }
 
 std::string WriteEventText(const CaseDescription& c, std::span<const CaseEvent> events) {
-  const long lines_before = 2 + 2 + 4 + static_cast<long>(c.buses.size() + c.lines.size() +
-                                                         c.transformers.size() + c.machines.size());
-  CaseText t(lines_before);
+  const CaseCounts counts{static_cast<std::int32_t>(c.buses.size()),
+                          static_cast<std::int32_t>(c.lines.size()),
+                          static_cast<std::int32_t>(c.transformers.size()),
+                          static_cast<std::int32_t>(c.machines.size())};
+  CaseText t(LineOf(CaseSection::kEventHeading, 1, counts) - 1);
   WriteEvents(c, events, t);
   return t.Take();
 }
