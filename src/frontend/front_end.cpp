@@ -1,6 +1,5 @@
 #include "frontend/front_end.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +15,7 @@
 #include "frontend/dialogue.h"
 #include "frontend/file_units.h"
 #include "frontend/progress_line.h"
+#include "frontend/run_files.h"
 #include "frontend/run_lock.h"
 #include "frontend/run_signals.h"
 #include "recordio/io_failure.h"
@@ -28,88 +28,18 @@
 namespace kirvo {
 namespace {
 
-// Refuses, before any output is opened, two outputs of the run that are
-// one regular file (a symbolic or a hard link between them): the rows of
-// both would go into it in turn and one quantity would be lost.
-void RefuseSharedOutputs(const FileNames& names) {
-  std::vector<std::string> outputs{std::string(kDebugFileName), OpenedName(names.report)};
-  for (const FileName36& result : names.results) outputs.push_back(OpenedName(result));
-  auto role = [](std::size_t i) {
-    return i == 0 ? "debug file" : i == 1 ? "report file" : "result file";
-  };
-  std::vector<struct stat> seen(outputs.size());
-  std::vector<bool> exists(outputs.size(), false);
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    // Only regular files: several outputs may go to one device (/dev/null).
-    exists[i] = ::stat(outputs[i].c_str(), &seen[i]) == 0 && S_ISREG(seen[i].st_mode);
-    for (std::size_t j = 0; j < i && exists[i]; ++j) {
-      if (exists[j] && seen[j].st_dev == seen[i].st_dev && seen[j].st_ino == seen[i].st_ino) {
-        throw IoFailure(std::string(role(i)) + " '" + outputs[i] + "'", 0, "Cannot open file",
-                        std::string("it is the same file as the ") + role(j) + " '" +
-                            outputs[j] + "'");
-      }
+// Flushes every open output; reports every file that fails (a failed
+// file fails again at each flush) and keeps going so that every other
+// file keeps what was written.  printed: a failure already reported.
+bool FlushAll(RunFiles& files, const IoFailure* printed = nullptr) {
+  const std::vector<IoFailure> failures = files.FlushAll();
+  for (const IoFailure& failure : failures) {
+    if (printed == nullptr || failure.Diagnostic() != printed->Diagnostic()) {
+      PrintDiagnostic(failure);
     }
   }
+  return failures.empty();
 }
-
-// The eight files of a run, opened in their fixed order: case file, debug
-// file, report, the five result files.  The case file is opened for reading
-// only, so a missing case stops the run before any other file is created.
-struct FileSet {
-  std::unique_ptr<InputFileUnit> case_file;
-  std::unique_ptr<OutputFileUnit> debug;
-  std::unique_ptr<OutputFileUnit> report;
-  std::unique_ptr<OutputFileUnit> results[5];
-
-  void Open(const FileNames& names) {
-    case_file = std::make_unique<InputFileUnit>("case file", OpenedName(names.case_file));
-    RefuseSharedOutputs(names);
-    const FileIdentity* read = &case_file->identity();
-    debug = std::make_unique<OutputFileUnit>("debug file", std::string(kDebugFileName), read);
-    LockRunFiles(debug->descriptor(), debug->Describe());
-    report = std::make_unique<OutputFileUnit>("report file", OpenedName(names.report), read,
-                                              Replacement::kNewFileWhenLarge);
-    for (int i = 0; i < 5; ++i) {
-      results[i] = std::make_unique<OutputFileUnit>(
-          "result file", OpenedName(names.results[i]), read, Replacement::kNewFileWhenLarge);
-    }
-  }
-
-  // The study's units: these files and the console.
-  StudyUnits Units(RecordUnit& console, bool interactive, StepObserver* observer) const {
-    StudyUnits units;
-    units.console = &console;
-    units.case_file = case_file.get();
-    units.debug = debug.get();
-    units.report = report.get();
-    for (int i = 0; i < 5; ++i) units.results[i] = results[i].get();
-    units.interactive = interactive;
-    units.observer = observer;
-    return units;
-  }
-
-  // Flushes every open output; reports every file that fails (a failed
-  // file fails again at each flush) and keeps going so that every other
-  // file keeps what was written.  printed: a failure already reported.
-  bool FlushAll(const IoFailure* printed = nullptr) {
-    bool ok = true;
-    auto flush = [&](RecordUnit* unit) {
-      if (unit == nullptr) return;
-      try {
-        unit->Flush();
-      } catch (const IoFailure& failure) {
-        if (printed == nullptr || failure.Diagnostic() != printed->Diagnostic()) {
-          PrintDiagnostic(failure);
-        }
-        ok = false;
-      }
-    };
-    flush(debug.get());
-    flush(report.get());
-    for (auto& r : results) flush(r.get());
-    return ok;
-  }
-};
 
 // How one run ended, with the study it ran.
 struct RunOutcome {
@@ -127,7 +57,7 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
                       StepObserver* observer = nullptr) {
   RunOutcome outcome{kExitNormal, Study(FormFileNames(name))};
   const FileNames& names = outcome.study.data->file_names;
-  FileSet files;
+  RunFiles files;
   InterruptWatch interrupts;
   std::unique_ptr<BothObservers> both;
   if (observer != nullptr) both = std::make_unique<BothObservers>(*observer, interrupts);
@@ -142,19 +72,19 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
             PauseForKey(units);
             RunStudy(outcome.study, units);
           } catch (const IoFailure& failure) {
-            files.FlushAll(&failure);
+            FlushAll(files, &failure);
             throw;
           }
           return kExitNormal;
         });
   } catch (const RunInterrupted& stop) {
-    const bool flushed = files.FlushAll();
+    const bool flushed = FlushAll(files);
     PrintInterruption(stop.signal, interrupts);
     outcome.status = flushed ? InterruptedStatus(stop.signal) : kExitIoFailure;
     return outcome;
   }
   if (outcome.status == kExitIoFailure) return outcome;
-  if (!files.FlushAll()) {
+  if (!FlushAll(files)) {
     outcome.status = kExitIoFailure;
     return outcome;
   }

@@ -3,9 +3,7 @@
 // and the five result files NAME_d/_w/_a/_E/_P.ADF written there, the same
 // bytes a batch run of that case writes (driver/front_end.h).
 //
-// It opens the units of the batch run in the batch run's order (the case
-// file for reading only, so that a missing case creates nothing; the trace,
-// locked against another run in the folder; the report; the result files),
+// It opens the batch run's files as the batch run does (frontend/run_files.h),
 // writes the report's preamble and runs the study.  Where the batch run
 // enters the case's folder, this names every file from it, so that the
 // process's working folder, which other threads of the interpreter share,
