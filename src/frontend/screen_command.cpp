@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "frontend/progress_line.h"
 #include "frontend/run_signals.h"
 #include "frontend/screen_outputs.h"
+#include "frontend/screen_search.h"
 #include "frontend/search_options.h"
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
@@ -119,62 +119,40 @@ ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
 // all of them are joined before RunInterrupted goes on.
 void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const ScreenOptions& o,
                  const std::string& case_file_name) {
-  std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> done{0};
   ProgressLine progress;
   InterruptCheck interrupts;
   const std::size_t total = summary.outcomes.size();
-  auto work = [&]() {
-    for (;;) {
-      if (InterruptSignal() != 0) return;
-      const std::size_t i = next.fetch_add(1);
-      if (i >= total) return;
-      ScreenOutcome& outcome = summary.outcomes[i];
-      try {
-        ClearingTimeCase search(ContingencyCase(outline, outcome.contingency, summary.times),
-                                case_file_name,
-                                std::string(outcome.contingency.fault_bus.view()), &interrupts);
-        SearchWithEstimate found = SearchWithEnergyEstimate(search, o.search);
-        outcome.result = std::move(found.result);
-        outcome.energy = std::move(found.energy);
-      } catch (const RunInterrupted&) {
-        return;  // the signal stays recorded; the others stop at their next step
-      } catch (const StudyStopped& refused) {
-        outcome.error = PrintableText(refused.reason);
-      } catch (const IoFailure& failure) {
-        outcome.error = PrintableText(failure.what());
-      } catch (const std::exception& failure) {
-        outcome.error = PrintableText(failure.what());
-      }
-      const std::size_t finished = ++done;
-      if (progress.enabled()) {
-        progress.Show("contingencia " + std::to_string(finished) + " de " + std::to_string(total));
-      }
-    }
-  };
-  // No more threads than the machine runs at once, whatever --jobs asks:
-  // each search keeps its own study, so a thread more only costs memory.
-  const std::size_t threads =
-      std::min({static_cast<std::size_t>(o.jobs), std::max<std::size_t>(total, 1),
-                std::max<std::size_t>(std::thread::hardware_concurrency(), 1)});
-  std::vector<std::thread> pool;
-  std::string refused;  // why a thread could not be started
-  for (std::size_t t = 1; t < threads; ++t) {
+  auto search = [&](std::size_t i) {
+    if (InterruptSignal() != 0) return false;
+    ScreenOutcome& outcome = summary.outcomes[i];
     try {
-      pool.emplace_back(work);
-    } catch (const std::system_error& error) {
-      refused = error.what();
-      next.store(total);  // the threads started stop after their search
-      break;
+      ContingencySearch found =
+          SearchContingency(ContingencyCase(outline, outcome.contingency, summary.times),
+                            case_file_name, std::string(outcome.contingency.fault_bus.view()),
+                            o.search, &interrupts);
+      outcome.result = std::move(found.result);
+      outcome.energy = std::move(found.energy);
+      outcome.error = std::move(found.error);
+    } catch (const RunInterrupted&) {
+      return false;  // the signal stays recorded; the others stop at their next step
     }
+    const std::size_t finished = ++done;
+    if (progress.enabled()) {
+      progress.Show("contingencia " + std::to_string(finished) + " de " + std::to_string(total));
+    }
+    return true;
+  };
+  try {
+    RunOnThreadPool(total, o.jobs, search);
+  } catch (const IoFailure&) {
+    // A thread that could not start: an interruption still comes first.
+    progress.Clear();
+    StopIfInterrupted();
+    throw;
   }
-  if (refused.empty()) work();
-  for (std::thread& t : pool) t.join();
   progress.Clear();
   StopIfInterrupted();
-  if (!refused.empty()) {
-    throw IoFailure::AtPosition({}, 0, 0, "no se pudo iniciar un hilo de busqueda: " + refused);
-  }
 }
 
 // The case file read whole and outlined; its two title lines go to the

@@ -3,10 +3,10 @@
 #include <pybind11/stl.h>
 
 #include <exception>
-#include <thread>
 
 #include "energy/study_estimate.h"
 #include "frontend/clearing_report.h"
+#include "frontend/screen_search.h"
 #include "frontend/search_options.h"
 #include "python/case_objects.h"
 #include "python/python_errors.h"
@@ -67,42 +67,14 @@ CaseDescription ScreenPlan::ContingencyCaseAt(std::size_t i) const {
   return ContingencyCase(outline_, contingency(i), summary_.times);
 }
 
-SearchOutcome SearchContingency(const CaseDescription& c, const std::string& case_file_name,
-                                const std::string& fault_bus, const SearchSettings& settings) {
-  SearchOutcome o;
-  try {
-    ClearingTimeCase search(c, case_file_name, fault_bus);
-    SearchWithEstimate found = SearchWithEnergyEstimate(search, settings);
-    o.result = std::move(found.result);
-    o.energy = std::move(found.energy);
-  } catch (const StudyStopped& refused) {
-    o.error = PrintableText(refused.reason);
-  } catch (const IoFailure& failure) {
-    o.error = PrintableText(failure.what());
-  } catch (const std::exception& failure) {
-    o.error = PrintableText(failure.what());
-  }
-  return o;
-}
-
 std::vector<SearchOutcome> ScreenPlan::Run(int jobs, std::atomic<bool>* stop) const {
   std::vector<SearchOutcome> outcomes(size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (;;) {
-      if (stop != nullptr && stop->load()) return;
-      const std::size_t i = next.fetch_add(1);
-      if (i >= outcomes.size()) return;
-      outcomes[i] = SearchContingency(ContingencyCaseAt(i), case_file_name_,
-                                      std::string(contingency(i).fault_bus.view()), settings_);
-    }
-  };
-  const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)),
-                                                    std::max<std::size_t>(outcomes.size(), 1));
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  RunOnThreadPool(outcomes.size(), jobs, [&](std::size_t i) {
+    if (stop != nullptr && stop->load()) return false;
+    outcomes[i] = SearchContingency(ContingencyCaseAt(i), case_file_name_,
+                                    std::string(contingency(i).fault_bus.view()), settings_);
+    return true;
+  });
   return outcomes;
 }
 

@@ -68,11 +68,6 @@ class ScreenPlan {
   SearchSettings settings_;
 };
 
-// One contingency's search; a failure of the search is the outcome's
-// error, as the screen command lists it.
-SearchOutcome SearchContingency(const CaseDescription& c, const std::string& case_file_name,
-                                const std::string& fault_bus, const SearchSettings& settings);
-
 void RegisterScreen(pybind11::module_& m);
 
 }  // namespace kirvo::python

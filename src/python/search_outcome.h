@@ -12,16 +12,12 @@
 #include <optional>
 #include <string>
 
-#include "energy/clearing_estimate.h"
-#include "study/clearing_search.h"
+#include "frontend/screen_search.h"
 
 namespace kirvo::python {
 
-struct SearchOutcome {
-  std::optional<ClearingSearchResult> result;
-  std::optional<EnergyEstimate> energy;  // with the result
-  std::string error;                     // when the search could not run
-};
+// The outcome as the screening's searches give it (frontend/screen_search.h).
+using SearchOutcome = ContingencySearch;
 
 pybind11::tuple OutcomeState(const SearchOutcome& o);
 // Throws std::invalid_argument on a tuple this does not give.
