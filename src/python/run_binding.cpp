@@ -10,6 +10,7 @@
 #include "python/signal_watch.h"
 #include "study/case_run.h"
 #include "study/result_recorder.h"
+#include "study/swing_watch.h"
 
 namespace kirvo::python {
 namespace py = pybind11;
@@ -87,7 +88,7 @@ py::dict Simulate(py::handle path_or_case, py::handle name, double threshold, bo
     if (write_files) study = Study(FormFileNames(source.name));
     ResultRecorder recorder(threshold);
     SignalWatch signals;
-    TwoObservers both(recorder, signals);
+    BothObservers both(recorder, signals);
     {
       py::gil_scoped_release released;
       if (write_files) {

@@ -42,20 +42,6 @@ class SignalWatch : public StepObserver {
   std::chrono::steady_clock::time_point next_check_;
 };
 
-// Both observers, in order.
-class TwoObservers : public StepObserver {
- public:
-  TwoObservers(StepObserver& first, StepObserver& second) : first_(first), second_(second) {}
-  void AfterStep(const CaseData& data, int period, int step) override {
-    first_.AfterStep(data, period, step);
-    second_.AfterStep(data, period, step);
-  }
-
- private:
-  StepObserver& first_;
-  StepObserver& second_;
-};
-
 // Runs work (which must not touch Python) with the GIL released; rethrows
 // what it threw, or PythonSignalPending after a handler raised.  stop may
 // be null.
