@@ -205,7 +205,19 @@ void ChangeNetwork(Engine& g, const std::vector<PlacedEvent>& events, const Piec
   for (std::size_t m = 0; m < g.machines.size(); ++m) g.alfa[m] = Acceleration(g, m, g.omega[m]);
 }
 
-void Record(const Engine& g, double t, SparseRunResult& r) {
+// False when the sink declines the sample.
+bool Record(const Engine& g, double t, long steps, const SparseStudyOptions& options,
+            SparseRunResult& r) {
+  if (options.sink != nullptr) {
+    const SparseSample sample{.time = t,
+                              .steps = steps,
+                              .delta = g.delta,
+                              .omega = g.omega,
+                              .pe = g.pe,
+                              .pm = g.pm,
+                              .voltage = g.injection};
+    return options.sink->Sample(sample);
+  }
   r.time.push_back(t);
   for (std::size_t m = 0; m < g.machines.size(); ++m) {
     r.angle[m].push_back(g.delta[m] * (180.0 / std::numbers::pi));
@@ -213,10 +225,14 @@ void Record(const Engine& g, double t, SparseRunResult& r) {
     r.electrical[m].push_back(g.pe[m]);
     r.mechanical[m].push_back(g.pm[m]);
   }
+  return true;
 }
 
 // Room for every sample of the run, before its first step.
-void ReserveResult(const Engine& g, const std::vector<Piece>& pieces, SparseRunResult& r) {
+void ReserveResult(const Engine& g, const std::vector<Piece>& pieces,
+                   const SparseStudyOptions& options, SparseRunResult& r) {
+  for (const ClassicalMachine& m : g.machines) r.generator.push_back(m.generator);
+  if (options.sink != nullptr) return;
   std::size_t samples = 1;
   for (const Piece& piece : pieces) samples += static_cast<std::size_t>(piece.steps);
   r.time.reserve(samples);
@@ -224,7 +240,6 @@ void ReserveResult(const Engine& g, const std::vector<Piece>& pieces, SparseRunR
     quantity->resize(g.machines.size());
     for (std::vector<double>& curve : *quantity) curve.reserve(samples);
   }
-  for (const ClassicalMachine& m : g.machines) r.generator.push_back(m.generator);
 }
 
 // The prefault network factored and solved: Pm := Pe at delta0.
@@ -236,19 +251,22 @@ void StartAtRest(Engine& g) {
   g.pm = g.pe;
 }
 
-void Integrate(Engine& g, const std::vector<PlacedEvent>& events, const std::vector<Piece>& pieces,
-               SparseRunResult& r) {
+// False when the sink stopped the run.
+bool Integrate(Engine& g, const std::vector<PlacedEvent>& events, const std::vector<Piece>& pieces,
+               const SparseStudyOptions& options, SparseRunResult& r) {
+  long steps = 0;
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     const Piece& piece = pieces[p];
     if (piece.end_event > piece.first_event) ChangeNetwork(g, events, piece);
-    Record(g, piece.start, r);
+    if (!Record(g, piece.start, steps, options, r)) return false;
     const double h = (piece.end - piece.start) / piece.steps;
     for (int s = 1; s <= piece.steps; ++s) {
       TakeStep(g, h);
-      if (s < piece.steps) Record(g, piece.start + s * h, r);
+      ++steps;
+      if (s < piece.steps && !Record(g, piece.start + s * h, steps, options, r)) return false;
     }
   }
-  Record(g, pieces.back().end, r);
+  return Record(g, pieces.back().end, steps, options, r);
 }
 
 void CheckOptions(const NetworkModel& model, const SparseStudyOptions& options) {
@@ -294,9 +312,9 @@ SparseRunResult RunSparseStudy(const NetworkModel& model,
            .predicted_omega = std::vector<double>(count)};
   const std::vector<PlacedEvent> events = PlaceEvents(model, part, g.machines, options);
   const std::vector<Piece> pieces = PlanPieces(events, options.step, options.end);
-  ReserveResult(g, pieces, r);
+  ReserveResult(g, pieces, options, r);
   StartAtRest(g);
-  Integrate(g, events, pieces, r);
+  r.stopped = !Integrate(g, events, pieces, options, r);
   r.full_factors = g.factor.full_factors();
   r.refactors = g.factor.refactors();
   return r;

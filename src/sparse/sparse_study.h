@@ -36,9 +36,15 @@
 // deviations in rad/s, powers in pu on the system base.  The memory of a
 // run is set before its first step; no step allocates.  The same input
 // gives the same bytes.
+//
+// A run given a SparseSampleSink hands it every sample instead of keeping
+// them (so memory does not grow with the run), and stops after the first
+// sample the sink declines.
 #ifndef KIRVO_SPARSE_SPARSE_STUDY_H_
 #define KIRVO_SPARSE_SPARSE_STUDY_H_
 
+#include <complex>
+#include <span>
 #include <vector>
 
 #include "sparse/classical_machines.h"
@@ -58,12 +64,28 @@ struct NetworkEvent {
   double r = 0.0, x = 0.0;  // kFault: the fault impedance, pu
 };
 
+// One sample of a run as the engine holds it, valid during the call only.
+struct SparseSample {
+  double time = 0.0;                              // s
+  long steps = 0;                                 // integration steps taken before it
+  std::span<const double> delta, omega, pe, pm;   // per machine: rad, rad/s, pu, pu
+  std::span<const std::complex<double>> voltage;  // per node of the energized part, pu
+};
+
+class SparseSampleSink {
+ public:
+  virtual ~SparseSampleSink() = default;
+  // False stops the run after this sample.
+  virtual bool Sample(const SparseSample& sample) = 0;
+};
+
 struct SparseStudyOptions {
   double frequency = 60.0;           // Hz
   double step = 0.001;               // s
   double end = 1.0;                  // s
   std::vector<NetworkEvent> events;  // any order; equal times act in their order here
   LoadFlowOptions load_flow;
+  SparseSampleSink* sink = nullptr;  // when set, the samples go to it, not to the result
 };
 
 struct SparseRunResult {
@@ -77,6 +99,7 @@ struct SparseRunResult {
   std::vector<std::vector<double>> mechanical;  // Pm, pu
   int full_factors = 0;                         // of the network, the prefault one included
   int refactors = 0;
+  bool stopped = false;                         // the sink declined a sample before the end
 };
 
 // constants: one per generator of SelectEnergizedPart(model).generators.

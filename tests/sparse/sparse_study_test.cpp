@@ -298,6 +298,48 @@ TEST(SparseStudy, SameInputSameBytes) {
   EXPECT_EQ(a.electrical, b.electrical);
 }
 
+// A sink sees the samples the result would have held, and a sink that
+// declines one stops the run there.
+class KeepingSink : public SparseSampleSink {
+ public:
+  explicit KeepingSink(double stop_after) : stop_after_(stop_after) {}
+  bool Sample(const SparseSample& s) override {
+    time.push_back(s.time);
+    steps.push_back(s.steps);
+    angle.push_back(s.delta[0] * (180.0 / std::numbers::pi));
+    electrical.push_back(s.pe[1]);
+    return s.time < stop_after_;
+  }
+  std::vector<double> time, angle, electrical;
+  std::vector<long> steps;
+
+ private:
+  double stop_after_;
+};
+
+TEST(SparseStudy, SinkTakesEverySampleOrStopsTheRun) {
+  SparseStudyOptions options{
+      .frequency = kF, .step = 0.001, .end = 0.6, .events = Scenarios()[0].events, .load_flow = {}};
+  const SparseRunResult kept = RunSparseStudy(TwoMachines(), Constants(), options);
+  KeepingSink whole(1e9);
+  options.sink = &whole;
+  const SparseRunResult streamed = RunSparseStudy(TwoMachines(), Constants(), options);
+  EXPECT_TRUE(streamed.time.empty());
+  EXPECT_FALSE(streamed.stopped);
+  EXPECT_EQ(whole.time, kept.time);
+  EXPECT_EQ(whole.angle, kept.angle[0]);
+  EXPECT_EQ(whole.electrical, kept.electrical[1]);
+  EXPECT_EQ(whole.steps.front(), 0);
+  EXPECT_EQ(whole.steps.back(), static_cast<long>(kept.time.size()) - 1);
+
+  KeepingSink early(0.3);
+  options.sink = &early;
+  const SparseRunResult stopped = RunSparseStudy(TwoMachines(), Constants(), options);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_GE(early.time.back(), 0.3);
+  EXPECT_LT(early.time.back(), 0.302);
+}
+
 TEST(SparseStudy, EventsNamingWhatIsNotEnergizedAreRefused) {
   struct Case {
     NetworkEvent event;
