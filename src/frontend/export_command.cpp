@@ -1,5 +1,6 @@
 #include "frontend/export_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cerrno>
 #include <cmath>
@@ -195,17 +196,34 @@ namespace {
 
 // Whether the files hold one row per sample of the angle file, and the
 // case file is there to time them (or --force says the printed times do);
-// says why not on standard error.
-ExitStatus CheckRows(const FinishedRun& run, const std::string& stem, bool force) {
+// says why not on standard error.  A run stopped midway leaves its files
+// cut at different samples: with --force the table holds the samples that
+// every file has, and says how many that is.
+ExitStatus CheckRows(FinishedRun& run, const std::string& stem, bool force) {
+  std::size_t common = run.results.of(ResultQuantity::kAngle).times.size();
+  for (const ResultSeries& series : run.results.series) {
+    common = std::min(common, series.times.size());
+  }
   const ResultSeries& angles = run.results.of(ResultQuantity::kAngle);
   for (const ResultSeries& series : run.results.series) {
-    if (series.dropped_samples > 0 || series.times.size() != angles.times.size()) {
+    const bool cut_short = series.times.size() != angles.times.size();
+    if (series.dropped_samples > 0 || (cut_short && !force)) {
       std::fprintf(stderr,
                    "kirvo export: %s no tiene una muestra por fila de %s (%zu muestras, %ld con "
                    "el tiempo en asteriscos)\n",
                    series.file_name.c_str(), angles.file_name.c_str(), series.times.size(),
                    series.dropped_samples);
       return kExitIoFailure;
+    }
+  }
+  if (common != angles.times.size()) {
+    std::fprintf(stderr,
+                 "kirvo export: con --force, solo las %zu muestras que tienen todos los archivos "
+                 "(%s tiene %zu)\n",
+                 common, angles.file_name.c_str(), angles.times.size());
+    for (ResultSeries& series : run.results.series) {
+      series.times.resize(common);
+      for (std::vector<double>& machine : series.values) machine.resize(common);
     }
   }
   if (!run.have_events && !force) {

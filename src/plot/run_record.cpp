@@ -12,6 +12,7 @@
 #include "cli/case_path.h"
 #include "cli/exit_status.h"
 #include "plot/verdict.h"
+#include "recordio/step_time.h"
 #include "study/case_files.h"
 #include "textio/text_file.h"
 
@@ -99,18 +100,19 @@ std::vector<double> ScheduledRowTimes(const CaseEvents& events) {
   std::vector<double> times;
   const std::vector<EventMark>& marks = events.marks;
   if (marks.size() < 2) return times;
-  double t = -marks.front().step;
+  // Each sample's time from its step count (recordio/step_time.h), so that
+  // no sum of thousands of steps leaves its rounding in the times.
+  SampleClock clock;
   for (std::size_t k = 0; k + 1 < marks.size(); ++k) {
     const long steps = PeriodSteps(marks, k);
-    const double h = marks[k].step;
+    clock.AddPeriod(marks[k].time, marks[k].step, steps);
     const long every = marks[k].nvuelco;
     long counter = every - 1;
     for (long s = 1; s <= steps; ++s) {
-      t = t + h;
       counter = counter + 1;
       if (counter == every) {
         counter = 0;
-        times.push_back(t);
+        times.push_back(clock.Time(k, s));
       }
     }
   }

@@ -25,6 +25,7 @@ void ResultRecorder::Start(const CaseData& data) {
   std::size_t rows = 0;
   for (int k = 1; k <= periods; ++k) rows += static_cast<std::size_t>(ResultRowCount(schedule, k));
   result_.Reserve(machines, rows);
+  SetClockOf(schedule, clock_);
   period_end_.assign(static_cast<std::size_t>(periods) + 2, 0.0);
   period_stepped_.assign(static_cast<std::size_t>(periods) + 2, false);
 }
@@ -33,12 +34,13 @@ void ResultRecorder::AfterStep(const CaseData& data, int period, int step) {
   watch_.AfterStep(data, period, step);
   if (!started_) Start(data);
   const std::size_t k = static_cast<std::size_t>(period);
+  const double t = k >= 1 && k <= clock_.periods() ? clock_.Time(k - 1, step) : data.t;
   if (k < period_end_.size()) {
-    period_end_[k] = data.t;
+    period_end_[k] = t;
     period_stepped_[k] = true;
   }
   if (!WroteResultRows(data.schedule, period)) return;
-  result_.times.push_back(data.t);
+  result_.times.push_back(t);
   // One loop per quantity, as the rows are written (WriteResultSamples).
   auto& values = result_.values;
   const std::size_t machines = result_.machine_count();

@@ -1,7 +1,8 @@
 // The result of a run kept in memory as the run goes (study/run_result.h):
 // a step observer that records, at every step that writes the result-file
 // rows, the same instant and the same five values per machine as those rows,
-// before any rounding: the time data.t, DELTA in degrees (DELTA 180 / pi,
+// before any rounding: the step's instant from its count (the time data.t
+// would give but for the summed clock's rounding), DELTA in degrees (DELTA 180 / pi,
 // the study's single-precision pi), OMEGA, ALFA, PELEC (single precision,
 // widened) and PACEL.  The files print each with three decimals (F6.3 and
 // F9.3); the recorded values are the numbers those fields were edited from.
@@ -46,6 +47,7 @@ class ResultRecorder : public StepObserver {
   SeparationWatch watch_;
   bool started_ = false;
   RunResult result_;
+  SampleClock clock_;  // the steps' instants (study/swing_watch.h: SetClockOf)
   // The clock after the last step of each period (indexed from 1), and
   // whether the period took one.
   std::vector<double> period_end_;

@@ -5,7 +5,21 @@
 
 namespace kirvo {
 
-void SeparationWatch::AfterStep(const CaseData& data, int period, int /*step*/) {
+void SetClockOf(const PeriodSchedule& schedule, SampleClock& clock) {
+  clock.Clear();
+  for (int k = 1; k <= schedule.nestados && k < static_cast<int>(schedule.tinicio.size()); ++k) {
+    const long steps = schedule.axit[k] >= 1.0 ? schedule.maxit[k] : 0;
+    clock.AddPeriod(schedule.tinicio[k], schedule.paso[k], steps);
+  }
+}
+
+double SeparationWatch::TimeOf(StepAt at) const {
+  if (at.period < 1 || static_cast<std::size_t>(at.period) > clock_.periods()) return at.t;
+  return clock_.Time(static_cast<std::size_t>(at.period - 1), at.step);
+}
+
+void SeparationWatch::AfterStep(const CaseData& data, int period, int step) {
+  if (steps_ == 0) SetClockOf(data.schedule, clock_);
   ++steps_;
   last_period_ = period;
   if (non_finite_machine_ != 0) return;
@@ -13,7 +27,7 @@ void SeparationWatch::AfterStep(const CaseData& data, int period, int /*step*/) 
     const MachineState& m = data.machine[i];
     if (!std::isfinite(m.delta) || !std::isfinite(m.omega) || !std::isfinite(m.alfa)) {
       non_finite_machine_ = i;
-      non_finite_time_ = data.t;
+      non_finite_at_ = {period, step, data.t};
       return;
     }
   }
@@ -30,12 +44,12 @@ void SeparationWatch::AfterStep(const CaseData& data, int period, int /*step*/) 
     largest_ = separation;
     leading_ = high;
     lagging_ = low;
-    time_ = data.t;
+    largest_at_ = {period, step, data.t};
   }
   if (reached_ahead_ == 0 && separation >= threshold_) {
     reached_ahead_ = high;
     reached_behind_ = low;
-    time_reached_ = data.t;
+    reached_at_ = {period, step, data.t};
   }
 }
 
@@ -51,19 +65,19 @@ RunVerdict SeparationWatch::verdict() const {
   v.judged = any_step();
   v.stable = stable();
   v.largest = largest_;
-  v.time_of_largest = time_;
+  v.time_of_largest = time_of_largest();
   v.largest_ahead = place(leading_);
   v.largest_behind = place(lagging_);
   v.reached = reached();
   if (v.reached) {
-    v.time_reached = time_reached_;
+    v.time_reached = time_reached();
     v.reached_ahead = place(reached_ahead_);
     v.reached_behind = place(reached_behind_);
   }
   v.non_finite = non_finite();
   if (v.non_finite) {
     v.non_finite_machine = place(non_finite_machine_);
-    v.non_finite_time = non_finite_time_;
+    v.non_finite_time = non_finite_time();
   }
   return v;
 }

@@ -26,6 +26,7 @@
 #include <chrono>
 
 #include "casedata/case_data.h"
+#include "recordio/step_time.h"
 #include "study/run_result.h"  // kDefaultThresholdDegrees, RunVerdict
 #include "units/study_units.h"
 
@@ -43,18 +44,18 @@ class SeparationWatch : public StepObserver {
   double largest_separation() const { return largest_; }  // degrees
   int leading_machine() const { return leading_; }        // the machine ahead
   int lagging_machine() const { return lagging_; }        // the machine behind
-  double time_of_largest() const { return time_; }
+  double time_of_largest() const { return TimeOf(largest_at_); }
   // The first machine whose state is not finite (0 while every state is),
   // and the time of that step.
   bool non_finite() const { return non_finite_machine_ != 0; }
   int non_finite_machine() const { return non_finite_machine_; }
-  double non_finite_time() const { return non_finite_time_; }
+  double non_finite_time() const { return TimeOf(non_finite_at_); }
 
   double threshold() const { return threshold_; }  // degrees
   // The first step whose separation reached the threshold: its time and
   // its two machines (the one ahead first).
   bool reached() const { return reached_ahead_ != 0; }
-  double time_reached() const { return time_reached_; }
+  double time_reached() const { return TimeOf(reached_at_); }
   int reached_ahead() const { return reached_ahead_; }
   int reached_behind() const { return reached_behind_; }
   // Below the threshold at every step, every state finite.
@@ -63,19 +64,34 @@ class SeparationWatch : public StepObserver {
   RunVerdict verdict() const;
 
  private:
+  // A step of the run: its period (from 1) and its step in the period.
+  struct StepAt {
+    int period = 0;
+    int step = 0;
+    double t = 0.0;  // the run's clock, for a record without a schedule
+  };
+  double TimeOf(StepAt at) const;
+
   double threshold_;
+  // The instants of the steps, from their counts: the times said are the
+  // schedule's (start + k x step), without the summed clock's rounding.
+  SampleClock clock_;
   int reached_ahead_ = 0;
   int reached_behind_ = 0;
-  double time_reached_ = 0.0;
+  StepAt reached_at_;
   long steps_ = 0;
   int non_finite_machine_ = 0;
-  double non_finite_time_ = 0.0;
+  StepAt non_finite_at_;
   int last_period_ = 0;
   double largest_ = 0.0;
   int leading_ = 1;
   int lagging_ = 1;
-  double time_ = 0.0;
+  StepAt largest_at_;
 };
+
+// The clock of the schedule's periods (recordio/step_time.h): each period's
+// written start, step and the steps it integrates.
+void SetClockOf(const PeriodSchedule& schedule, SampleClock& clock);
 
 // Passes every step to two observers.
 class BothObservers : public StepObserver {

@@ -118,6 +118,16 @@ TEST(IncompleteResultFile, AFileWithFewerSamplesThanTheOthersIsRefused) {
   const ProgramResult forced = RunKirvo(folder, "", "plot NUEVEBAR --force");
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_TRUE(fs::exists(folder / "NUEVEBAR.html"));
+  // The export takes the samples every file has, the same rows as a whole run's.
+  const ProgramResult forced_export = RunKirvo(folder, "", "export NUEVEBAR --force");
+  EXPECT_EQ(forced_export.status, 0) << forced_export.err;
+  EXPECT_EQ(forced_export.err,
+            "kirvo export: con --force, solo las 152 muestras que tienen todos los archivos "
+            "(NUEVEBAR_d.ADF tiene 304)\n");
+  WriteFile(folder / "NUEVEBAR_w.ADF", speeds);
+  const ProgramResult whole = RunKirvo(folder, "", "export NUEVEBAR");
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(forced_export.out, whole.out.substr(0, AfterLine(whole.out, 1 + 152)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -53,6 +54,19 @@ class WorkingDirectory {
  private:
   std::filesystem::path previous_;
 };
+
+// Whether a sample's instant taken from its step count is the time a result
+// file printed (three decimals) for the study's summed clock: the same
+// figure, or, where the instant lies on a printed midpoint (0.0035,
+// 15.0005), either neighbour, since the summed clock may fall on either side.
+inline bool PrintedTimeOf(double instant, double printed) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", instant);
+  if (std::strtod(text, nullptr) == printed) return true;
+  const double thousandths = instant * 1000.0;
+  return std::fabs(thousandths - std::floor(thousandths) - 0.5) < 1e-6 &&
+         std::fabs(instant - printed) <= 0.0005 + 1e-9;
+}
 
 inline int CountOf(std::string_view text, std::string_view needle) {
   int n = 0;

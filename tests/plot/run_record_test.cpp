@@ -15,7 +15,9 @@ namespace {
 using plot_test::ReadFile;
 
 // The schedule's row times, printed as the result files print them, are the
-// time column of every golden run, row for row.
+// time column of every golden run, row for row, but where a time lies on a
+// printed rounding's midpoint (15.0005 after periods whose last step passes
+// the next start): the study's summed clock may fall on either side of it.
 TEST(ScheduledRowTimes, AreTheTimesTheStudyWroteInEveryGoldenRun) {
   const std::filesystem::path source = KIRVO_SOURCE_DIR;
   const std::pair<const char*, const char*> cases[] = {
@@ -31,9 +33,8 @@ TEST(ScheduledRowTimes, AreTheTimesTheStudyWroteInEveryGoldenRun) {
         "golden");
     ASSERT_EQ(times.size(), angles.times.size());
     for (std::size_t i = 0; i < times.size(); ++i) {
-      char printed[32];
-      std::snprintf(printed, sizeof printed, "%6.3f", times[i]);
-      ASSERT_EQ(std::strtod(printed, nullptr), angles.times[i]) << "row " << i + 1;
+      ASSERT_TRUE(plot_test::PrintedTimeOf(times[i], angles.times[i]))
+          << "row " << i + 1 << ": " << times[i] << " printed " << angles.times[i];
     }
   }
 }

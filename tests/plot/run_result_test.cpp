@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plot_fixture.h"
 #include "plot/case_events.h"
 #include "plot/result_series.h"
 #include "plot/run_record.h"
@@ -84,12 +85,14 @@ void ExpectSameRun(const BothWays& run) {
   ASSERT_EQ(memory.machine_names, files.machine_names);
   ASSERT_GT(memory.sample_count(), 1u);
   ASSERT_EQ(memory.sample_count(), files.sample_count());
-  // The files' times come from the case's schedule, summed as the study's
-  // clock: the very same doubles.  Printed, they are the files' time column.
+  // The files' times come from the case's schedule, each from its step
+  // count as the recorder's: the very same doubles, and the files' time
+  // column where printed.
   EXPECT_EQ(memory.times, files.times);
   const std::vector<double>& printed_times = run.printed.of(ResultQuantity::kAngle).times;
   for (std::size_t i = 0; i < memory.sample_count(); ++i) {
-    ASSERT_EQ(AsPrinted(memory.times[i], 6), printed_times[i]) << "sample " << i;
+    ASSERT_TRUE(plot_test::PrintedTimeOf(memory.times[i], printed_times[i]))
+        << "sample " << i << ": " << memory.times[i] << " printed " << printed_times[i];
   }
   for (ResultFile q : kResultFiles) {
     SCOPED_TRACE(ResultSuffix(q));
