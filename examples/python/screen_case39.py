@@ -24,7 +24,7 @@ def worst_case(case, row):
     with the openings at the first unstable duration, FS at the case's end."""
     fault = next(e for e in case.events if e.word == "F3")
     first, last = case.events[0], case.events[-1]
-    clearing = round(fault.start + row.unstable_duration, 4)
+    clearing = round(fault.start + row.unstable_duration_s, 4)
     every = dict(step=fault.step, report_interval=fault.report_interval,
                  file_interval=fault.file_interval)
     events = [kirvo.Event(start=first.start, word="CN", **every),
@@ -55,8 +55,8 @@ def main():
     else:
         table = kirvo.screen(CASE, jobs=args.jobs)
     print(f"{len(table)} contingencies in {time.monotonic() - started:.1f} s")
-    print(table[["rank", "fault_bus", "opened", "verdict", "critical_duration",
-                 "unstable_duration", "energy_duration"]].head(5).to_string(index=False))
+    print(table[["rank", "fault_bus", "opened", "verdict", "critical_duration_s",
+                 "unstable_duration_s", "energy_duration_s"]].head(5).to_string(index=False))
 
     row = table.iloc[0]
     result = kirvo.simulate(worst_case(kirvo.read_case(CASE), row))
@@ -74,7 +74,7 @@ def main():
     if row.isolates:
         opened += " (splits the network)"
     axes.set_title(f"CASE39, fault at {row.fault_bus}, {opened}: "
-                   f"cleared after {row.unstable_duration:.3f} s")
+                   f"cleared after {row.unstable_duration_s:.3f} s")
     axes.set_xlabel("time [s]")
     axes.set_ylabel("rotor angle [degrees]")
     axes.grid(True, alpha=0.3)

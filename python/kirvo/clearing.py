@@ -63,13 +63,16 @@ class ClearingTime:
 
     @classmethod
     def _from_json(cls, text: str) -> "ClearingTime":
+        # The command's JSON names carry their units (fault_time_s); the
+        # attributes are the names without them.
         d = json.loads(text)
         trial_keys = Trial.__dataclass_fields__
         trials = []
         for t in d["trials"]:
-            t = dict(t)
+            t = _without_units(t)
             t["stable"] = t.pop("verdict") == "stable"
             trials.append(Trial(**{k: t[k] for k in trial_keys}))
+        d = _without_units(d)
         return cls(fault_bus=d["fault_bus"], fault_time=d["fault_time"],
                    critical_duration=d["critical_duration"],
                    critical_clearing_time=d["critical_clearing_time"],
@@ -81,6 +84,17 @@ class ClearingTime:
                    stable_intervals=[tuple(i) for i in d.get("stable_intervals") or []],
                    trials=trials, energy_estimate=d["energy_estimate"],
                    energy_duration=d["energy_duration"], energy_note=d["energy_note"])
+
+
+def _without_units(d: dict) -> dict:
+    plain = {}
+    for key, value in d.items():
+        for suffix in ("_s", "_deg"):
+            if key.endswith(suffix):
+                key = key[: -len(suffix)]
+                break
+        plain[key] = value
+    return plain
 
 
 def critical_clearing_time(case_or_path, bus: Optional[str] = None, tolerance: Optional[float] = None,

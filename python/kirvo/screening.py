@@ -22,10 +22,10 @@ from .errors import UsageError
 
 # NAME_screen.csv's columns, in order.
 SCREEN_COLUMNS = (
-    "rank", "fault_bus", "opened", "verdict", "critical_duration", "stable_duration",
-    "unstable_duration", "resolution", "range_low", "range_high", "unstable_separation",
-    "unstable_leading", "unstable_lagging", "isolates", "narrowed", "monotone", "trials",
-    "energy_estimate", "energy_duration", "note",
+    "rank", "fault_bus", "opened", "verdict", "critical_duration_s", "stable_duration_s",
+    "unstable_duration_s", "resolution_s", "range_low_s", "range_high_s",
+    "unstable_separation_deg", "unstable_leading", "unstable_lagging", "isolates", "narrowed",
+    "monotone", "trials", "energy_estimate_s", "energy_duration_s", "note",
 )
 
 

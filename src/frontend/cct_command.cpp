@@ -8,6 +8,7 @@
 #include "cli/exit_status.h"
 #include "energy/study_estimate.h"
 #include "frontend/clearing_report.h"
+#include "textio/json_text.h"
 #include "frontend/file_units.h"
 #include "frontend/run_signals.h"
 #include "frontend/search_options.h"
@@ -76,7 +77,8 @@ ExitStatus RunCct(int argc, char** argv) {
     }
     const SearchWithEstimate found = SearchWithEnergyEstimate(search, settings);
     if (line.Has("--json")) {
-      std::printf("%s\n", ClearingJson(found.result, nullptr, &found.energy).c_str());
+      const std::string json = ClearingJson(found.result, nullptr, &found.energy);
+      std::printf("%s\n", WithSchemaVersion(json).c_str());
     } else {
       PrintClearingText(stdout, found.result, &found.energy);
     }

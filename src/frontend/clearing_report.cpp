@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "recordio/printable_text.h"
+#include "recordio/step_time.h"
 #include "textio/json_text.h"
 
 namespace kirvo {
@@ -58,12 +59,12 @@ std::string Optional(const std::optional<double>& value) {
 }
 
 std::string TrialJson(const ClearingTrial& t) {
-  return "{\"duration\":" + JsonNumber(t.duration.duration) +
+  return "{\"duration_s\":" + JsonNumber(t.duration.duration) +
          ",\"steps\":" + std::to_string(t.duration.steps) +
-         ",\"clearing_time\":" + JsonNumber(t.duration.clearing_time) +
+         ",\"clearing_time_s\":" + JsonNumber(t.duration.clearing_time) +
          ",\"verdict\":" + (t.stable ? "\"stable\"" : "\"unstable\"") +
-         ",\"largest_separation\":" + JsonNumber(t.largest_separation) +
-         ",\"time_of_largest\":" + JsonNumber(t.time_of_largest) +
+         ",\"largest_separation_deg\":" + JsonNumber(t.largest_separation) +
+         ",\"time_of_largest_s\":" + JsonNumber(t.time_of_largest) +
          ",\"leading\":" + JsonString(t.leading_machine) +
          ",\"lagging\":" + JsonString(t.lagging_machine) +
          ",\"non_finite\":" + (t.non_finite ? "true" : "false") + "}";
@@ -174,27 +175,27 @@ std::string ClearingJson(const ClearingSearchResult& r, const std::vector<std::s
     }
     json += "]";
   }
-  json += ",\"fault_time\":" + JsonNumber(r.fault_time);
-  json += ",\"critical_duration\":" + Optional(critical);
-  json += ",\"critical_clearing_time\":" +
-          (critical ? JsonNumber(r.fault_time + *critical) : std::string("null"));
-  json += ",\"stable_duration\":" +
+  json += ",\"fault_time_s\":" + JsonNumber(r.fault_time);
+  json += ",\"critical_duration_s\":" + Optional(critical);
+  json += ",\"critical_clearing_time_s\":" +
+          (critical ? JsonNumber(StepTime(r.fault_time, *critical, 1)) : std::string("null"));
+  json += ",\"stable_duration_s\":" +
           Optional(r.stable ? std::optional<double>(r.stable->duration.duration) : std::nullopt);
-  json += ",\"unstable_duration\":" +
+  json += ",\"unstable_duration_s\":" +
           Optional(r.unstable ? std::optional<double>(r.unstable->duration.duration)
                               : std::nullopt);
-  json += ",\"step\":" + JsonNumber(r.step);
-  json += ",\"tolerance\":" + JsonNumber(r.tolerance);
-  json += ",\"resolution\":" + JsonNumber(r.resolution);
-  json += ",\"threshold\":" + JsonNumber(r.threshold_degrees);
+  json += ",\"step_s\":" + JsonNumber(r.step);
+  json += ",\"tolerance_s\":" + JsonNumber(r.tolerance);
+  json += ",\"resolution_s\":" + JsonNumber(r.resolution);
+  json += ",\"threshold_deg\":" + JsonNumber(r.threshold_degrees);
   json += std::string(",\"verdict\":\"") + VerdictWord(r.verdict) + "\"";
   json += ",\"monotone\":" + std::string(!r.monotone ? "null" : (*r.monotone ? "true" : "false"));
   json += std::string(",\"scanned\":") + (r.scanned ? "true" : "false");
-  json += ",\"range\":{\"low\":" + JsonNumber(r.range_low) + ",\"high\":" +
+  json += ",\"range_s\":{\"low\":" + JsonNumber(r.range_low) + ",\"high\":" +
           JsonNumber(r.range_high) + "}";
   json += std::string(",\"narrowed\":") + (r.narrowed ? "true" : "false");
   json += ",\"narrowing\":" + (r.narrowed ? JsonString(r.narrowing) : std::string("null"));
-  json += ",\"stable_intervals\":";
+  json += ",\"stable_intervals_s\":";
   if (!r.monotone) {
     json += "null";
   } else {
@@ -206,9 +207,9 @@ std::string ClearingJson(const ClearingSearchResult& r, const std::vector<std::s
     json += "]";
   }
   if (energy != nullptr) {
-    json += ",\"energy_estimate\":" +
+    json += ",\"energy_estimate_s\":" +
             (energy->clearing_time ? JsonNumber(*energy->clearing_time) : std::string("null"));
-    json += ",\"energy_duration\":" + Optional(EnergyDuration(r, *energy));
+    json += ",\"energy_duration_s\":" + Optional(EnergyDuration(r, *energy));
     json += ",\"energy_note\":" +
             (energy->clearing_time ? std::string("null") : JsonString(energy->missing));
   }

@@ -6,6 +6,7 @@
 #include "frontend/clearing_report.h"
 #include "plot/svg_chart.h"
 #include "recordio/printable_text.h"
+#include "textio/json_text.h"
 
 namespace kirvo {
 namespace {
@@ -196,9 +197,10 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s) {
 
 std::string ScreenCsv(const ScreenSummary& s) {
   std::string csv =
-      "rank,fault_bus,opened,verdict,critical_duration,stable_duration,unstable_duration,"
-      "resolution,range_low,range_high,unstable_separation,unstable_leading,unstable_lagging,"
-      "isolates,narrowed,monotone,trials,energy_estimate,energy_duration,note\n";
+      "rank,fault_bus,opened,verdict,critical_duration_s,stable_duration_s,unstable_duration_s,"
+      "resolution_s,range_low_s,range_high_s,unstable_separation_deg,unstable_leading,"
+      "unstable_lagging,isolates,narrowed,monotone,trials,energy_estimate_s,energy_duration_s,"
+      "note\n";
   const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     const ScreenOutcome& o = s.outcomes[order[rank]];
@@ -248,7 +250,7 @@ std::string ScreenCsv(const ScreenSummary& s) {
 
 std::string ScreenJson(const ScreenSummary& s) {
   const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
-  std::string json = "[";
+  std::string json = "{\"contingencies\":[";
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     const ScreenOutcome& o = s.outcomes[order[rank]];
     std::vector<std::string> opened;
@@ -264,13 +266,13 @@ std::string ScreenJson(const ScreenSummary& s) {
         object += (i > 0 ? "," : "") + JsonString(opened[i]);
       }
       object += "],\"verdict\":\"error\",\"error\":" + JsonString(o.error);
-      object += ",\"energy_estimate\":null,\"energy_duration\":null,\"energy_note\":null";
+      object += ",\"energy_estimate_s\":null,\"energy_duration_s\":null,\"energy_note\":null";
     }
     object += ",\"rank\":" + std::to_string(rank + 1);
     object += std::string(",\"isolates\":") + (o.contingency.isolates ? "true" : "false") + "}";
     json += (rank > 0 ? ",\n" : "") + object;
   }
-  return json + "]";
+  return WithSchemaVersion(json + "]}");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "casedata/step_count.h"
+#include "recordio/step_time.h"
 
 namespace kirvo {
 namespace {
@@ -138,7 +139,7 @@ DurationRange TrialDurations(const EventTimes& s, int f) {
   for (const auto& [steps, choice] : chosen) {
     TrialDuration d;
     d.steps = steps;
-    d.duration = steps * s.step(f);
+    d.duration = StepTime(0.0, s.step(f), steps);  // steps x h, as its decimals read
     d.shift = choice.shift;
     d.clearing_time = MovedEventTime(s, f + 1, choice.shift);
     range.durations.push_back(d);

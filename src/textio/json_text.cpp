@@ -5,6 +5,15 @@
 #include <cstdio>
 
 namespace kirvo {
+
+std::string WithSchemaVersion(std::string_view object) {
+  std::string out = "{\"schema_version\":" + std::to_string(kJsonSchemaVersion);
+  const std::string_view members = object.substr(1);  // after "{"
+  if (members != "}") out += ',';
+  out += members;
+  return out;
+}
+
 namespace {
 
 // Length of the UTF-8 sequence at text[i], 0 when it is not a valid one.

@@ -13,6 +13,15 @@
 
 namespace kirvo {
 
+// The version of the documents the commands print with --json (and the
+// export's JSON): each opens with "schema_version", and the schemas in
+// docs/schemas say what each version holds.
+inline constexpr int kJsonSchemaVersion = 1;
+
+// "{"schema_version":1," and then the members of object (a JSON object's
+// text, "{...}").
+std::string WithSchemaVersion(std::string_view object);
+
 void AppendJsonString(std::string& out, std::string_view text);
 void AppendJsonNumber(std::string& out, double value);
 

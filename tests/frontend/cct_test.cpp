@@ -167,15 +167,15 @@ TEST(CctCommand, JsonGivesTheAnswerAndEveryTrial) {
   EXPECT_EQ(j.substr(j.size() - 2), "}\n");
   EXPECT_EQ(j.find('\n'), j.size() - 1);  // one line, nothing else
   for (const char* part :
-       {"\"fault_bus\":\"BARRA_7\"", "\"fault_time\":0.1,", "\"critical_duration\":0.22,",
-        "\"stable_duration\":0.22,", "\"unstable_duration\":0.23,", "\"resolution\":0.01,",
-        "\"verdict\":\"bracketed\"", "\"monotone\":null", "\"trials\":[{\"duration\":0,",
+       {"\"fault_bus\":\"BARRA_7\"", "\"fault_time_s\":0.1,", "\"critical_duration_s\":0.22,",
+        "\"stable_duration_s\":0.22,", "\"unstable_duration_s\":0.23,", "\"resolution_s\":0.01,",
+        "\"verdict\":\"bracketed\"", "\"monotone\":null", "\"trials\":[{\"duration_s\":0,",
         "\"verdict\":\"unstable\"", "\"leading\":\"MAQ_2\""}) {
     EXPECT_TRUE(Has(j, part)) << part << "\n" << j;
   }
   ProgramResult scanned = RunKirvo(folder, nullptr, "cct NUEVEBAR --json --scan");
   EXPECT_TRUE(Has(scanned.out, "\"monotone\":true")) << scanned.out;
-  EXPECT_TRUE(Has(scanned.out, "\"stable_intervals\":[[0,0.22]]")) << scanned.out;
+  EXPECT_TRUE(Has(scanned.out, "\"stable_intervals_s\":[[0,0.22]]")) << scanned.out;
 }
 
 // The number after "key": in a JSON object (NaN when absent or null).
@@ -194,11 +194,11 @@ TEST(CctCommand, TheEnergyEstimateStandsBesideTheTimeDomainAnswer) {
   CopyExample(folder, "UNAMAQ");
   ProgramResult json = RunKirvo(folder, nullptr, "cct UNAMAQ --json");
   ASSERT_EQ(json.status, 0) << json.err;
-  const double estimate = JsonValue(json.out, "energy_estimate");
-  const double critical = JsonValue(json.out, "critical_clearing_time");
+  const double estimate = JsonValue(json.out, "energy_estimate_s");
+  const double critical = JsonValue(json.out, "critical_clearing_time_s");
   EXPECT_NEAR(estimate, 0.3079, 0.0015) << json.out;
   EXPECT_NEAR(critical, 0.3079, 0.0015) << json.out;
-  EXPECT_NEAR(JsonValue(json.out, "energy_duration"), estimate - 0.05, 1e-12);
+  EXPECT_NEAR(JsonValue(json.out, "energy_duration_s"), estimate - 0.05, 1e-12);
   EXPECT_TRUE(Has(json.out, "\"energy_note\":null")) << json.out;
 
   ProgramResult text = RunKirvo(folder, nullptr, "cct UNAMAQ");
@@ -231,7 +231,7 @@ TEST(CctCommand, NoEnergyEstimateWithoutAPostFaultEquilibrium) {
       << run.out;
   ProgramResult json = RunKirvo(folder, nullptr, "cct ABIERTA --json");
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_TRUE(Has(json.out, "\"energy_estimate\":null,\"energy_duration\":null,"
+  EXPECT_TRUE(Has(json.out, "\"energy_estimate_s\":null,\"energy_duration_s\":null,"
                             "\"energy_note\":\"el metodo de Newton no converge"))
       << json.out;
 }

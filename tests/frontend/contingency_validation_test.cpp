@@ -21,12 +21,12 @@ namespace {
 
 // The steps of the stable end of the bracket in the JSON of one contingency.
 int StableSteps(const std::string& json) {
-  const std::string key = "\"stable_duration\":";
+  const std::string key = "\"stable_duration_s\":";
   const std::size_t at = json.find(key);
   if (at == std::string::npos) return -1;
   const double duration = std::stod(json.substr(at + key.size()));
-  const std::size_t step_at = json.find("\"step\":");
-  const double step = std::stod(json.substr(step_at + 7));
+  const std::size_t step_at = json.find("\"step_s\":");
+  const double step = std::stod(json.substr(step_at + 9));
   return static_cast<int>(duration / step + 0.5);
 }
 

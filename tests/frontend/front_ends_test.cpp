@@ -138,7 +138,7 @@ TEST(CriticalClearingTime, AgreesWithTheEqualAreaCriterion) {
   ASSERT_EQ(screen.status, 0) << screen.err;
   const std::string unopened =
       Between(screen.out, "{\"fault_bus\":\"MAQUINA\",\"opened\":[],", "\"trials\"");
-  const double screened = std::stod(Between(unopened, "\"stable_duration\":", ","));
+  const double screened = std::stod(Between(unopened, "\"stable_duration_s\":", ","));
   EXPECT_NEAR(screened, tc, step) << screen.out;
 }
 

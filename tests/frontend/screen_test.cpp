@@ -88,10 +88,10 @@ TEST(ScreenCommand, EveryBusAndLinkRankedInTheTableAndTheFiles) {
   std::vector<std::string> lines = Lines(csv);
   ASSERT_EQ(lines.size(), 28u) << csv;
   EXPECT_EQ(lines[0],
-            "rank,fault_bus,opened,verdict,critical_duration,stable_duration,unstable_duration,"
-            "resolution,range_low,range_high,unstable_separation,unstable_leading,"
-            "unstable_lagging,isolates,narrowed,monotone,trials,energy_estimate,energy_duration,"
-            "note");
+            "rank,fault_bus,opened,verdict,critical_duration_s,stable_duration_s,"
+            "unstable_duration_s,resolution_s,range_low_s,range_high_s,unstable_separation_deg,"
+            "unstable_leading,unstable_lagging,isolates,narrowed,monotone,trials,"
+            "energy_estimate_s,energy_duration_s,note");
   double previous = -1.0;
   int isolating = 0, without_opening = 0, estimated = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -143,10 +143,10 @@ TEST(ScreenCommand, EveryBusAndLinkRankedInTheTableAndTheFiles) {
 
   ProgramResult json = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 3 --json --bus BARRA_7");
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_TRUE(Has(json.out, "\"energy_estimate\":" + row[17] + ",\"energy_duration\":" + row[18] +
+  EXPECT_TRUE(Has(json.out, "\"energy_estimate_s\":" + row[17] + ",\"energy_duration_s\":" + row[18] +
                                 ",\"energy_note\":null"))
       << json.out;
-  EXPECT_TRUE(Has(json.out, "\"energy_estimate\":null,\"energy_duration\":null,"
+  EXPECT_TRUE(Has(json.out, "\"energy_estimate_s\":null,\"energy_duration_s\":null,"
                             "\"energy_note\":\"el metodo de Newton no converge"))
       << json.out;
 }
@@ -234,19 +234,19 @@ TEST(ScreenCommand, TakesTheContingenciesFromAListFile) {
             "BARRA_5\n");
   ProgramResult run = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1 --json --list lista.txt");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out.front(), '[');
-  EXPECT_EQ(run.out.substr(run.out.size() - 2), "]\n");
+  EXPECT_EQ(run.out.rfind("{\"schema_version\":1,\"contingencies\":[", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 3), "]}\n");
   for (const char* part : {"\"opened\":[\"BARRA_5-BARRA_7\"]",
                            "\"opened\":[\"BARRA_7-BARRA_8\",\"BARRA_5-BARRA_7\"]",
-                           "\"fault_bus\":\"BARRA_5\",\"opened\":[]", "\"critical_duration\":0.2,"}) {
+                           "\"fault_bus\":\"BARRA_5\",\"opened\":[]", "\"critical_duration_s\":0.2,"}) {
     EXPECT_TRUE(Has(run.out, part)) << part << "\n" << run.out;
   }
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);  // three objects
   // The same contingency as the automatic list gives the same answer.
   ProgramResult automatic = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1 --json --bus BARRA_7");
   EXPECT_TRUE(Has(automatic.out,
-                  "{\"fault_bus\":\"BARRA_7\",\"opened\":[\"BARRA_5-BARRA_7\"],\"fault_time\":0.1,"
-                  "\"critical_duration\":0.2,"))
+                  "{\"fault_bus\":\"BARRA_7\",\"opened\":[\"BARRA_5-BARRA_7\"],\"fault_time_s\":0.1,"
+                  "\"critical_duration_s\":0.2,"))
       << automatic.out;
 
   struct Bad {
@@ -371,8 +371,7 @@ TEST(ScreenCommand, TheScanFindsTheFirstEdgeOfANonMonotoneContingency) {
   EXPECT_EQ(row[15], "0");  // monotone
   ProgramResult json = RunKirvo(folder, nullptr, "screen CASE9 --jobs 1 --list b6.txt --scan --json");
   EXPECT_TRUE(Has(json.out, "\"monotone\":false")) << json.out;
-  EXPECT_TRUE(Has(json.out, "\"stable_intervals\":[[0,0.23500000000000001],"
-                            "[0.23800000000000002,0.23800000000000002]]"))
+  EXPECT_TRUE(Has(json.out, "\"stable_intervals_s\":[[0,0.235],[0.238,0.238]]"))
       << json.out;
 }
 

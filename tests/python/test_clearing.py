@@ -21,10 +21,30 @@ def as_cct_json(ct):
     return d
 
 
+# The JSON's names carry their units; the package's attributes do not.
+UNIT_SUFFIXES = ("_s", "_deg")
+
+
+def without_units(value):
+    if isinstance(value, list):
+        return [without_units(v) for v in value]
+    if not isinstance(value, dict):
+        return value
+    plain = {}
+    for key, v in value.items():
+        for suffix in UNIT_SUFFIXES:
+            if key.endswith(suffix):
+                key = key[: -len(suffix)]
+                break
+        plain[key] = without_units(v)
+    return plain
+
+
 def expected_json(case_copy, name, options):
     path = case_copy(name)
     printed = run_kirvo(["cct", name, "--json", *options], cwd=path.parent)
-    expected = json.loads(printed.stdout)
+    expected = without_units(json.loads(printed.stdout))
+    assert expected.pop("schema_version") == 1
     expected.setdefault("stable_intervals", [])
     if expected["stable_intervals"] is None:
         expected["stable_intervals"] = []

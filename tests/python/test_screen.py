@@ -123,10 +123,10 @@ def test_a_contingency_list_is_the_commands(tmp_path):
 def test_missing_values_and_text_keep_their_kinds():
     from conftest import EXAMPLES
     frame = kirvo.screen(EXAMPLES / "CASE9.EST")
-    assert frame["critical_duration"].dtype.kind == "f"
+    assert frame["critical_duration_s"].dtype.kind == "f"
     assert frame["fault_bus"].map(type).eq(str).all()
     # Unstable at once: no critical duration, a note that says so.
     at_once = frame[frame["verdict"] == "unstable_at_once"]
-    assert len(at_once) > 0 and at_once["critical_duration"].isna().all()
+    assert len(at_once) > 0 and at_once["critical_duration_s"].isna().all()
     assert at_once["note"].str.contains("inestable").all()
     assert list(frame["rank"]) == list(range(1, len(frame) + 1))
