@@ -27,16 +27,15 @@ namespace {
 
 struct QuantityColumn {
   ResultQuantity quantity;
-  const char* name;  // the study's name of the quantity
-  const char* unit;
+  const char* name;  // the quantity with its unit, as scripts read it
 };
 
 constexpr QuantityColumn kColumns[] = {
-    {ResultQuantity::kAngle, "DELTA", "grados"},
-    {ResultQuantity::kSpeed, "OMEGA", "rad/s"},
-    {ResultQuantity::kAcceleration, "ALFA", "rad/s2"},
-    {ResultQuantity::kElectricalPower, "PELEC", "pu"},
-    {ResultQuantity::kAcceleratingPower, "PACEL", "pu"},
+    {ResultQuantity::kAngle, "angle_deg"},
+    {ResultQuantity::kSpeed, "speed_rad_per_s"},
+    {ResultQuantity::kAcceleration, "acceleration_rad_per_s2"},
+    {ResultQuantity::kElectricalPower, "electrical_power_pu"},
+    {ResultQuantity::kAcceleratingPower, "accelerating_power_pu"},
 };
 
 void AppendShortest(std::string& out, double value) {
@@ -63,8 +62,9 @@ void AppendCsvName(std::string& out, const std::string& name) {
 const char* const kExportUsage =
     "uso: kirvo export CASO [--format csv|json] [-o ARCHIVO] [--force]\n"
     "  una tabla con los resultados de una corrida terminada de CASO: el tiempo exacto de\n"
-    "  cada muestra (de los periodos de CASO.EST) y, por maquina, DELTA [grados],\n"
-    "  OMEGA [rad/s], ALFA [rad/s2], PELEC [pu] y PACEL [pu]\n"
+    "  cada muestra (de los periodos de CASO.EST, time_s) y, por maquina M, DELTA\n"
+    "  (angle_deg[M]), OMEGA (speed_rad_per_s[M]), ALFA (acceleration_rad_per_s2[M]),\n"
+    "  PELEC (electrical_power_pu[M]) y PACEL (accelerating_power_pu[M])\n"
     "  --format F   csv (por omision) o json (por columnas)\n"
     "  -o ARCHIVO   escribe la tabla en ARCHIVO (por omision, la salida estandar)\n"
     "  --force      exporta tambien una corrida sin terminar o un caso cambiado desde la corrida\n";
@@ -99,10 +99,10 @@ std::string ParseExportArguments(int argc, char** argv, ExportOptions& options) 
 }
 
 std::vector<std::string> ExportColumns(const RunResult& run) {
-  std::vector<std::string> names{"t [s]"};
+  std::vector<std::string> names{"time_s"};
   for (const std::string& machine : run.machine_names) {
     for (const QuantityColumn& column : kColumns) {
-      names.push_back(std::string(column.name) + " " + machine + " [" + column.unit + "]");
+      names.push_back(std::string(column.name) + "[" + machine + "]");
     }
   }
   return names;
@@ -143,21 +143,21 @@ void WriteExport(const std::string& case_name, const RunResult& run, ExportForma
     write(out);
     return;
   }
-  out += "{\"caso\":";
+  out += "{\"schema_version\":" + std::to_string(kJsonSchemaVersion) + ",\"case\":";
   AppendJsonString(out, case_name);
-  out += ",\"archivo_de_datos\":";
+  out += ",\"case_file\":";
   AppendJsonString(out, run.case_file);
-  out += ",\"maquinas\":[";
+  out += ",\"machines\":[";
   for (std::size_t m = 0; m < machines; ++m) {
     if (m > 0) out += ',';
     AppendJsonString(out, run.machine_names[m]);
   }
-  out += "],\"columnas\":[";
+  out += "],\"columns\":[";
   for (std::size_t c = 0; c < names.size(); ++c) {
     if (c > 0) out += ',';
     AppendJsonString(out, names[c]);
   }
-  out += "],\n\"datos\":{\n";
+  out += "],\n\"data\":{\n";
   AppendJsonString(out, names[0]);
   out += ":[";
   for (std::size_t i = 0; i < rows; ++i) {

@@ -6,16 +6,16 @@
 // files and the case file of CASE (the rules of a finished run of the case
 // file as it is now apply: run_record.h) and
 // writes one row per written sample:
-//   t [s]                the time of the sample at full precision, from the
-//                        case's period schedule (the files print three
-//                        decimals only), shortest text that reads back to
-//                        the same double
+//   time_s                        the time of the sample at full precision, from
+//                                 its step count in the case's period schedule
+//                                 (the files print three decimals only),
+//                                 shortest text that reads back to the double
 //   then per machine M, in the order of the case file, five columns:
-//   DELTA M [grados]     rotor angle
-//   OMEGA M [rad/s]      speed deviation, electrical radians per second
-//   ALFA M [rad/s2]      acceleration
-//   PELEC M [pu]         electrical power
-//   PACEL M [pu]         accelerating power
+//   angle_deg[M]                  rotor angle DELTA
+//   speed_rad_per_s[M]            speed deviation OMEGA, electrical rad/s
+//   acceleration_rad_per_s2[M]    acceleration ALFA
+//   electrical_power_pu[M]        electrical power PELEC
+//   accelerating_power_pu[M]      accelerating power PACEL
 // with the values as the result files hold them: the table is the run read
 // back from its files (run_record.h: ResultOfFiles).  A value the files
 // could not hold (asterisks, NaN or Inf) is an empty field in CSV and null
@@ -24,8 +24,8 @@
 // CSV: a header line of the column names, then the rows; comma separated,
 // '.' decimals, no thousands separator, LF line ends, a name quoted only
 // when it holds a comma or a quote.  JSON: one object
-//   {"caso": ..., "archivo_de_datos": ..., "maquinas": [...],
-//    "columnas": [names in order], "datos": {name: [values], ...}}
+//   {"schema_version": 1, "case": ..., "case_file": ..., "machines": [...],
+//    "columns": [names in order], "data": {name: [values], ...}}
 // Without -o (or with -o -) the table goes to standard output; with -o FILE
 // it is written beside FILE first and then takes FILE's place, so a
 // failure leaves FILE as it was.

@@ -15,6 +15,7 @@
 #include "modes/study_state.h"
 #include "recordio/printable_text.h"
 #include "study/case_files.h"
+#include "textio/json_text.h"
 #include "units/study_units.h"
 
 namespace kirvo {
@@ -41,24 +42,8 @@ std::vector<std::string> UniqueNames(const std::vector<std::string>& names) {
   return keys;
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
-
-void AppendJsonNumber(std::string& out, double value) {
+// Twelve significant digits: the modes are no surer than that.
+void AppendTwelveDigits(std::string& out, double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.12g", value);
   out += text;
@@ -120,19 +105,20 @@ void PrintModes(const std::vector<ElectromechanicalMode>& modes, const PeriodSta
 std::string ModesJson(const std::vector<ElectromechanicalMode>& modes,
                       const std::vector<std::string>& names) {
   const std::vector<std::string> keys = UniqueNames(names);
-  std::string out = "{\"modes\": [";
+  std::string out =
+      "{\"schema_version\": " + std::to_string(kJsonSchemaVersion) + ", \"modes\": [";
   for (std::size_t k = 0; k < modes.size(); ++k) {
     const ElectromechanicalMode& mode = modes[k];
     if (k > 0) out += ", ";
-    out += "{\"eigenvalue\": [";
-    AppendJsonNumber(out, mode.eigenvalue.real());
+    out += "{\"eigenvalue_per_s\": [";
+    AppendTwelveDigits(out, mode.eigenvalue.real());
     out += ", ";
-    AppendJsonNumber(out, mode.eigenvalue.imag());
+    AppendTwelveDigits(out, mode.eigenvalue.imag());
     out += "], \"frequency_hz\": ";
-    AppendJsonNumber(out, mode.frequency_hz);
+    AppendTwelveDigits(out, mode.frequency_hz);
     out += ", \"damping_ratio\": ";
     if (mode.damping_ratio) {
-      AppendJsonNumber(out, *mode.damping_ratio);
+      AppendTwelveDigits(out, *mode.damping_ratio);
     } else {
       out += "null";
     }
@@ -143,7 +129,7 @@ std::string ModesJson(const std::vector<ElectromechanicalMode>& modes,
       if (i > 0) out += ", ";
       AppendJsonString(out, keys[mode.participation[i].machine]);
       out += ": ";
-      AppendJsonNumber(out, mode.participation[i].factor);
+      AppendTwelveDigits(out, mode.participation[i].factor);
     }
     out += "}}";
   }
@@ -157,7 +143,7 @@ const char* const kModesUsage =
     "  (o, con --state N, en la red del periodo N y los angulos al comienzo de ese periodo):\n"
     "  valor propio, frecuencia, razon de amortiguamiento y factores de participacion de\n"
     "  las maquinas; el modo nulo (giro rigido de todos los rotores) se marca como tal.\n"
-    "  --json: {\"modes\": [...]} en la salida estandar\n";
+    "  --json: {\"schema_version\": 1, \"modes\": [...]} en la salida estandar\n";
 
 ExitStatus RunModes(int argc, char** argv) {
   return RunStoppable("modes", [&] {

@@ -137,7 +137,7 @@ TEST(BatchSummary, TheThresholdIsFirstReachedWhereTheWrittenAnglesReachIt) {
   ASSERT_EQ(table.status, 0) << table.err;
   std::istringstream rows(table.out);
   std::string row;
-  std::getline(rows, row);  // t [s],DELTA GEN [grados],...,DELTA RED [grados],...
+  std::getline(rows, row);  // time_s,angle_deg[GEN],...,angle_deg[RED],...
   double first = -1.0;
   while (std::getline(rows, row)) {
     std::vector<double> v;
@@ -191,7 +191,7 @@ TEST(CaseOnTheCommandLine, ASuffixOrAPathNamesTheCase) {
         << json.out;
     ProgramResult exported = RunKirvo(folder, nullptr, std::string("export ") + form);
     EXPECT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(exported.out.rfind("t [s],DELTA MAQ_1 [grados],", 0), 0u) << exported.out.substr(0, 80);
+    EXPECT_EQ(exported.out.rfind("time_s,angle_deg[MAQ_1],", 0), 0u) << exported.out.substr(0, 80);
     // So do the commands that read the case file.
     for (const char* command : {"cct", "modes"}) {
       ProgramResult other = RunKirvo(folder, nullptr, std::string(command) + " " + form);

@@ -52,10 +52,10 @@ TEST_F(ExportCommand, CsvHasTheDocumentedHeaderAndOneRowPerSample) {
   EXPECT_EQ(o.err, "");
   std::vector<std::vector<std::string>> rows = CsvRows(o.out);
   ASSERT_EQ(rows.size(), 12u);
-  std::vector<std::string> header = {"t [s]"};
+  std::vector<std::string> header = {"time_s"};
   for (const char* m : {"GEN_1", "G2 NORTE", "MAQ3"}) {
-    for (const char* q : {"DELTA %s [grados]", "OMEGA %s [rad/s]", "ALFA %s [rad/s2]",
-                          "PELEC %s [pu]", "PACEL %s [pu]"}) {
+    for (const char* q : {"angle_deg[%s]", "speed_rad_per_s[%s]", "acceleration_rad_per_s2[%s]",
+                          "electrical_power_pu[%s]", "accelerating_power_pu[%s]"}) {
       char name[64];
       std::snprintf(name, sizeof name, q, m);
       header.push_back(name);
@@ -83,18 +83,19 @@ TEST_F(ExportCommand, CsvHasTheDocumentedHeaderAndOneRowPerSample) {
 TEST_F(ExportCommand, JsonHoldsTheSameTableAsColumns) {
   Outcome o = Export({"TRES", "--format", "json"});
   ASSERT_EQ(o.status, kExitNormal) << o.err;
-  EXPECT_EQ(o.out.rfind("{\"caso\":\"TRES\",\"archivo_de_datos\":\"TRES.EST\",\"maquinas\":[\"GEN_1\","
-                        "\"G2 NORTE\",\"MAQ3\"],\"columnas\":[\"t [s]\",\"DELTA GEN_1 [grados]\",",
+  EXPECT_EQ(o.out.rfind("{\"schema_version\":1,\"case\":\"TRES\",\"case_file\":\"TRES.EST\","
+                        "\"machines\":[\"GEN_1\",\"G2 NORTE\",\"MAQ3\"],\"columns\":[\"time_s\","
+                        "\"angle_deg[GEN_1]\",",
                         0),
             0u)
       << o.out.substr(0, 300);
-  EXPECT_NE(o.out.find("\n\"DELTA GEN_1 [grados]\":[25,34.896,"), std::string::npos);
-  EXPECT_NE(o.out.find("\n\"ALFA G2 NORTE [rad/s2]\":[" ), std::string::npos);
-  std::string alfa = o.out.substr(o.out.find("\n\"ALFA G2 NORTE [rad/s2]\":["));
+  EXPECT_NE(o.out.find("\n\"angle_deg[GEN_1]\":[25,34.896,"), std::string::npos);
+  EXPECT_NE(o.out.find("\n\"acceleration_rad_per_s2[G2 NORTE]\":["), std::string::npos);
+  std::string alfa = o.out.substr(o.out.find("\n\"acceleration_rad_per_s2[G2 NORTE]\":["));
   alfa = alfa.substr(0, alfa.find(']', alfa.find("\":[")));
   EXPECT_EQ(plot_test::CountOf(alfa, "null"), 1);
   EXPECT_EQ(o.out.substr(o.out.size() - 5), "]\n}}\n");
-  EXPECT_EQ(plot_test::CountOf(o.out, "\n\""), 1 + 16);  // "datos", then its sixteen columns
+  EXPECT_EQ(plot_test::CountOf(o.out, "\n\""), 1 + 16);  // "data", then its sixteen columns
 }
 
 // A run in steps of 0.1 ms writes ten rows per printed millisecond; the

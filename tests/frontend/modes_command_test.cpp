@@ -55,9 +55,9 @@ TEST(ModesCommand, JsonHasOneEntryPerModeWithEigenvalueFrequencyDampingZeroAndPa
   ProgramResult run = RunKirvo(folder, nullptr, "modes NUEVEBAR --json");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string& out = run.out;
-  EXPECT_EQ(out.rfind("{\"modes\": [{\"eigenvalue\": [-0.6173", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("{\"schema_version\": 1, \"modes\": [{\"eigenvalue_per_s\": [-0.6173", 0), 0u) << out;
   EXPECT_EQ(out.substr(out.size() - 4), "}]}\n");
-  EXPECT_EQ(Count(out, "\"eigenvalue\": ["), 4);
+  EXPECT_EQ(Count(out, "\"eigenvalue_per_s\": ["), 4);
   EXPECT_EQ(Count(out, "\"frequency_hz\": "), 4);
   EXPECT_EQ(Count(out, "\"damping_ratio\": "), 4);
   EXPECT_EQ(Count(out, "\"damping_ratio\": null"), 1);
@@ -87,8 +87,8 @@ TEST(ModesCommand, JsonKeepsEveryMachineAndEscapesNames) {
   mode.participation = {{1, 1.0}, {0, 0.5}, {2, 0.25}};
   const std::string json = ModesJson({mode}, {"A\"B", "A\"B", "C\\D"});
   EXPECT_EQ(json,
-            "{\"modes\": [{\"eigenvalue\": [-0.5, 8], \"frequency_hz\": 1.25, "
-            "\"damping_ratio\": 0.0625, \"zero_mode\": false, \"participation\": "
+            "{\"schema_version\": 1, \"modes\": [{\"eigenvalue_per_s\": [-0.5, 8], "
+            "\"frequency_hz\": 1.25, \"damping_ratio\": 0.0625, \"zero_mode\": false, \"participation\": "
             "{\"A\\\"B (2)\": 1, \"A\\\"B (1)\": 0.5, \"C\\\\D\": 0.25}}]}\n");
 }
 

@@ -21,7 +21,7 @@ def test_modes_are_the_modes_commands(case_copy, name, state):
     assert len(frame) == len(expected)
     machines = [c[len("participation "):] for c in frame.columns if c.startswith("participation ")]
     for (number, row), mode in zip(frame.iterrows(), expected):
-        re, im = mode["eigenvalue"]
+        re, im = mode["eigenvalue_per_s"]
         assert math.isclose(row["real"], re, rel_tol=1e-11, abs_tol=1e-12 * max(1.0, abs(im)))
         assert math.isclose(row["imag"], im, rel_tol=1e-11, abs_tol=1e-12 * max(1.0, abs(re)))
         assert math.isclose(row["frequency_hz"], mode["frequency_hz"], rel_tol=1e-11, abs_tol=1e-13)
