@@ -15,7 +15,8 @@
 #            install and run its tests; test tries them too (its tests
 #            skip without them)
 #   ci       everything .ci/run uses: test + bench + the fuzzers' clang,
-#            with gfortran required so the differential tests really run
+#            with gfortran and python3-jsonschema required so the
+#            differential tests and the JSON schema check really run
 #
 # As root it runs `apt-get update` once and installs what is missing, without
 # asking and without recommended extras.  As another user it prints the
@@ -30,6 +31,7 @@ bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-14-dev)       # libFuzzer and the sanitizers' runtime for clang
 differential=(gfortran)               # recordio's gfortran differential tests skip without it
 render=(chromium)                     # plot's headless rendering tests skip without it
+schemas=(python3-jsonschema)          # the JSON documents' schema check skips without it
 # The Python package: pybind11 and the headers for its compiled module,
 # setuptools, wheel and venv for pip, NumPy and pandas for its results, pytest and
 # Dask (its executor tests) for tests/python; matplotlib draws the figure of
@@ -55,11 +57,12 @@ optional=()
 case "$1" in
   run) required=("${program[@]}") ;;
   test) required=("${program[@]}" "${tests[@]}")
-        optional=("${differential[@]}" "${render[@]}" "${python[@]}" "${python_extra[@]}") ;;
+        optional=("${differential[@]}" "${render[@]}" "${schemas[@]}" "${python[@]}"
+                  "${python_extra[@]}") ;;
   bench) required=("${program[@]}" "${bench[@]}") ;;
   python) required=("${program[@]}" "${python[@]}"); optional=("${python_extra[@]}") ;;
   ci) required=("${program[@]}" "${tests[@]}" "${bench[@]}" "${fuzz[@]}" "${differential[@]}"
-                "${python[@]}")
+                "${python[@]}" "${schemas[@]}")
       optional=("${render[@]}" "${python_extra[@]}") ;;
   *) usage ;;
 esac
