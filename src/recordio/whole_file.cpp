@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "recordio/file_lock.h"
@@ -207,8 +211,24 @@ void FileReplacement::Fail(int error) {
   throw IoFailure(description_, 0, kCannotWrite, std::strerror(error != 0 ? error : EIO));
 }
 
+namespace {
+
+// A pause after each write to a temporary file, for the tests that stop a
+// command while its new file is half made (KIRVO_TEST_WRITE_PAUSE_MS, whole
+// milliseconds); none when it is not set.
+void PauseForTests() {
+  static const long pause_ms = [] {
+    const char* text = std::getenv("KIRVO_TEST_WRITE_PAUSE_MS");
+    return text == nullptr ? 0L : std::max(0L, std::strtol(text, nullptr, 10));
+  }();
+  if (pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+}
+
+}  // namespace
+
 void FileReplacement::Write(std::string_view bytes) {
   if (!WriteAll(fd_, bytes)) Fail(errno);
+  if (!temporary_.empty()) PauseForTests();
 }
 
 void FileReplacement::Commit() {
