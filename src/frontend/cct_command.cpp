@@ -41,11 +41,12 @@ SearchSettings ReadCctSettings(const CommandLine& line) {
 }  // namespace
 
 const char* const kCctUsage =
-    "uso: kirvo cct CASO [--bus NOMBRE] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
+    "uso: kirvo cct CASO [--bus BARRA] [--tolerance SEGUNDOS] [--threshold GRADOS]\n"
     "                    [--scan] [--json]\n"
-    "  duracion critica de la falla trifasica del caso (la primera F3, o la de la barra\n"
-    "  NOMBRE): se mueven el evento que la despeja y todos los siguientes; la falla dura\n"
-    "  pasos enteros de su periodo (cada periodo toma trunc(duracion/paso) + 1 pasos);\n"
+    "  duracion critica de la falla trifasica del caso (la primera F3, o la de BARRA, por\n"
+    "  su nombre o su numero de registro): se mueven el evento que la despeja y todos\n"
+    "  los siguientes; la falla dura pasos enteros de su periodo (cada periodo toma\n"
+    "  trunc(duracion/paso) + 1 pasos);\n"
     "  biseccion sobre esas duraciones, o todas ellas con --scan (intervalos estables y\n"
     "  monotonia); estable mientras la mayor separacion angular de los rotores queda por\n"
     "  debajo de GRADOS (por omision: tolerancia 0.001 s, nunca menor que el paso; umbral\n"

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "casedata/bus_word.h"
 #include "casedata/case_layout.h"
 #include "casedata/case_reader.h"
 #include "casedata/case_writer.h"
@@ -92,10 +93,13 @@ ClearingTimeCase::ClearingTimeCase(CaseDescription c, std::string case_file_name
   const std::vector<CaseEvent>& events = description_.events;
   const int periods = static_cast<int>(events.size()) - 1;
   int fault = 0;
+  // The bus by its name or by its number among the bus records.
+  const std::string named = bus.empty() ? std::string() : BusNamedBy(description_, bus);
+  const std::string& wanted = named.empty() ? bus : named;
   // The run checked every period's word: each is a recognised event.
   for (int k = 1; k <= periods && fault == 0; ++k) {
     const CaseEvent& e = events[static_cast<std::size_t>(k - 1)];
-    if (EventCodeOf(e.word) == "F3" && (bus.empty() || TextEquals(e.bus1, bus))) fault = k;
+    if (EventCodeOf(e.word) == "F3" && (bus.empty() || TextEquals(e.bus1, wanted))) fault = k;
   }
   if (fault == 0) {
     Refuse(bus.empty() ? "el caso no tiene ninguna falla trifasica (F3)"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "casedata/bus_word.h"
 #include "casedata/case_layout.h"
 #include "casedata/case_writer.h"
 #include "recordio/io_failure.h"
@@ -102,12 +103,15 @@ bool SplitsNetwork(const CaseOutline& o, const std::vector<std::pair<Name, Name>
 }
 
 std::vector<Contingency> ListContingencies(const CaseOutline& o, const ContingencyChoice& choice) {
-  for (const Name& bus : choice.buses) {
-    if (!IsBus(o, bus)) {
-      throw UsageError("el caso no tiene la barra " + Trimmed(bus));
-    }
+  // Each bus by its name, or by its number among the bus records.
+  std::vector<Name> chosen = choice.buses;
+  for (Name& bus : chosen) {
+    if (IsBus(o, bus)) continue;
+    const std::string named = BusNamedBy(o.description, Trimmed(bus));
+    if (named.empty()) throw UsageError("el caso no tiene la barra " + Trimmed(bus));
+    bus.Assign(named);
   }
-  const std::vector<Name>& buses = choice.buses.empty() ? o.buses : choice.buses;
+  const std::vector<Name>& buses = chosen.empty() ? o.buses : chosen;
   std::vector<Contingency> list;
   for (const Name& bus : buses) {
     std::vector<std::pair<Name, Name>> pairs;

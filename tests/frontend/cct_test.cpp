@@ -236,5 +236,23 @@ TEST(CctCommand, NoEnergyEstimateWithoutAPostFaultEquilibrium) {
       << json.out;
 }
 
+// A bus by its number among the bus records finds what its name finds, in
+// cct and in screen.
+TEST(CctCommand, ABusIsNamedByItsNameOrItsNumber) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  const ProgramResult by_name = RunKirvo(folder, nullptr, "cct NUEVEBAR --bus BARRA_7 --json");
+  const ProgramResult by_number = RunKirvo(folder, nullptr, "cct NUEVEBAR --bus 7 --json");
+  ASSERT_EQ(by_name.status, 0) << by_name.err;
+  EXPECT_EQ(by_number.status, 0) << by_number.err;
+  EXPECT_EQ(by_number.out, by_name.out);
+  const ProgramResult screened = RunKirvo(folder, nullptr, "screen NUEVEBAR --bus 7 --jobs 1 --json");
+  ASSERT_EQ(screened.status, 0) << screened.err;
+  EXPECT_NE(screened.out.find("\"fault_bus\":\"BARRA_7\""), std::string::npos) << screened.out;
+  const ProgramResult none = RunKirvo(folder, nullptr, "screen NUEVEBAR --bus 10 --jobs 1");
+  EXPECT_EQ(none.status, 3) << none.err;
+  EXPECT_NE(none.err.find("el caso no tiene la barra 10"), std::string::npos) << none.err;
+}
+
 }  // namespace
 }  // namespace kirvo::testing
