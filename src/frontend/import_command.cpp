@@ -41,6 +41,15 @@ constexpr OptionSpec kImportOptions[] = {
 // The MATPOWER bus numbers of --fault and --open.
 constexpr NumberRule kBusNumber = WholeNumber("un numero de barra MATPOWER", 1, 1e15);
 
+// A bus of the command line by its MATPOWER number or by the name the case
+// file gives it ("B" and that number): the number either way.
+std::optional<double> ReadBus(std::string_view word) {
+  if (word.size() > 1 && (word[0] == 'B' || word[0] == 'b') && word[1] >= '0' && word[1] <= '9') {
+    word.remove_prefix(1);
+  }
+  return ReadOptionNumber(std::string(word), kBusNumber);
+}
+
 // The largest input read.  The MATPOWER files of systems the study can hold
 // are a few kilobytes; the bound keeps a huge file from taking the memory.
 constexpr std::size_t kMaxInputBytes = std::size_t{16} << 20;
@@ -172,7 +181,8 @@ const char* const kImportUsage =
     "  resuelve su flujo de carga y escribe el archivo de caso NOMBRE.EST en la carpeta\n"
     "  de trabajo\n"
     "  --machines ARCHIVO   una fila por generador en servicio (obligatoria)\n"
-    "  --fault BARRA        falla trifasica en la barra MATPOWER BARRA (por omision: ninguna)\n"
+    "  --fault BARRA        falla trifasica en la barra MATPOWER BARRA, por su numero o su\n"
+    "                       nombre en el caso (B y el numero; por omision: ninguna)\n"
     "  --fault-time S       tiempo de la falla (por omision 0.1 s)\n"
     "  --clear S            extincion de la falla; entonces se abren las ramas de --open\n"
     "                       (por omision: nunca)\n"
@@ -190,7 +200,7 @@ namespace {
 // The values of --fault and of the times, the step and the frequency.
 std::string ReadImportNumbers(const CommandLine& line, ImportOptions& o) {
   if (const std::string* v = line.Value("--fault")) {
-    const std::optional<double> bus = ReadOptionNumber(*v, kBusNumber);
+    const std::optional<double> bus = ReadBus(*v);
     if (!bus) return BadNumber("--fault", *v, kBusNumber);
     o.fault_bus = static_cast<long>(*bus);
   }
@@ -227,10 +237,12 @@ std::string ReadOpenedBranches(const CommandLine& line, ImportOptions& o) {
           value.substr(start, comma == std::string::npos ? comma : comma - start);
       const std::size_t dash = pair.find('-');
       const std::optional<double> f =
-          dash == std::string::npos ? std::nullopt : ReadOptionNumber(pair.substr(0, dash), kBusNumber);
+          dash == std::string::npos ? std::nullopt : ReadBus(pair.substr(0, dash));
       const std::optional<double> t =
-          dash == std::string::npos ? std::nullopt : ReadOptionNumber(pair.substr(dash + 1), kBusNumber);
-      if (!f || !t) return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER)";
+          dash == std::string::npos ? std::nullopt : ReadBus(pair.substr(dash + 1));
+      if (!f || !t) {
+        return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER o sus nombres B...)";
+      }
       o.opens.emplace_back(static_cast<long>(*f), static_cast<long>(*t));
       if (comma == std::string::npos) break;
       start = comma + 1;

@@ -103,6 +103,16 @@ TEST(ImportCommand, TheShippedCaseFilesAreWhatTheirCommandsWrite) {
   }
 }
 
+// The buses of --fault and --open by the names the case file gives them.
+TEST(ImportCommand, BusesMayBeGivenByTheirCaseFileNames) {
+  ScratchFolder folder;
+  ImportShipped(folder, {"CASE9",
+                         "import '" + kMatpower + "case9.m' --machines '" + kMatpower +
+                             "case9_machines.csv' --fault B8 --fault-time 0.1 --clear 0.183 "
+                             "--open B8-B9 --end 2 -o CASE9",
+                         kSource / "examples" / "CASE9.EST"});
+}
+
 TEST(ImportCommand, Case39LoadFlowAgreesWithTheSolutionStoredInTheMatpowerFile) {
   const MatpowerCase mpc = ReadMatpowerCase(ReadFile(kMatpower + "case39.m"), "case39.m");
   std::map<std::string, std::pair<double, double>> stored;  // by bus name: VM, VA
