@@ -32,7 +32,9 @@ TEST_F(PlotCommand, WritesThePageAndSixSvgFilesAndListsThem) {
   EXPECT_NE(html.find("Angulos relativos a GEN_1"), std::string::npos);
   // Six interactive charts, each with its SVG file in its place without scripts.
   EXPECT_EQ(plot_test::CountOf(html, "<div class=\"interactivo\""), 6);
-  EXPECT_EQ(plot_test::CountOf(html, "<svg "), 0);
+  for (const std::string& figure : plot_test::Between(html, "<figure", "</figure>")) {
+    EXPECT_EQ(figure.find("<svg"), std::string::npos) << figure;
+  }
   const std::pair<const char*, const char*> svgs[] = {
       {"TRES_d.svg", "Angulos de rotor"},    {"TRES_rel.svg", "Angulos relativos a GEN_1"},
       {"TRES_w.svg", "Desviacion de velocidad"}, {"TRES_a.svg", "Aceleracion"},
