@@ -37,7 +37,9 @@ const char* const kPlotUsage =
     "  (interactiva, con el veredicto) y CASO_d.svg, CASO_rel.svg, CASO_w.svg, CASO_a.svg,\n"
     "  CASO_E.svg, CASO_P.svg (para imprimir) en la carpeta del caso\n"
     "  --reference R   desde donde se miden los angulos relativos: la maquina numero R\n"
-    "                  (por omision 1), la maquina de nombre R, o coi (el centro de inercia)\n"
+    "                  (por omision 1), la maquina de nombre R, o coi (el centro de inercia);\n"
+    "                  con ella, los archivos se llaman CASO_ref_R.html, CASO_ref_R_d.svg...\n"
+    "                  (R: el nombre de la maquina, o coi) y no reemplazan los de CASO.html\n"
     "  --threshold G   separacion angular del veredicto, en grados (por omision 180)\n"
     "  --force         dibuja tambien una corrida sin terminar o de un caso cambiado despues\n";
 
@@ -52,6 +54,7 @@ std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
   if (const std::string* value = line.Value("--reference")) {
     if (value->empty()) return "falta el valor de --reference";
     options.reference = *value;
+    options.reference_given = true;
   }
   if (const std::string* value = line.Value("--threshold")) {
     constexpr NumberRule kDegrees = PositiveNumber("un numero positivo de grados");
@@ -92,6 +95,9 @@ ExitStatus Plot(int argc, char** argv) {
         options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
     if (!error.empty()) throw UsageError(error);
     input.run = ResultOfFiles(input.results, events, options.threshold);
+    // A reference asked for gets a page of its own beside the default one.
+    input.stem = PlotStem(input.case_name, input.results.of(ResultQuantity::kAngle),
+                          options.reference_given ? &input.reference : nullptr);
     StopIfInterrupted();
     for (const ResultSeries& series : input.results.series) {
       input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
@@ -101,7 +107,7 @@ ExitStatus Plot(int argc, char** argv) {
     }
     WritePlotFiles(input);
     StopIfInterrupted();
-    for (const std::string& name : PlotFileNames(input.case_name)) {
+    for (const std::string& name : PlotFileNames(input.stem)) {
       std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
     }
     return FinishOutput();

@@ -147,6 +147,10 @@ void PlanCharts(const PlotInput& input, PlotCharts& out) {
       chart.series = &input.results.of(text.quantity);
     }
     chart.events = input.have_events ? &input.events.marks : nullptr;
+    if ((chart.key == "d" || chart.key == "rel") && input.run.verdict.reached) {
+      chart.crossing_time = input.run.verdict.time_reached;
+      chart.crossing_label = ThresholdLabel(input.run.verdict, input.run.machine_names);
+    }
     out.charts.push_back(std::move(chart));
   }
 }

@@ -298,7 +298,8 @@ struct ChartLayout {
   AxisScale value;
   PlotArea area{kPlotLeft, kChartWidth - kLegendWidth, 0.0, kChartHeight - kPlotBottomMargin};
   std::vector<EventGroup> marks;  // one per instant on the time axis
-  std::vector<std::string> mark_labels;
+  std::vector<std::string> mark_labels;  // then the threshold crossing's, when marked
+  bool crossing = false;          // the last label is the threshold crossing's
   std::vector<PlacedLabel> placed;
   int rows = 0;  // rows of event labels above the plot
 
@@ -326,6 +327,11 @@ ChartLayout LayOut(const Chart& chart) {
       layout.mark_labels.push_back(group.label);
       layout.marks.push_back(std::move(group));
     }
+  }
+  if (chart.crossing_time >= layout.time.low && chart.crossing_time <= layout.time.high) {
+    mark_x.push_back(layout.X(chart.crossing_time));
+    layout.mark_labels.push_back(chart.crossing_label);
+    layout.crossing = true;
   }
   layout.placed = PlaceEventLabels(mark_x, layout.mark_labels);
   for (const PlacedLabel& p : layout.placed) layout.rows = std::max(layout.rows, p.row + 1);
@@ -398,11 +404,18 @@ void AppendGrid(std::string& out, const Chart& chart, const ChartLayout& layout)
 void AppendEventLines(std::string& out, const ChartLayout& layout) {
   out += "<g class=\"lineas-evento\" stroke=\"#777777\" stroke-width=\"1\" "
          "stroke-dasharray=\"5 3\">\n";
-  for (const PlacedLabel& p : layout.placed) {
+  for (std::size_t i = 0; i < layout.marks.size(); ++i) {
+    const PlacedLabel& p = layout.placed[i];
     Appendf(out, "<line x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\"/>\n", p.line_x,
             layout.RowBaseline(p.row) + 3.0, p.line_x, layout.area.bottom);
   }
   out += "</g>\n";
+  if (layout.crossing) {
+    const PlacedLabel& p = layout.placed.back();
+    Appendf(out, "<line class=\"umbral\" x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\" "
+                 "stroke=\"#b00020\" stroke-width=\"1.5\"/>\n",
+            p.line_x, layout.RowBaseline(p.row) + 3.0, p.line_x, layout.area.bottom);
+  }
 }
 
 // One line per machine; a gap lifts the pen.
@@ -451,7 +464,7 @@ void AppendCurves(std::string& out, const Chart& chart, const ChartLayout& layou
 // The event labels, over the curves, each with what its codes mean as its title.
 void AppendEventLabels(std::string& out, const ChartLayout& layout) {
   out += "<g class=\"eventos\">\n";
-  for (std::size_t i = 0; i < layout.placed.size(); ++i) {
+  for (std::size_t i = 0; i < layout.marks.size(); ++i) {
     std::string meaning;
     for (const std::string& code : layout.marks[i].codes) {
       meaning += (meaning.empty() ? "" : "; ") + code + ": " + EventCodeMeaning(code);
@@ -463,6 +476,14 @@ void AppendEventLabels(std::string& out, const ChartLayout& layout) {
     out += XmlEscape(layout.mark_labels[i]);
     out += "<title>" + XmlEscape(meaning) + "</title>";
     out += "</text>\n";
+  }
+  if (layout.crossing) {
+    const PlacedLabel& p = layout.placed.back();
+    Appendf(out, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"%.1f\" "
+                 "font-weight=\"bold\" fill=\"#b00020\" stroke=\"#ffffff\" stroke-width=\"3\" "
+                 "paint-order=\"stroke\" class=\"umbral\">",
+            p.text_x, layout.RowBaseline(p.row), kEventFontSize);
+    out += XmlEscape(layout.mark_labels.back()) + "</text>\n";
   }
   out += "</g>\n";
 }

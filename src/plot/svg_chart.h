@@ -27,6 +27,7 @@
 #ifndef KIRVO_PLOT_SVG_CHART_H_
 #define KIRVO_PLOT_SVG_CHART_H_
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,10 @@ struct Chart {
   std::string y_label;  // "grados"
   const ResultSeries* series = nullptr;
   const std::vector<EventMark>* events = nullptr;  // null or empty: no marks
+  // The instant the angle separation first reached the threshold, marked
+  // in red with its label (ThresholdLabel) on the angle charts; NaN: none.
+  double crossing_time = NAN;
+  std::string crossing_label{};
 };
 
 // The time and value scales of a chart: the time axis covers the samples

@@ -135,6 +135,40 @@ TEST(PlotPage, ShowsTheVerdictOfTheAngles) {
   }
 }
 
+// Where the separation first reaches the threshold is marked in red on the
+// two angle charts only, beside the event labels, and handed to the page.
+TEST(PlotPage, TheThresholdCrossingIsMarkedOnTheAngleCharts) {
+  PlotInput input = FixtureInput(0, true, 50.0);
+  ASSERT_TRUE(input.run.verdict.reached);
+  char label[96];
+  std::snprintf(label, sizeof label, "50 grados: %s-%s %.3f s",
+                input.run.machine_names[input.run.verdict.reached_ahead].c_str(),
+                input.run.machine_names[input.run.verdict.reached_behind].c_str(),
+                input.run.verdict.time_reached);
+  EXPECT_GT(input.run.verdict.time_reached, 0.0);
+  PlotCharts charts;
+  PlanCharts(input, charts);
+  for (const Chart& chart : charts.charts) {
+    SCOPED_TRACE(chart.key);
+    const std::string svg = RenderChart(chart, true);
+    const bool angles = chart.key == "d" || chart.key == "rel";
+    EXPECT_EQ(Between(svg, "class=\"umbral\">", "<"),
+              angles ? std::vector<std::string>{label} : std::vector<std::string>{});
+    EXPECT_EQ(CountOf(svg, "<line class=\"umbral\""), angles ? 1 : 0);
+    EXPECT_EQ(Between(svg, "class=\"evento\">", "<"), kFixtureEventLabels);
+  }
+  const std::string html = RenderPage(input, charts);
+  EXPECT_NE(html.find(std::string("\"crossing\":{\"x\":")), std::string::npos);
+  EXPECT_NE(html.find(std::string("\"label\":\"") + label + "\"}"), std::string::npos);
+  EXPECT_NE(html.find("La marca roja"), std::string::npos);
+  // A stable run has none.
+  PlotInput stable = FixtureInput(0, true);
+  PlotCharts stable_charts;
+  PlanCharts(stable, stable_charts);
+  EXPECT_EQ(CountOf(RenderChart(stable_charts.charts[0], true), "umbral"), 0);
+  EXPECT_NE(RenderPage(stable, stable_charts).find("\"crossing\":null"), std::string::npos);
+}
+
 TEST(PlotPage, WithoutTheCaseFileTheMarksAreLeftOutAndTheNoteSaysWhy) {
   PlotInput input = FixtureInput(0, false);
   std::vector<std::string> notes = PageNotes(input);
@@ -199,6 +233,15 @@ TEST(PlotPage, IsSelfContained) {
   std::string own = html;
   own.erase(own.find(kUplotScript), std::string(kUplotScript).size());
   EXPECT_EQ(CountOf(own, "http"), CountOf(own, "http://www.w3.org/2000/svg"));
+}
+
+TEST(PlotPage, AChosenReferenceNamesItsOwnFiles) {
+  ResultSeries angles{.machine_names = {"GEN_1", "G2 NORTE", "M/3"}};
+  AngleReference second{.machine = 1}, third{.machine = 2}, centre{.centre_of_inertia = true};
+  EXPECT_EQ(PlotStem("TRES", angles, nullptr), "TRES");
+  EXPECT_EQ(PlotStem("TRES", angles, &second), "TRES_ref_G2_NORTE");
+  EXPECT_EQ(PlotStem("TRES", angles, &third), "TRES_ref_M_3");  // no folder in a file name
+  EXPECT_EQ(PlotStem("TRES", angles, &centre), "TRES_ref_coi");
 }
 
 TEST(PlotPage, FileNamesFollowTheCaseName) {
