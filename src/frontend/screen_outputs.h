@@ -63,14 +63,21 @@ struct ScreenSummary {
   double target = 0.1;  // the clearing time the bars are coloured against, s
   bool scanned = false;  // every duration of each range tried (--scan)
   std::vector<std::string> notes;  // how the screening's times were chosen
+  std::string plot_options;  // " --fault-time S ..." as given to screen, for the plot of a row
   std::vector<ScreenOutcome> outcomes;  // in list order
 };
 
 // Indices of summary.outcomes in rank order.
 std::vector<std::size_t> RankOutcomes(const std::vector<ScreenOutcome>& outcomes);
 
-// The note of a contingency ("" when nothing to say).
+// The note of a contingency ("" when nothing to say): its notes joined by "; ".
 std::string OutcomeNote(const ScreenOutcome& o);
+std::vector<std::string> OutcomeNotes(const ScreenOutcome& o);
+
+// The stem of the swing-curve pages of the contingency of that rank:
+// STEM_critica.html at its critical duration, STEM_inestable.html at its
+// first unstable one (frontend/contingency_curves.h writes them).
+std::string ContingencyPlotStem(const std::string& case_name, std::size_t rank);
 
 void PrintScreenTable(std::FILE* out, const ScreenSummary& s);
 std::string ScreenCsv(const ScreenSummary& s);
