@@ -156,7 +156,7 @@ void PlanCharts(const PlotInput& input, PlotCharts& out) {
 }
 
 std::vector<std::string> PageNotes(const PlotInput& input) {
-  std::vector<std::string> notes;
+  std::vector<std::string> notes = input.lead_notes;
   for (const std::string& reason : input.overridden) {
     notes.push_back("Con --force, a pesar de que " + reason + ".");
   }

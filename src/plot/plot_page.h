@@ -44,6 +44,7 @@ struct PlotInput {
   bool have_events = false;     // CASE.EST was found and read
   CaseEvents events;
   std::vector<std::string> overridden;  // checks of the run that --force set aside
+  std::vector<std::string> lead_notes;  // what run this is, when not the case's own, first
   std::vector<FileIdentity> read;  // the files read, which no plot file may be
 };
 
