@@ -1,6 +1,8 @@
 #include "frontend/contingency_curves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -43,9 +45,11 @@ ResultSet SeriesOfRun(const RunResult& run, const std::string& stem) {
   return set;
 }
 
-std::vector<std::string> WriteOne(const ContingencyPlot& plot,
-                                  const ClearingTimeCase& search, double duration, bool stable,
-                                  std::span<const FileIdentity> read) {
+// The run of the contingency with its fault lasting `duration`, ready to
+// draw; throws UsageError when its verdict is not the one the screening
+// found (stable at the critical duration, unstable at the next).
+void RunOne(const ContingencyPlot& plot, const ClearingTimeCase& search, double duration,
+            bool stable, PlotInput& input) {
   const TrialDuration trial = TrialOf(search, duration, plot.rank);
   const CaseDescription c = search.TrialCase(trial);
   Study study = StudyOfCase(plot.case_file_name);
@@ -57,10 +61,22 @@ std::vector<std::string> WriteOne(const ContingencyPlot& plot,
     // what it recorded up to there: that is the curve to see.
     if (stopped.kind != StudyStopped::Kind::kAborted) throw;
   }
-  PlotInput input;
   input.case_name = plot.case_name;
   input.stem = ContingencyPlotStem(plot.case_name, plot.rank) + (stable ? "_critica" : "_inestable");
   input.run = recorder.TakeResult(*study.data);
+  const bool same_separation =
+      stable || !plot.unstable_separation ||
+      std::fabs(input.run.verdict.largest - *plot.unstable_separation) <=
+          1e-9 * std::max(1.0, std::fabs(*plot.unstable_separation));
+  if (input.run.verdict.stable != stable || !same_separation) {
+    char largest[32];
+    std::snprintf(largest, sizeof largest, "%.3f", input.run.verdict.largest);
+    throw UsageError("la contingencia " + std::to_string(plot.rank) + " con la falla de " +
+                     ShowNumber(duration) + " s no da lo que dio en el cribado (" +
+                     (input.run.verdict.stable ? "estable" : "inestable") + ", separacion maxima " +
+                     largest + " grados): el cribado se hizo con "
+                     "otros tiempos (--fault-time, --end, --step) u otro caso");
+  }
   input.results = SeriesOfRun(input.run, input.stem);
   input.events = EventsOfCase(c);
   input.have_events = true;
@@ -74,9 +90,6 @@ std::vector<std::string> WriteOne(const ContingencyPlot& plot,
       (stable ? "la duracion critica: la mas larga estable" : "la primera duracion inestable") +
       "). Corrida en memoria con el paso del cribado; no cambia los archivos de resultados del "
       "caso.");
-  input.read.assign(read.begin(), read.end());
-  WritePlotFiles(input);
-  return PlotFileNames(input.stem);
 }
 
 std::vector<std::string> SplitCsvLine(std::string_view line) {
@@ -111,16 +124,16 @@ std::vector<std::string> WriteContingencyCurves(const CaseOutline& outline,
                                                 std::span<const FileIdentity> read) {
   const ClearingTimeCase search(ContingencyCase(outline, plot.contingency, plot.times),
                                 plot.case_file_name, std::string(plot.contingency.fault_bus.view()));
+  // Both runs first: a screening they do not reproduce writes nothing.
+  std::vector<PlotInput> runs;
+  runs.reserve(2);
+  if (plot.critical) RunOne(plot, search, *plot.critical, true, runs.emplace_back());
+  if (plot.unstable) RunOne(plot, search, *plot.unstable, false, runs.emplace_back());
   std::vector<std::string> written;
-  if (plot.critical) {
-    for (std::string& f : WriteOne(plot, search, *plot.critical, true, read)) {
-      written.push_back(std::move(f));
-    }
-  }
-  if (plot.unstable) {
-    for (std::string& f : WriteOne(plot, search, *plot.unstable, false, read)) {
-      written.push_back(std::move(f));
-    }
+  for (PlotInput& input : runs) {
+    input.read.assign(read.begin(), read.end());
+    WritePlotFiles(input);
+    for (std::string& f : PlotFileNames(input.stem)) written.push_back(std::move(f));
   }
   return written;
 }
@@ -141,7 +154,12 @@ std::vector<std::string> WriteMostCriticalCurves(const CaseOutline& outline,
     plot.rank = rank + 1;
     plot.times = summary.times;
     if (o.result->stable) plot.critical = o.result->stable->duration.duration;
-    if (o.result->unstable) plot.unstable = o.result->unstable->duration.duration;
+    if (o.result->unstable) {
+      plot.unstable = o.result->unstable->duration.duration;
+      if (!o.result->unstable->non_finite) {
+        plot.unstable_separation = o.result->unstable->largest_separation;
+      }
+    }
     plot.threshold_degrees = summary.threshold_degrees;
     return WriteContingencyCurves(outline, plot, read);
   }
@@ -162,13 +180,15 @@ ContingencyPlot ContingencyOfScreening(const CaseOutline& outline, const std::st
   // A column by its name, with or without the unit of seconds.
   auto column = [&](std::string_view name) -> std::size_t {
     for (std::size_t i = 0; i < header.size(); ++i) {
-      if (header[i] == name || header[i] == std::string(name) + "_s") return i;
+      // The name alone or followed by its unit ("stable_duration_s").
+      if (header[i] == name || header[i].rfind(std::string(name) + "_", 0) == 0) return i;
     }
     throw IoFailure::AtLine(FileLabel(file_name), 1, "falta la columna " + std::string(name));
   };
   const std::size_t rank_at = column("rank"), bus_at = column("fault_bus"),
                     opened_at = column("opened"), stable_at = column("stable_duration"),
-                    unstable_at = column("unstable_duration");
+                    unstable_at = column("unstable_duration"),
+                    separation_at = column("unstable_separation");
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const std::vector<std::string> f = SplitCsvLine(lines[n]);
     if (f.size() != header.size() || f[rank_at] != std::to_string(rank)) continue;
@@ -215,6 +235,7 @@ ContingencyPlot ContingencyOfScreening(const CaseOutline& outline, const std::st
     };
     plot.critical = duration(stable_at);
     plot.unstable = duration(unstable_at);
+    plot.unstable_separation = duration(separation_at);
     if (!plot.critical && !plot.unstable) {
       throw UsageError("la contingencia " + std::to_string(rank) + " de " + file_name +
                        " no tiene duraciones que dibujar (su busqueda no corrio)");

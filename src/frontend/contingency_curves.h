@@ -37,12 +37,18 @@ struct ContingencyPlot {
   ScreenTimes times;           // the screening's
   std::optional<double> critical;  // the last stable fault duration, s
   std::optional<double> unstable;  // the first unstable one, s
+  // The largest separation the screening saw at the unstable duration,
+  // degrees: the run must see the same one.
+  std::optional<double> unstable_separation;
   double threshold_degrees = 180.0;
 };
 
 // Writes the pages of the durations given and their charts; returns the
-// files written, in order.  Throws UsageError when a duration is not one
-// the contingency's case can simulate (a screening made with other times),
+// files written, in order.  Both runs are made before anything is written.
+// Throws UsageError when a duration is not one the contingency's case can
+// simulate, or its run's verdict is not the screening's (stable at the
+// critical duration, unstable at the first unstable one): a screening made
+// with other times or another case;
 // StudyStopped when the case refuses to run, IoFailure when a file cannot be
 // written or is one of read.
 std::vector<std::string> WriteContingencyCurves(const CaseOutline& outline,
