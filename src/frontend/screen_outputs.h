@@ -30,6 +30,12 @@
 //   note             narrowing, monotony, isolation, error or why there is
 //                    no energy estimate, in words
 //
+// NAME_screen.html: the bars and the table in rank order, those that
+// isolate part of the network in a group of their own after the others
+// (each row keeps its rank), every bar with its value, notes as numbered
+// footnotes, the table sortable and filterable by its own script, and each
+// row linking to its swing curves (ContingencyPlotStem).
+//
 // The table and the page show the estimated critical duration beside the
 // time-domain one; each JSON object carries energy_estimate,
 // energy_duration and energy_note (clearing_report.h).
