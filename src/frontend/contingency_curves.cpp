@@ -51,7 +51,10 @@ ResultSet SeriesOfRun(const RunResult& run, const std::string& stem) {
 void RunOne(const ContingencyPlot& plot, const ClearingTimeCase& search, double duration,
             bool stable, PlotInput& input) {
   const TrialDuration trial = TrialOf(search, duration, plot.rank);
-  const CaseDescription c = search.TrialCase(trial);
+  // The screening's case writes no samples it does not need; the curves
+  // take one at every step (what is written changes nothing of the run).
+  CaseDescription c = search.TrialCase(trial);
+  for (CaseEvent& e : c.events) e.file_interval = 1;
   Study study = StudyOfCase(plot.case_file_name);
   ResultRecorder recorder(plot.threshold_degrees);
   try {

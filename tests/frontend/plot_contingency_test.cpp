@@ -75,6 +75,9 @@ TEST_F(PlotContingency, DrawsARowAtItsTwoDurationsAsTheScreeningFoundThem) {
   char separation[32];
   std::snprintf(separation, sizeof separation, "la maxima es %.3f grados", std::stod(row[10]));
   EXPECT_TRUE(Has(unstable, separation)) << row[10];
+  // A sample at every step, whatever the screening's case writes.
+  EXPECT_TRUE(Has(critical, "Muestras escritas. Periodos 1 a 4: una muestra por paso de 0.0100 s."))
+      << critical.substr(0, 4000);
   // Each page says which run it is, and its event labels name the places.
   const std::string fault = std::string("falla trifasica franca en ") + row[1];
   EXPECT_TRUE(Has(critical, fault + " a los 0.1000 s, despejada abriendo " + row[2]));
