@@ -345,6 +345,21 @@ const char* const kPageScript = R"js(
     a.click();
     setTimeout(function () { URL.revokeObjectURL(a.href); a.remove(); }, 1000);
   }
+  // The SVG image drawn at twice its size into a canvas, as a PNG blob.
+  function chartPng(index, done) {
+    var image = new Image();
+    image.onload = function () {
+      var canvas = document.createElement("canvas");
+      canvas.width = 2 * 860;
+      canvas.height = 2 * 440;
+      var ctx = canvas.getContext("2d");
+      ctx.scale(2, 2);
+      ctx.drawImage(image, 0, 0);
+      canvas.toBlob(done, "image/png");
+    };
+    image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(chartSvg(index));
+  }
+  window.kirvoChartPng = chartPng;
   function downloadButtons(index) {
     var box = document.createElement("div");
     box.className = "descargas";
@@ -359,17 +374,7 @@ const char* const kPageScript = R"js(
           download(new Blob([svg], {type: "image/svg+xml"}), fileName(index, "svg"));
           return;
         }
-        var image = new Image();
-        image.onload = function () {
-          var canvas = document.createElement("canvas");
-          canvas.width = 2 * 860;
-          canvas.height = 2 * 440;
-          var ctx = canvas.getContext("2d");
-          ctx.scale(2, 2);
-          ctx.drawImage(image, 0, 0);
-          canvas.toBlob(function (png) { download(png, fileName(index, "png")); }, "image/png");
-        };
-        image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(svg);
+        chartPng(index, function (png) { download(png, fileName(index, "png")); });
       });
       box.appendChild(button);
     });

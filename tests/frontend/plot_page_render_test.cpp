@@ -26,7 +26,8 @@ using plot_test::Between;
 // For every chart: the label boxes of its band, every pair that overlaps,
 // and labels that leave the chart.  For the first chart: the legend's
 // boxes before and while the cursor is over the plot.  Then the reference
-// and Hz switches, checked against the angle and speed data they start from.
+// and Hz switches, checked against the angle and speed data they start from;
+// last, the first chart saved as SVG and as PNG.
 constexpr const char* kLayoutProbe = R"js(
 window.addEventListener("load", function () {
   setTimeout(function () {
@@ -129,10 +130,15 @@ window.addEventListener("load", function () {
     out.svgCurves = svg.querySelectorAll("path.curva").length;
     out.svgLabels = Array.prototype.map.call(svg.querySelectorAll("text.evento"),
                                              function (t) { return t.textContent; });
-    var pre = document.createElement("pre");
-    pre.id = "resultado";
-    pre.textContent = JSON.stringify(out);
-    document.body.appendChild(pre);
+    // The same chart as PNG: drawn from that image at twice its size.
+    window.kirvoChartPng(0, function (png) {
+      out.pngType = png ? png.type : "";
+      out.pngSize = png ? png.size : 0;
+      var pre = document.createElement("pre");
+      pre.id = "resultado";
+      pre.textContent = JSON.stringify(out);
+      document.body.appendChild(pre);
+    });
   }, 100);
 });
 )js";
@@ -237,6 +243,8 @@ TEST_P(PageLayout, LabelsNeverCoverEachOtherAndTheSwitchesRedraw) {
   EXPECT_EQ(r["svgError"].number, 0);
   EXPECT_EQ(r["svgCurves"].number, static_cast<double>(colours.size()));
   EXPECT_EQ(r["svgLabels"].items.size(), r["charts"].items[0]["labels"].items.size());
+  EXPECT_EQ(r["pngType"].text, "image/png");
+  EXPECT_GT(r["pngSize"].number, 20000) << "curves, labels and axes are far more than a blank image";
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, PageLayout, ::testing::Values("CASE39", "NUEVEBAR", "MAXIMO"));
