@@ -1,11 +1,14 @@
 #include "frontend/plot_command.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
 #include "cli/case_path.h"
 #include "cli/command_line.h"
+#include "frontend/contingency_curves.h"
+#include "frontend/file_units.h"
 #include "frontend/run_signals.h"
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
@@ -15,7 +18,10 @@
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
 #include "recordio/standard_output.h"
+#include "recordio/whole_file.h"
 #include "study/case_files.h"
+#include "study/clearing_time.h"
+#include "study/screen_times.h"
 #include "textio/text_file.h"
 
 namespace kirvo {
@@ -26,20 +32,68 @@ constexpr OptionSpec kPlotOptions[] = {
     {"--reference", true},
     {"--threshold", true},
     {"--force", false},
+    {"--contingency", true},
+    {"--fault-time", true},
+    {"--end", true},
+    {"--step", true},
 };
+
+// `plot NAME --contingency N`: the swing curves of the contingency of rank N
+// of NAME_screen.csv, at its critical and first unstable fault durations.
+ExitStatus PlotContingency(const PlotOptions& options, const CaseLocation& location,
+                           const std::string& case_name) {
+  auto plot = [&]() -> ExitStatus {
+    const FileNames names = FormFileNames(CaseName(location.name));
+    const std::string case_file = OpenedName(names.case_file);
+    std::vector<FileIdentity> read;
+    const std::string text = ReadCaseText(case_file);
+    read.push_back(IdentityOfFile(case_file, "the case file"));
+    const CaseOutline outline = OutlineCase(ReadStudiedCase(text, case_file), case_file);
+    const std::string csv_name = case_name + "_screen.csv";
+    if (!std::filesystem::exists(csv_name)) {
+      throw UsageError("falta " + csv_name + ": criba el caso primero (kirvo screen " + case_name +
+                       ")");
+    }
+    const std::string csv = ReadWholeFile(csv_name, kMaxContingencyListBytes, nullptr, {},
+                                          kMaxContingencyListLine);
+    read.push_back(IdentityOfFile(csv_name, "the screening table"));
+    ContingencyPlot contingency =
+        ContingencyOfScreening(outline, csv, csv_name, options.contingency);
+    contingency.case_name = case_name;
+    contingency.case_file_name = case_file;
+    contingency.threshold_degrees = options.threshold;
+    std::vector<std::string> notes;
+    contingency.times = ChooseScreenTimes(
+        outline, {options.fault_time, options.end, options.step}, {"--fault-time", "--step"}, notes);
+    for (const std::string& name : WriteContingencyCurves(outline, contingency, read)) {
+      std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
+    }
+    return FinishOutput();
+  };
+  return RunToExitStatus("plot", plot);
+}
 
 }  // namespace
 
 const char* const kPlotUsage =
     "uso: kirvo plot CASO [--reference N|NOMBRE|coi] [--threshold GRADOS] [--force]\n"
+    "       kirvo plot CASO --contingency N [--fault-time S] [--end S] [--step S]\n"
+    "                       [--threshold GRADOS]\n"
     "  curvas de oscilacion de una corrida terminada de CASO: lee CASO_d.ADF, CASO_w.ADF,\n"
     "  CASO_a.ADF, CASO_E.ADF, CASO_P.ADF, CASO.SAL y, si esta, CASO.EST; escribe CASO.html\n"
     "  (interactiva, con el veredicto) y CASO_d.svg, CASO_rel.svg, CASO_w.svg, CASO_a.svg,\n"
     "  CASO_E.svg, CASO_P.svg (para imprimir) en la carpeta del caso\n"
     "  --reference R   desde donde se miden los angulos relativos: la maquina numero R\n"
-    "                  (por omision 1), la maquina de nombre R, o coi (el centro de inercia)\n"
+    "                  (por omision 1), la maquina de nombre R, o coi (el centro de inercia);\n"
+    "                  con ella, los archivos se llaman CASO_ref_R.html, CASO_ref_R_d.svg...\n"
+    "                  (R: el nombre de la maquina, o coi) y no reemplazan los de CASO.html\n"
     "  --threshold G   separacion angular del veredicto, en grados (por omision 180)\n"
-    "  --force         dibuja tambien una corrida sin terminar o de un caso cambiado despues\n";
+    "  --force         dibuja tambien una corrida sin terminar o de un caso cambiado despues\n"
+    "  --contingency N las curvas de la contingencia N de CASO_screen.csv (kirvo screen) a su\n"
+    "                  duracion critica y a la primera inestable, corridas en memoria con los\n"
+    "                  tiempos del caso (o los de --fault-time, --end, --step, si el cribado\n"
+    "                  los tuvo): CASO_cN_critica.html y CASO_cN_inestable.html, cada una con\n"
+    "                  sus seis graficos SVG\n";
 
 std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
   CommandLine line;
@@ -52,6 +106,30 @@ std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
   if (const std::string* value = line.Value("--reference")) {
     if (value->empty()) return "falta el valor de --reference";
     options.reference = *value;
+    options.reference_given = true;
+  }
+  if (const std::string* value = line.Value("--contingency")) {
+    constexpr NumberRule kRank = WholeNumber("un numero de fila del cribado (1, 2, ...)", 1, 1e9);
+    const std::optional<double> rank = ReadOptionNumber(*value, kRank);
+    if (!rank) return BadNumber("--contingency", *value, kRank);
+    options.contingency = static_cast<std::size_t>(*rank);
+    if (options.reference_given || line.Has("--force")) {
+      return "--contingency dibuja una corrida nueva: no se combina con --reference ni --force";
+    }
+  }
+  // The times of the screening, when it was not made with the case's own.
+  const std::pair<const char*, std::optional<double>*> times[] = {
+      {"--fault-time", &options.fault_time}, {"--end", &options.end}, {"--step", &options.step}};
+  for (const auto& [option, value] : times) {
+    const std::string* text = line.Value(option);
+    if (text == nullptr) continue;
+    if (options.contingency == 0) return std::string(option) + " solo se usa con --contingency";
+    const NumberRule rule = std::string_view(option) == "--fault-time"
+                                ? NotNegativeNumber("un numero de segundos")
+                                : PositiveNumber("un numero positivo de segundos");
+    const std::optional<double> seconds = ReadOptionNumber(*text, rule);
+    if (!seconds) return BadNumber(option, *text, rule);
+    *value = *seconds;
   }
   if (const std::string* value = line.Value("--threshold")) {
     constexpr NumberRule kDegrees = PositiveNumber("un numero positivo de grados");
@@ -79,6 +157,7 @@ ExitStatus Plot(int argc, char** argv) {
   }
   PlotInput input;
   input.case_name = location.name.substr(0, TrimmedLength(location.name));
+  if (options.contingency > 0) return PlotContingency(options, location, input.case_name);
   auto plot = [&]() -> ExitStatus {
     FinishedRun run;
     const int status = LoadFinishedRun("plot", location.folder, input.case_name, options.force, run);
@@ -92,6 +171,9 @@ ExitStatus Plot(int argc, char** argv) {
         options.reference, input.results.of(ResultQuantity::kAngle), events, input.reference);
     if (!error.empty()) throw UsageError(error);
     input.run = ResultOfFiles(input.results, events, options.threshold);
+    // A reference asked for gets a page of its own beside the default one.
+    input.stem = PlotStem(input.case_name, input.results.of(ResultQuantity::kAngle),
+                          options.reference_given ? &input.reference : nullptr);
     StopIfInterrupted();
     for (const ResultSeries& series : input.results.series) {
       input.read.push_back(IdentityOfFile(series.file_name, "a result file"));
@@ -101,7 +183,7 @@ ExitStatus Plot(int argc, char** argv) {
     }
     WritePlotFiles(input);
     StopIfInterrupted();
-    for (const std::string& name : PlotFileNames(input.case_name)) {
+    for (const std::string& name : PlotFileNames(input.stem)) {
       std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
     }
     return FinishOutput();

@@ -9,6 +9,11 @@
 // is there, CASE.EST (run_record.h says what makes them a finished run of
 // the case); writes CASE.html and CASE_d.svg, CASE_rel.svg, CASE_w.svg,
 // CASE_a.svg, CASE_E.svg, CASE_P.svg, and lists them on standard output.
+// With --reference the files are named CASE_ref_REF... (plot_page.h:
+// PlotStem), so a page drawn from another reference keeps the default one.
+// With --contingency N it draws instead the contingency of rank N of
+// CASE_screen.csv at its two bracketing fault durations, each run in memory
+// (frontend/contingency_curves.h).
 // Runs no study and touches no other file.
 //
 // Exit status: 0 when the files are written; 1 when a result file is
@@ -22,6 +27,7 @@
 #define KIRVO_FRONTEND_PLOT_COMMAND_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "cli/exit_status.h"
@@ -31,6 +37,9 @@ namespace kirvo {
 struct PlotOptions {
   std::string case_name;       // as given
   std::string reference = "1"; // a 1-based machine number, a machine's name, or "coi"
+  bool reference_given = false;  // the files then take the reference's stem (PlotStem)
+  std::size_t contingency = 0;   // --contingency N (frontend/contingency_curves.h); 0: none
+  std::optional<double> fault_time, end, step;  // the screening's times, when not the case's
   double threshold = 180.0;    // of the verdict, degrees
   bool force = false;          // draw results that do not pass the run checks
   bool help = false;

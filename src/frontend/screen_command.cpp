@@ -15,6 +15,7 @@
 #include "cli/command_line.h"
 #include "energy/study_estimate.h"
 #include "frontend/clearing_report.h"
+#include "frontend/contingency_curves.h"
 #include "frontend/file_units.h"
 #include "frontend/progress_line.h"
 #include "frontend/run_signals.h"
@@ -264,7 +265,18 @@ ExitStatus RunScreen(int argc, char** argv) {
     for (const ScreenOutcome& o : summary.outcomes) {
       if (!o.result && !o.contingency.isolates) status = kExitRefused;
     }
+    for (const char* option : {"--fault-time", "--end", "--step"}) {
+      if (command.Has(option)) summary.plot_options += std::string(" ") + option + " " + *command.Value(option);
+    }
     if (!WriteScreenFiles(summary, read)) status = kExitIoFailure;
+    // The swing curves of the most critical contingency, which the page links to.
+    std::vector<std::string> curves;
+    if (RunToExitStatus("screen", [&] {
+          curves = WriteMostCriticalCurves(outline, summary, std::string(names.case_file.view()), read);
+          return kExitNormal;
+        }) != kExitNormal) {
+      status = kExitIoFailure;
+    }
     if (options.json) {
       std::printf("%s\n", ScreenJson(summary).c_str());
     } else {
@@ -272,6 +284,13 @@ ExitStatus RunScreen(int argc, char** argv) {
       std::printf(" archivos: %s, %s\n",
                   InCaseFolder(location.folder, summary.case_name + "_screen.csv").c_str(),
                   InCaseFolder(location.folder, summary.case_name + "_screen.html").c_str());
+      std::string pages;
+      for (const std::string& file : curves) {
+        if (file.size() > 5 && file.compare(file.size() - 5, 5, ".html") == 0) {
+          pages += (pages.empty() ? "" : ", ") + InCaseFolder(location.folder, file);
+        }
+      }
+      if (!pages.empty()) std::printf(" curvas de la contingencia mas critica: %s\n", pages.c_str());
     }
     // A failed file outweighs a reader gone.
     const ExitStatus printed = FinishOutput();

@@ -30,6 +30,12 @@
 //   note             narrowing, monotony, isolation, error or why there is
 //                    no energy estimate, in words
 //
+// NAME_screen.html: the bars and the table in rank order, those that
+// isolate part of the network in a group of their own after the others
+// (each row keeps its rank), every bar with its value, notes as numbered
+// footnotes, the table sortable and filterable by its own script, and each
+// row linking to its swing curves (ContingencyPlotStem).
+//
 // The table and the page show the estimated critical duration beside the
 // time-domain one; each JSON object carries energy_estimate,
 // energy_duration and energy_note (clearing_report.h).
@@ -63,14 +69,21 @@ struct ScreenSummary {
   double target = 0.1;  // the clearing time the bars are coloured against, s
   bool scanned = false;  // every duration of each range tried (--scan)
   std::vector<std::string> notes;  // how the screening's times were chosen
+  std::string plot_options;  // " --fault-time S ..." as given to screen, for the plot of a row
   std::vector<ScreenOutcome> outcomes;  // in list order
 };
 
 // Indices of summary.outcomes in rank order.
 std::vector<std::size_t> RankOutcomes(const std::vector<ScreenOutcome>& outcomes);
 
-// The note of a contingency ("" when nothing to say).
+// The note of a contingency ("" when nothing to say): its notes joined by "; ".
 std::string OutcomeNote(const ScreenOutcome& o);
+std::vector<std::string> OutcomeNotes(const ScreenOutcome& o);
+
+// The stem of the swing-curve pages of the contingency of that rank:
+// STEM_critica.html at its critical duration, STEM_inestable.html at its
+// first unstable one (frontend/contingency_curves.h writes them).
+std::string ContingencyPlotStem(const std::string& case_name, std::size_t rank);
 
 void PrintScreenTable(std::FILE* out, const ScreenSummary& s);
 std::string ScreenCsv(const ScreenSummary& s);

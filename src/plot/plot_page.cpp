@@ -1,5 +1,6 @@
 #include "plot/plot_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "plot/chart_script.h"
@@ -44,7 +45,21 @@ p.veredicto.inestable { background: #fbeaea; border-color: #b03030; font-weight:
 figure img.grafico { display: block; max-width: 100%; height: auto; }
 p.ayuda { display: none; font-size: 13px; color: #555; }
 html.interactivo p.ayuda { display: block; }
-@media print { p.ayuda { display: none; } figure { break-inside: avoid; } }
+p.codigos { font-size: 13px; color: #444; margin: 4px 0; }
+form.mandos { display: none; font-size: 13px; margin: 8px 0; }
+html.interactivo form.mandos { display: block; }
+div.descargas { font-size: 12px; padding: 0 8px; }
+div.descargas button { font-size: 12px; margin-right: 6px; }
+div.banda { position: relative; }
+div.banda div.evento { position: absolute; font-size: 11px; line-height: 13px; white-space: nowrap;
+                       background: #ffffff; color: #333333; padding: 0 2px; }
+div.banda div.evento.umbral { color: #b00020; font-weight: bold; }
+div.banda div.linea { position: absolute; width: 0; border-left: 1px dashed #777777; }
+div.banda div.linea.umbral { border-left: 1px solid #b00020; }
+.u-legend .u-value { display: inline-block; min-width: 9ch; text-align: right;
+                     font-variant-numeric: tabular-nums; }
+.u-legend .u-marker svg { display: block; }
+@media print { p.ayuda, form.mandos, div.descargas { display: none; } figure { break-inside: avoid; } }
 )css";
 
 // The curve colours of the interactive charts, as in the SVG charts.
@@ -56,6 +71,54 @@ constexpr double kPlotWidth = kChartWidth - kPlotLeft - kLegendWidth;
 
 std::string ChartData(const PlotInput& input, const PlotCharts& charts);
 
+// What the codes of the event labels mean: the codes of the case's events,
+// in order of first appearance.
+std::string EventCodeLegend(const PlotInput& input) {
+  if (!input.have_events || input.events.marks.empty()) return {};
+  std::vector<std::string> codes;
+  for (const EventMark& mark : input.events.marks) {
+    if (std::find(codes.begin(), codes.end(), mark.code) == codes.end()) codes.push_back(mark.code);
+  }
+  std::string out = "<p class=\"codigos\" id=\"codigos-eventos\">Eventos: ";
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    out += (i > 0 ? "; " : "") + std::string("<b>") + XmlEscape(codes[i]) + "</b> " +
+           XmlEscape(EventCodeMeaning(codes[i]));
+  }
+  out += ". Cada marca nombra la barra (o el enlace DESDE-HASTA) donde actua el evento; los "
+         "eventos de un mismo instante comparten una marca.";
+  if (input.run.verdict.reached) {
+    out += " La marca roja de los graficos de angulos es el primer instante en que la separacion "
+           "de dos maquinas alcanza el umbral.";
+  }
+  return out + "</p>\n";
+}
+
+// The page's own controls (shown only with scripts): the reference of the
+// relative angles and the unit of the speed chart; both redraw from the
+// data block, running nothing again.
+std::string ReferenceControls(const PlotInput& input) {
+  const ResultSeries& angles = input.results.of(ResultQuantity::kAngle);
+  std::string out = "<form class=\"mandos\" id=\"mandos\"><label>Referencia de los angulos "
+                    "relativos: <select id=\"referencia\">";
+  for (std::size_t m = 0; m < angles.machine_count(); ++m) {
+    const bool chosen = !input.reference.centre_of_inertia && input.reference.machine == m;
+    out += "<option value=\"" + std::to_string(m) + "\"" + (chosen ? " selected" : "") + ">" +
+           XmlEscape(angles.machine_names[m]) + "</option>";
+  }
+  if (input.have_events && input.events.generators.size() == angles.machine_count()) {
+    out += std::string("<option value=\"coi\"") +
+           (input.reference.centre_of_inertia ? " selected" : "") +
+           ">centro de inercia</option>";
+  }
+  out += "</select></label> <label><input type=\"checkbox\" id=\"hercios\"> velocidad como "
+         "desviacion de frecuencia (Hz)</label></form>\n";
+  return out;
+}
+
+
+std::string StemOf(const PlotInput& input) {
+  return input.stem.empty() ? input.case_name : input.stem;
+}
 
 std::string Count(long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -84,12 +147,16 @@ void PlanCharts(const PlotInput& input, PlotCharts& out) {
       chart.series = &input.results.of(text.quantity);
     }
     chart.events = input.have_events ? &input.events.marks : nullptr;
+    if ((chart.key == "d" || chart.key == "rel") && input.run.verdict.reached) {
+      chart.crossing_time = input.run.verdict.time_reached;
+      chart.crossing_label = ThresholdLabel(input.run.verdict, input.run.machine_names);
+    }
     out.charts.push_back(std::move(chart));
   }
 }
 
 std::vector<std::string> PageNotes(const PlotInput& input) {
-  std::vector<std::string> notes;
+  std::vector<std::string> notes = input.lead_notes;
   for (const std::string& reason : input.overridden) {
     notes.push_back("Con --force, a pesar de que " + reason + ".");
   }
@@ -174,14 +241,16 @@ std::string RenderPage(const PlotInput& input, const PlotCharts& charts) {
   out += "<p class=\"ayuda\">Pase el cursor sobre un grafico para leer el tiempo y los valores; "
          "arrastre a lo largo del tiempo para ampliarlo (doble clic: vista completa); un clic en "
          "una maquina de la leyenda la oculta o la muestra. Los seis graficos se mueven juntos.</p>\n";
+  out += EventCodeLegend(input);
+  out += ReferenceControls(input);
   for (const Chart& chart : charts.charts) {
     out += "<figure id=\"figura-" + chart.key + "\">\n";
     out += "<div class=\"interactivo\" id=\"u-" + chart.key + "\"></div>\n";
     out += "<noscript><img class=\"grafico\" alt=\"" + XmlEscape(chart.title) + "\" src=\"" +
-           XmlEscape(input.case_name + "_" + chart.key + ".svg") + "\"></noscript>\n";
+           XmlEscape(StemOf(input) + "_" + chart.key + ".svg") + "\"></noscript>\n";
     out += "<figcaption>" + XmlEscape(chart.series->file_name);
     if (chart.key == "rel") out += " (menos la curva de la referencia)";
-    out += " - para imprimir: " + XmlEscape(input.case_name + "_" + chart.key + ".svg");
+    out += " - para imprimir: " + XmlEscape(StemOf(input) + "_" + chart.key + ".svg");
     out += "</figcaption>\n</figure>\n";
   }
   out += "<script type=\"application/json\" id=\"datos-curvas\">" + ChartData(input, charts) +
@@ -200,23 +269,57 @@ namespace {
 // The data block of the interactive charts (chart_script.h).
 std::string ChartData(const PlotInput& input, const PlotCharts& charts) {
   const std::vector<double>& times = SampleTimes(input);
+  const ResultSeries& angles = input.results.of(ResultQuantity::kAngle);
   std::string out = "{\"palette\":";
   out += kPaletteJson;
+  out += ",\"stem\":";
+  AppendJsonString(out, StemOf(input));
   out += ",\"few\":";
   out += SamplesAreFew(times.size(), kPlotWidth) ? "true" : "false";
   out += ",\"events\":[";
   if (input.have_events) {
     bool first = true;
-    for (const EventMark& mark : input.events.marks) {
+    for (const EventGroup& group : GroupEvents(input.events.marks)) {
       out += first ? "{\"x\":" : ",{\"x\":";
       first = false;
-      AppendJsonRounded(out, mark.clock, 7);
+      AppendJsonRounded(out, group.clock, 7);
       out += ",\"label\":";
-      AppendJsonString(out, EventLabel(mark));
+      AppendJsonString(out, group.label);
       out += "}";
     }
   }
-  out += "],\"charts\":[";
+  out += "],\"crossing\":";
+  const RunVerdict& verdict = input.run.verdict;
+  if (verdict.reached) {
+    out += "{\"x\":";
+    AppendJsonRounded(out, verdict.time_reached, 7);
+    out += ",\"label\":";
+    AppendJsonString(out, ThresholdLabel(verdict, input.run.machine_names));
+    out += "}";
+  } else {
+    out += "null";
+  }
+  // What the page needs to redraw the relative angles from another
+  // reference: the inertia constants (for the centre of inertia) and the
+  // reference the rel chart was drawn from.
+  out += ",\"inertia\":";
+  const std::size_t machines = angles.machine_count();
+  if (input.have_events && input.events.generators.size() == machines) {
+    out += "[";
+    for (std::size_t m = 0; m < machines; ++m) {
+      if (m > 0) out += ",";
+      AppendJsonRounded(out, input.events.generators[m].h, 6);
+    }
+    out += "]";
+  } else {
+    out += "null";
+  }
+  out += ",\"reference\":";
+  out += input.reference.centre_of_inertia ? std::string("\"coi\"")
+                                           : std::to_string(input.reference.machine);
+  out += ",\"thinned\":";
+  out += angles.times.size() > 4u * static_cast<std::size_t>(kInteractiveColumns) ? "true" : "false";
+  out += ",\"charts\":[";
   for (std::size_t c = 0; c < charts.charts.size(); ++c) {
     const Chart& chart = charts.charts[c];
     const ResultSeries& series = *chart.series;
@@ -258,16 +361,30 @@ std::string ChartData(const PlotInput& input, const PlotCharts& charts) {
 
 }  // namespace
 
-std::vector<std::string> PlotFileNames(const std::string& case_name) {
-  std::vector<std::string> names{case_name + ".html"};
-  for (const ChartText& text : kChartTexts) names.push_back(case_name + "_" + text.key + ".svg");
+std::vector<std::string> PlotFileNames(const std::string& stem) {
+  std::vector<std::string> names{stem + ".html"};
+  for (const ChartText& text : kChartTexts) names.push_back(stem + "_" + text.key + ".svg");
   return names;
 }
+
+std::string PlotStem(const std::string& case_name, const ResultSeries& angles,
+                     const AngleReference* chosen) {
+  if (chosen == nullptr) return case_name;
+  if (chosen->centre_of_inertia) return case_name + "_ref_coi";
+  std::string name = angles.machine_names[chosen->machine];
+  for (char& c : name) {
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    if (!kept) c = '_';
+  }
+  return case_name + "_ref_" + name;
+}
+
 
 void WritePlotFiles(const PlotInput& input) {
   PlotCharts charts;
   PlanCharts(input, charts);
-  std::vector<std::string> names = PlotFileNames(input.case_name);
+  std::vector<std::string> names = PlotFileNames(StemOf(input));
   WriteWholeFile(names[0], RenderPage(input, charts), input.read);
   for (std::size_t i = 0; i < charts.charts.size(); ++i) {
     WriteWholeFile(names[i + 1], RenderChart(charts.charts[i], /*standalone=*/true), input.read);

@@ -36,13 +36,15 @@ namespace kirvo {
 // gaps); the verdict and the time of each sample are the run's, read from
 // them (plot/run_record.h: ResultOfFiles).
 struct PlotInput {
-  std::string case_name;        // as typed, trailing blanks removed: the files' stem
+  std::string case_name;        // as typed, trailing blanks removed
+  std::string stem;             // of the files written; empty: the case name
   ResultSet results;
   RunResult run;                // the run behind results, judged at the plot's threshold
   AngleReference reference;     // of the relative angles
   bool have_events = false;     // CASE.EST was found and read
   CaseEvents events;
   std::vector<std::string> overridden;  // checks of the run that --force set aside
+  std::vector<std::string> lead_notes;  // what run this is, when not the case's own, first
   std::vector<FileIdentity> read;  // the files read, which no plot file may be
 };
 
@@ -74,9 +76,16 @@ std::vector<std::string> PageNotes(const PlotInput& input);
 // The whole HTML page.
 std::string RenderPage(const PlotInput& input, const PlotCharts& charts);
 
-// The files written by WritePlotFiles, in order: CASE.html, then
-// CASE_<key>.svg for the keys d, rel, w, a, E, P.
-std::vector<std::string> PlotFileNames(const std::string& case_name);
+// The files written by WritePlotFiles, in order: STEM.html, then
+// STEM_<key>.svg for the keys d, rel, w, a, E, P.
+std::vector<std::string> PlotFileNames(const std::string& stem);
+
+// The stem of the files of a plot: the case name, and for a reference
+// chosen on the command line the case name, "_ref_" and the reference
+// ("coi", or the machine's name with every character other than a letter,
+// a digit, '-' or '_' as '_'), so that each reference has a page of its own.
+std::string PlotStem(const std::string& case_name, const ResultSeries& angles,
+                     const AngleReference* chosen);
 
 // Writes the page and the six SVG files; IoFailure when one cannot be
 // written or is one of the files read.

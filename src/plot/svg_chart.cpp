@@ -14,7 +14,7 @@ constexpr int kTitleBaseline = 24;
 constexpr double kValueMargin = 0.02;  // of the data's span, each side of the value axis
 constexpr int kEventBandTop = 38;     // top of the highest row of event labels
 constexpr int kEventRowHeight = 14;
-constexpr int kMaxEventRows = 6;
+constexpr int kMaxEventRows = 10;  // only crowded instants of a long run fill them
 constexpr double kEventFontSize = 11.0;
 constexpr double kEventCharWidth = 6.4;  // a generous average advance at 11 px
 
@@ -131,6 +131,80 @@ std::string EventLabel(const EventMark& mark) {
   return label;
 }
 
+std::string EventPlace(const EventMark& mark) {
+  if (mark.bus2.empty()) return mark.bus1;
+  return mark.bus1 + "-" + mark.bus2;
+}
+
+std::vector<EventGroup> GroupEvents(const std::vector<EventMark>& marks) {
+  struct Building {
+    EventGroup group;
+    std::vector<std::vector<std::string>> places;  // per code, in order
+    std::vector<std::string> written;              // written times that differ from the clock
+  };
+  std::vector<Building> groups;
+  for (const EventMark& mark : marks) {
+    // Events of one instant stand next to each other: the clock never runs back.
+    if (groups.empty() || std::fabs(mark.clock - groups.back().group.clock) > 1e-9) {
+      groups.push_back({});
+      groups.back().group.clock = mark.clock;
+    }
+    Building& b = groups.back();
+    auto code = std::find(b.group.codes.begin(), b.group.codes.end(), mark.code);
+    if (code == b.group.codes.end()) {
+      b.group.codes.push_back(mark.code);
+      b.places.emplace_back();
+      code = b.group.codes.end() - 1;
+    }
+    std::vector<std::string>& places = b.places[static_cast<std::size_t>(code - b.group.codes.begin())];
+    const std::string place = EventPlace(mark);
+    if (!place.empty() && std::find(places.begin(), places.end(), place) == places.end()) {
+      places.push_back(place);
+    }
+    char clock[32], written[32];
+    std::snprintf(clock, sizeof clock, "%.3f", b.group.clock);
+    std::snprintf(written, sizeof written, "%.3f", mark.time);
+    if (std::string_view(clock) != written &&
+        std::find(b.written.begin(), b.written.end(), written) == b.written.end()) {
+      b.written.push_back(written);
+    }
+  }
+  std::vector<EventGroup> out;
+  for (Building& b : groups) {
+    std::string label;
+    for (std::size_t c = 0; c < b.group.codes.size(); ++c) {
+      if (c > 0) label += "; ";
+      label += b.group.codes[c];
+      for (std::size_t p = 0; p < b.places[c].size(); ++p) {
+        label += (p == 0 ? " " : ", ") + b.places[c][p];
+      }
+    }
+    char clock[32];
+    std::snprintf(clock, sizeof clock, " %.3f s", b.group.clock);
+    label += clock;
+    if (!b.written.empty()) {
+      label += " (escrito ";
+      for (std::size_t w = 0; w < b.written.size(); ++w) label += (w > 0 ? ", " : "") + b.written[w];
+      label += " s)";
+    }
+    b.group.label = std::move(label);
+    out.push_back(std::move(b.group));
+  }
+  return out;
+}
+
+std::string EventCodeMeaning(std::string_view code) {
+  static constexpr std::pair<std::string_view, const char*> kMeanings[] = {
+      {"CN", "configuracion normal"}, {"F3", "falla trifasica"},
+      {"EF", "extincion de la falla"}, {"AE", "apertura de un enlace"},
+      {"RE", "recierre de un enlace"}, {"FS", "fin de la simulacion"},
+  };
+  for (const auto& [known, meaning] : kMeanings) {
+    if (known == code) return meaning;
+  }
+  return "evento";
+}
+
 namespace {
 
 void AppendText(std::string& out, double x, double y, const char* anchor, double size,
@@ -223,8 +297,9 @@ struct ChartLayout {
   AxisScale time;
   AxisScale value;
   PlotArea area{kPlotLeft, kChartWidth - kLegendWidth, 0.0, kChartHeight - kPlotBottomMargin};
-  std::vector<const EventMark*> marks;
-  std::vector<std::string> mark_labels;
+  std::vector<EventGroup> marks;  // one per instant on the time axis
+  std::vector<std::string> mark_labels;  // then the threshold crossing's, when marked
+  bool crossing = false;          // the last label is the threshold crossing's
   std::vector<PlacedLabel> placed;
   int rows = 0;  // rows of event labels above the plot
 
@@ -246,12 +321,17 @@ ChartLayout LayOut(const Chart& chart) {
   // The events that fall on the time axis, and their label rows.
   std::vector<double> mark_x;
   if (chart.events != nullptr) {
-    for (const EventMark& mark : *chart.events) {
-      if (mark.clock < layout.time.low || mark.clock > layout.time.high) continue;
-      layout.marks.push_back(&mark);
-      mark_x.push_back(layout.X(mark.clock));
-      layout.mark_labels.push_back(EventLabel(mark));
+    for (EventGroup& group : GroupEvents(*chart.events)) {
+      if (group.clock < layout.time.low || group.clock > layout.time.high) continue;
+      mark_x.push_back(layout.X(group.clock));
+      layout.mark_labels.push_back(group.label);
+      layout.marks.push_back(std::move(group));
     }
+  }
+  if (chart.crossing_time >= layout.time.low && chart.crossing_time <= layout.time.high) {
+    mark_x.push_back(layout.X(chart.crossing_time));
+    layout.mark_labels.push_back(chart.crossing_label);
+    layout.crossing = true;
   }
   layout.placed = PlaceEventLabels(mark_x, layout.mark_labels);
   for (const PlacedLabel& p : layout.placed) layout.rows = std::max(layout.rows, p.row + 1);
@@ -324,11 +404,18 @@ void AppendGrid(std::string& out, const Chart& chart, const ChartLayout& layout)
 void AppendEventLines(std::string& out, const ChartLayout& layout) {
   out += "<g class=\"lineas-evento\" stroke=\"#777777\" stroke-width=\"1\" "
          "stroke-dasharray=\"5 3\">\n";
-  for (const PlacedLabel& p : layout.placed) {
+  for (std::size_t i = 0; i < layout.marks.size(); ++i) {
+    const PlacedLabel& p = layout.placed[i];
     Appendf(out, "<line x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\"/>\n", p.line_x,
             layout.RowBaseline(p.row) + 3.0, p.line_x, layout.area.bottom);
   }
   out += "</g>\n";
+  if (layout.crossing) {
+    const PlacedLabel& p = layout.placed.back();
+    Appendf(out, "<line class=\"umbral\" x1=\"%.2f\" y1=\"%.1f\" x2=\"%.2f\" y2=\"%.1f\" "
+                 "stroke=\"#b00020\" stroke-width=\"1.5\"/>\n",
+            p.line_x, layout.RowBaseline(p.row) + 3.0, p.line_x, layout.area.bottom);
+  }
 }
 
 // One line per machine; a gap lifts the pen.
@@ -374,19 +461,29 @@ void AppendCurves(std::string& out, const Chart& chart, const ChartLayout& layou
   out += "</g>\n";
 }
 
-// The event labels, over the curves, each with its buses as its title.
+// The event labels, over the curves, each with what its codes mean as its title.
 void AppendEventLabels(std::string& out, const ChartLayout& layout) {
   out += "<g class=\"eventos\">\n";
-  for (std::size_t i = 0; i < layout.placed.size(); ++i) {
-    std::string where = layout.marks[i]->bus1;
-    if (!layout.marks[i]->bus2.empty()) where += " - " + layout.marks[i]->bus2;
+  for (std::size_t i = 0; i < layout.marks.size(); ++i) {
+    std::string meaning;
+    for (const std::string& code : layout.marks[i].codes) {
+      meaning += (meaning.empty() ? "" : "; ") + code + ": " + EventCodeMeaning(code);
+    }
     Appendf(out, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"%.1f\" "
                  "fill=\"#333333\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" "
                  "class=\"evento\">",
             layout.placed[i].text_x, layout.RowBaseline(layout.placed[i].row), kEventFontSize);
     out += XmlEscape(layout.mark_labels[i]);
-    if (!where.empty()) out += "<title>" + XmlEscape(where) + "</title>";
+    out += "<title>" + XmlEscape(meaning) + "</title>";
     out += "</text>\n";
+  }
+  if (layout.crossing) {
+    const PlacedLabel& p = layout.placed.back();
+    Appendf(out, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"%.1f\" "
+                 "font-weight=\"bold\" fill=\"#b00020\" stroke=\"#ffffff\" stroke-width=\"3\" "
+                 "paint-order=\"stroke\" class=\"umbral\">",
+            p.text_x, layout.RowBaseline(p.row), kEventFontSize);
+    out += XmlEscape(layout.mark_labels.back()) + "</text>\n";
   }
   out += "</g>\n";
 }

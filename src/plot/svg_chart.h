@@ -1,7 +1,8 @@
 // One swing-curve chart as an SVG image: one line per machine against
 // time, with a title, labelled axes and units, a legend of the machine
-// names, the event times as dashed vertical lines labelled with the event
-// word and its time (EventLabel), and under the legend the count of the
+// names, the event instants as dashed vertical lines, each labelled with the
+// codes and places of the events that act then and the instant (GroupEvents),
+// and under the legend the count of the
 // values that could not be drawn (asterisks, NaN or Inf, samples whose time
 // was asterisks).
 //
@@ -26,6 +27,7 @@
 #ifndef KIRVO_PLOT_SVG_CHART_H_
 #define KIRVO_PLOT_SVG_CHART_H_
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,10 @@ struct Chart {
   std::string y_label;  // "grados"
   const ResultSeries* series = nullptr;
   const std::vector<EventMark>* events = nullptr;  // null or empty: no marks
+  // The instant the angle separation first reached the threshold, marked
+  // in red with its label (ThresholdLabel) on the angle charts; NaN: none.
+  double crossing_time = NAN;
+  std::string crossing_label{};
 };
 
 // The time and value scales of a chart: the time axis covers the samples
@@ -61,6 +67,27 @@ AxisScale ValueScale(const ResultSeries& series);
 // period takes trunc(duration / step) + 1 steps, so the clock runs ahead of
 // the written times.
 std::string EventLabel(const EventMark& mark);
+
+// Where an event acts: its bus, or its link "FROM-TO"; empty for the
+// events of the whole system (CN, FS).
+std::string EventPlace(const EventMark& mark);
+
+// The events that act at one instant of the simulation clock, shown as one
+// label: each code once with the places it acts on, then the instant
+// ("EF B16; AE B16-B17, B16-B15 0.201 s (escrito 0.200 s)"), so that no two
+// labels of one instant can cover each other.  `codes` lists the codes in
+// order of first appearance.
+struct EventGroup {
+  double clock = 0.0;
+  std::string label;
+  std::vector<std::string> codes;
+};
+
+// The groups of marks in the order of the records, one per instant.
+std::vector<EventGroup> GroupEvents(const std::vector<EventMark>& marks);
+
+// What each event code means, in Spanish ("falla trifasica").
+std::string EventCodeMeaning(std::string_view code);
 
 // Whether the samples are few enough across a plot of plot_width pixels
 // (8 pixels or more apart on average) to be drawn as dots on their curve.

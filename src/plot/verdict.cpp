@@ -65,4 +65,12 @@ std::string VerdictSentence(const RunVerdict& verdict, const std::vector<std::st
   return text;
 }
 
+std::string ThresholdLabel(const RunVerdict& verdict, const std::vector<std::string>& names) {
+  if (!verdict.reached) return {};
+  char text[256];
+  std::snprintf(text, sizeof text, "%.10g grados: %s-%s %.3f s", verdict.threshold, names[verdict.reached_ahead].c_str(),
+                names[verdict.reached_behind].c_str(), verdict.time_reached);
+  return text;
+}
+
 }  // namespace kirvo

@@ -32,6 +32,11 @@ const char* VerdictWord(const RunVerdict& verdict);
 // was passed; machines: the names of the verdict's machines.
 std::string VerdictSentence(const RunVerdict& verdict, const std::vector<std::string>& machines);
 
+// The mark of the instant the threshold was first reached, for the angle
+// charts: "180 grados: G34-G39 0.836 s" (the machine ahead first); empty
+// when it was not reached.
+std::string ThresholdLabel(const RunVerdict& verdict, const std::vector<std::string>& machines);
+
 }  // namespace kirvo
 
 #endif  // KIRVO_PLOT_VERDICT_H_

@@ -32,7 +32,9 @@ TEST_F(PlotCommand, WritesThePageAndSixSvgFilesAndListsThem) {
   EXPECT_NE(html.find("Angulos relativos a GEN_1"), std::string::npos);
   // Six interactive charts, each with its SVG file in its place without scripts.
   EXPECT_EQ(plot_test::CountOf(html, "<div class=\"interactivo\""), 6);
-  EXPECT_EQ(plot_test::CountOf(html, "<svg "), 0);
+  for (const std::string& figure : plot_test::Between(html, "<figure", "</figure>")) {
+    EXPECT_EQ(figure.find("<svg"), std::string::npos) << figure;
+  }
   const std::pair<const char*, const char*> svgs[] = {
       {"TRES_d.svg", "Angulos de rotor"},    {"TRES_rel.svg", "Angulos relativos a GEN_1"},
       {"TRES_w.svg", "Desviacion de velocidad"}, {"TRES_a.svg", "Aceleracion"},
@@ -47,19 +49,37 @@ TEST_F(PlotCommand, WritesThePageAndSixSvgFilesAndListsThem) {
 }
 
 TEST_F(PlotCommand, TheReferenceIsAMachineByNumberOrNameOrTheCentreOfInertia) {
-  const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"TRES", "--reference", "3"}, "Angulos relativos a MAQ3"},
-      {{"--reference=3", "TRES"}, "Angulos relativos a MAQ3"},
-      {{"TRES", "--reference", "G2 NORTE"}, "Angulos relativos a G2 NORTE"},
-      {{"TRES", "--reference=maq3"}, "Angulos relativos a MAQ3"},
-      {{"TRES", "--reference", "coi"}, "Angulos relativos al centro de inercia"},
+  struct Case {
+    std::vector<std::string> args;
+    const char* title;
+    const char* stem;  // of the files written
   };
-  for (const auto& [args, title] : cases) {
-    Outcome o = Plot(args);
+  const Case cases[] = {
+      {{"TRES", "--reference", "3"}, "Angulos relativos a MAQ3", "TRES_ref_MAQ3"},
+      {{"--reference=3", "TRES"}, "Angulos relativos a MAQ3", "TRES_ref_MAQ3"},
+      {{"TRES", "--reference", "G2 NORTE"}, "Angulos relativos a G2 NORTE", "TRES_ref_G2_NORTE"},
+      {{"TRES", "--reference=maq3"}, "Angulos relativos a MAQ3", "TRES_ref_MAQ3"},
+      {{"TRES", "--reference", "coi"}, "Angulos relativos al centro de inercia", "TRES_ref_coi"},
+      {{"TRES", "--reference", "1"}, "Angulos relativos a GEN_1", "TRES_ref_GEN_1"},
+  };
+  ASSERT_EQ(Plot({"TRES"}).status, kExitNormal);
+  const std::string page = ReadFile(Path("TRES.html"));
+  const std::string rel = ReadFile(Path("TRES_rel.svg"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stem);
+    Outcome o = Plot(c.args);
     EXPECT_EQ(o.status, kExitNormal) << o.err;
-    EXPECT_EQ(plot_test::Between(ReadFile(Path("TRES_rel.svg")), "class=\"titulo\">", "<"),
-              std::vector<std::string>{title});
+    const std::string stem = c.stem;
+    EXPECT_EQ(o.out, stem + ".html\n" + stem + "_d.svg\n" + stem + "_rel.svg\n" + stem +
+                         "_w.svg\n" + stem + "_a.svg\n" + stem + "_E.svg\n" + stem + "_P.svg\n");
+    EXPECT_EQ(plot_test::Between(ReadFile(Path(stem + "_rel.svg")), "class=\"titulo\">", "<"),
+              std::vector<std::string>{c.title});
+    EXPECT_NE(ReadFile(Path(stem + ".html")).find("src=\"" + stem + "_rel.svg\""),
+              std::string::npos);
   }
+  // The page of the default reference is left as it was.
+  EXPECT_EQ(ReadFile(Path("TRES.html")), page);
+  EXPECT_EQ(ReadFile(Path("TRES_rel.svg")), rel);
 }
 
 // The centre of inertia weighs each angle by its machine's H (23.64, 6.40
@@ -67,7 +87,7 @@ TEST_F(PlotCommand, TheReferenceIsAMachineByNumberOrNameOrTheCentreOfInertia) {
 TEST_F(PlotCommand, TheCentreOfInertiaWeighsTheAnglesByH) {
   Outcome o = Plot({"TRES", "--reference", "COI"});
   ASSERT_EQ(o.status, kExitNormal) << o.err;
-  std::string html = ReadFile(Path("TRES.html"));
+  std::string html = ReadFile(Path("TRES_ref_coi.html"));
   const double centre = (23.64 * 25.0 + 6.40 * 12.0 + 3.01 * -8.0) / (23.64 + 6.40 + 3.01);
   char first[64];
   std::snprintf(first, sizeof first, "\"key\":\"rel\"");

@@ -192,7 +192,8 @@ TEST_F(Render, EachSvgFileOpensOnItsOwn) {
     EXPECT_EQ(Between(dom, "class=\"maquina\">", "<"),
               (std::vector<std::string>{"GEN_1", "G2 NORTE", "MAQ3"}));
     EXPECT_EQ(Between(dom, "class=\"evento\">", "<"),
-              (std::vector<std::string>{"CN 0.000 s", "F3 0.100 s", "EF 0.250 s (escrito 0.200 s)",
+              (std::vector<std::string>{"CN 0.000 s", "F3 BARRA2 0.100 s",
+                                        "EF BARRA2 0.250 s (escrito 0.200 s)",
                                         "FS 0.500 s (escrito 0.400 s)"}));
   }
 }

@@ -138,8 +138,9 @@ TEST(ScreenCommand, EveryBusAndLinkRankedInTheTableAndTheFiles) {
   EXPECT_TRUE(Has(run.out, "[0.2000, 0.2100]      " + std::string(shown) + "  ")) << run.out;
   const std::string page = ReadFile(folder / "NUEVEBAR_screen.html");
   EXPECT_TRUE(Has(page, "<table id=\"contingencias\">"));
-  EXPECT_TRUE(Has(page, "<th>Estimacion por energia (s)</th>"));
-  EXPECT_TRUE(Has(page, "<td class=\"num energia\">" + std::string(shown) + "</td>")) << page;
+  EXPECT_TRUE(Has(page, ">Estimacion por energia (s)</th>"));
+  EXPECT_TRUE(Has(page, "<td class=\"num energia\" data-valor=\"" + std::string(shown) + "\">" +
+                            std::string(shown) + "</td>")) << page;
 
   ProgramResult json = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 3 --json --bus BARRA_7");
   ASSERT_EQ(json.status, 0) << json.err;

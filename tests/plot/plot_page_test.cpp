@@ -34,7 +34,8 @@ PlotInput FixtureInput(std::size_t reference, bool with_events,
 }
 
 const std::vector<std::string> kFixtureEventLabels = {
-    "CN 0.000 s", "F3 0.100 s", "EF 0.250 s (escrito 0.200 s)", "FS 0.500 s (escrito 0.400 s)"};
+    "CN 0.000 s", "F3 BARRA2 0.100 s", "EF BARRA2 0.250 s (escrito 0.200 s)",
+    "FS 0.500 s (escrito 0.400 s)"};
 
 TEST(PlotPage, HasTheSixChartsInOrderWithOneCurvePerMachine) {
   PlotInput input = FixtureInput(0, true);
@@ -74,8 +75,9 @@ TEST(PlotPage, HasTheSixChartsInOrderWithOneCurvePerMachine) {
   ASSERT_EQ(data.size(), 1u);
   EXPECT_EQ(CountOf(data[0], "\"names\":[\"GEN_1\",\"G2 NORTE\",\"MAQ3\"]"), 6);
   EXPECT_NE(data[0].find("\"events\":[{\"x\":0,\"label\":\"CN 0.000 s\"},{\"x\":0.1,"
-                         "\"label\":\"F3 0.100 s\"},{\"x\":0.25,\"label\":\"EF 0.250 s (escrito "
-                         "0.200 s)\"},{\"x\":0.5,\"label\":\"FS 0.500 s (escrito 0.400 s)\"}]"),
+                         "\"label\":\"F3 BARRA2 0.100 s\"},{\"x\":0.25,\"label\":\"EF BARRA2 "
+                         "0.250 s (escrito 0.200 s)\"},{\"x\":0.5,\"label\":\"FS 0.500 s (escrito "
+                         "0.400 s)\"}]"),
             std::string::npos)
       << data[0].substr(0, 400);
   EXPECT_NE(data[0].find("\"few\":true"), std::string::npos);
@@ -133,6 +135,40 @@ TEST(PlotPage, ShowsTheVerdictOfTheAngles) {
   }
 }
 
+// Where the separation first reaches the threshold is marked in red on the
+// two angle charts only, beside the event labels, and handed to the page.
+TEST(PlotPage, TheThresholdCrossingIsMarkedOnTheAngleCharts) {
+  PlotInput input = FixtureInput(0, true, 50.0);
+  ASSERT_TRUE(input.run.verdict.reached);
+  char label[96];
+  std::snprintf(label, sizeof label, "50 grados: %s-%s %.3f s",
+                input.run.machine_names[input.run.verdict.reached_ahead].c_str(),
+                input.run.machine_names[input.run.verdict.reached_behind].c_str(),
+                input.run.verdict.time_reached);
+  EXPECT_GT(input.run.verdict.time_reached, 0.0);
+  PlotCharts charts;
+  PlanCharts(input, charts);
+  for (const Chart& chart : charts.charts) {
+    SCOPED_TRACE(chart.key);
+    const std::string svg = RenderChart(chart, true);
+    const bool angles = chart.key == "d" || chart.key == "rel";
+    EXPECT_EQ(Between(svg, "class=\"umbral\">", "<"),
+              angles ? std::vector<std::string>{label} : std::vector<std::string>{});
+    EXPECT_EQ(CountOf(svg, "<line class=\"umbral\""), angles ? 1 : 0);
+    EXPECT_EQ(Between(svg, "class=\"evento\">", "<"), kFixtureEventLabels);
+  }
+  const std::string html = RenderPage(input, charts);
+  EXPECT_NE(html.find(std::string("\"crossing\":{\"x\":")), std::string::npos);
+  EXPECT_NE(html.find(std::string("\"label\":\"") + label + "\"}"), std::string::npos);
+  EXPECT_NE(html.find("La marca roja"), std::string::npos);
+  // A stable run has none.
+  PlotInput stable = FixtureInput(0, true);
+  PlotCharts stable_charts;
+  PlanCharts(stable, stable_charts);
+  EXPECT_EQ(CountOf(RenderChart(stable_charts.charts[0], true), "umbral"), 0);
+  EXPECT_NE(RenderPage(stable, stable_charts).find("\"crossing\":null"), std::string::npos);
+}
+
 TEST(PlotPage, WithoutTheCaseFileTheMarksAreLeftOutAndTheNoteSaysWhy) {
   PlotInput input = FixtureInput(0, false);
   std::vector<std::string> notes = PageNotes(input);
@@ -180,20 +216,32 @@ TEST(PlotPage, IsSelfContained) {
   std::string html = RenderPage(input, charts);
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"es\">", 0), 0u);
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
-  for (const char* fetch : {"<script src", "<link", "<iframe", "@import", "href=", "url(",
+  for (const char* fetch : {"<script src", "<link", "<iframe", "@import", "href=",
                             "fetch(", "XMLHttpRequest", "import("}) {
     EXPECT_EQ(html.find(fetch), std::string::npos) << fetch;
   }
+  // The only url() is the clip path of a chart saved as SVG: a fragment of itself.
+  EXPECT_EQ(CountOf(html, "url("), CountOf(html, "url(#"));
   std::vector<std::string> sources = Between(html, "src=\"", "\"");
   EXPECT_EQ(sources, (std::vector<std::string>{"TRES_d.svg", "TRES_rel.svg", "TRES_w.svg",
                                                "TRES_a.svg", "TRES_E.svg", "TRES_P.svg"}));
   EXPECT_EQ(CountOf(html, "<script>"), 2);  // uPlot and the page's own
   EXPECT_NE(html.find(kUplotScript), std::string::npos);
   EXPECT_NE(html.find("Permission is hereby granted, free of charge"), std::string::npos);
-  // No address outside the charting library (which names the SVG namespace).
+  // No address outside the charting library but the SVG namespace (of
+  // the chart saved as SVG).
   std::string own = html;
   own.erase(own.find(kUplotScript), std::string(kUplotScript).size());
-  EXPECT_EQ(CountOf(own, "http"), 0);
+  EXPECT_EQ(CountOf(own, "http"), CountOf(own, "http://www.w3.org/2000/svg"));
+}
+
+TEST(PlotPage, AChosenReferenceNamesItsOwnFiles) {
+  ResultSeries angles{.machine_names = {"GEN_1", "G2 NORTE", "M/3"}};
+  AngleReference second{.machine = 1}, third{.machine = 2}, centre{.centre_of_inertia = true};
+  EXPECT_EQ(PlotStem("TRES", angles, nullptr), "TRES");
+  EXPECT_EQ(PlotStem("TRES", angles, &second), "TRES_ref_G2_NORTE");
+  EXPECT_EQ(PlotStem("TRES", angles, &third), "TRES_ref_M_3");  // no folder in a file name
+  EXPECT_EQ(PlotStem("TRES", angles, &centre), "TRES_ref_coi");
 }
 
 TEST(PlotPage, FileNamesFollowTheCaseName) {

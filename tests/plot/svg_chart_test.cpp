@@ -97,9 +97,11 @@ TEST(SvgChart, EventsOnTheAxisAreMarkedAndCloseOnesStackInRows) {
               .events = &events};
   std::string svg = RenderChart(chart, false);
   std::vector<std::string> labels = Between(svg, "class=\"evento\">", "<");
-  EXPECT_EQ(labels, (std::vector<std::string>{"F3 0.100 s", "EF 0.110 s", "AE 0.120 s",
-                                              "RE 0.600 s", "FS 2.000 s"}));
-  EXPECT_EQ(CountOf(svg, "<title>B1 - B2</title>"), 2);
+  EXPECT_EQ(labels, (std::vector<std::string>{"F3 BARRA2 0.100 s", "EF BARRA2 0.110 s",
+                                              "AE B1-B2 0.120 s", "RE B1-B2 0.600 s",
+                                              "FS 2.000 s"}));
+  EXPECT_EQ(CountOf(svg, "<title>AE: apertura de un enlace</title>"), 1);
+  EXPECT_EQ(CountOf(svg, "<title>RE: recierre de un enlace</title>"), 1);
 
   struct Box {
     double from, to, y;
@@ -138,23 +140,42 @@ TEST(SvgChart, EventsOnTheAxisAreMarkedAndCloseOnesStackInRows) {
   EXPECT_DOUBLE_EQ(std::stod(Attribute(lines[4], "x1")), std::round(right * 100) / 100);
 }
 
-TEST(SvgChart, ManyEventsAtOneTimeAllKeepTheirLabelsAndTheBandStaysBounded) {
+TEST(SvgChart, EventsOfOneInstantShareOneLabelNamingEveryPlace) {
   ResultSeries s = TwoMachines();
-  std::vector<EventMark> events;
-  for (int i = 0; i < 9; ++i) events.push_back({.code = "AE", .time = 0.5, .clock = 0.5});
+  std::vector<EventMark> events = {{.code = "F3", .time = 0.1, .clock = 0.1, .bus1 = "B16"}};
+  for (const char* to : {"B17", "B15", "B17", "B19"}) {  // a link twice: named once
+    events.push_back({.code = "AE", .time = 0.5, .clock = 0.5, .bus1 = "B16", .bus2 = to});
+  }
+  events.insert(events.begin() + 1, {.code = "EF", .time = 0.5, .clock = 0.5, .bus1 = "B16"});
+  events.push_back({.code = "FS", .time = 1.0, .clock = 1.0});
   Chart chart{.key = "P", .title = "Potencia acelerante", .y_label = "p.u.", .series = &s,
               .events = &events};
   std::string svg = RenderChart(chart, false);
-  EXPECT_EQ(Between(svg, "class=\"evento\">", "<"), std::vector<std::string>(9, "AE 0.500 s"));
+  EXPECT_EQ(Between(svg, "class=\"evento\">", "<"),
+            (std::vector<std::string>{"F3 B16 0.100 s", "EF B16; AE B16-B17, B16-B15, B16-B19 0.500 s",
+                                      "FS 1.000 s"}));
+  EXPECT_EQ(CountOf(svg, "<title>EF: extincion de la falla; AE: apertura de un enlace</title>"), 1);
+  // One dashed line per instant.
+  EXPECT_EQ(Between(Between(svg, "class=\"lineas-evento\"", "</g>")[0], "<line", "/>").size(), 3u);
   std::set<std::string> rows;
   for (const std::string& text : Between(svg, "<text ", ">")) {
     if (text.find("class=\"evento\"") != std::string::npos) rows.insert(Attribute(" " + text, "y"));
   }
-  EXPECT_EQ(rows.size(), 6u);  // six rows, then labels share the least crowded row
+  EXPECT_EQ(rows.size(), 1u);  // the three labels stand apart on one row
   std::string clip = Between(svg, "<clipPath id=\"area-P\">", "</clipPath>").at(0);
-  double top = std::stod(Attribute(clip, "y"));
-  for (const std::string& y : rows) EXPECT_LT(std::stod(y), top);
-  EXPECT_LT(top, kChartHeight / 3.0);
+  EXPECT_LT(std::stod(Attribute(clip, "y")), kChartHeight / 4.0);
+}
+
+TEST(SvgChart, TheWrittenTimesOfAnInstantAreEachShownOnce) {
+  std::vector<EventMark> events = {
+      {.code = "EF", .time = 0.2, .clock = 0.201, .bus1 = "B16"},
+      {.code = "AE", .time = 0.2, .clock = 0.201, .bus1 = "B16", .bus2 = "B17"},
+      {.code = "RE", .time = 0.201, .clock = 0.201, .bus1 = "B16", .bus2 = "B17"},
+  };
+  std::vector<EventGroup> groups = GroupEvents(events);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].label, "EF B16; AE B16-B17; RE B16-B17 0.201 s (escrito 0.200 s)");
+  EXPECT_EQ(groups[0].codes, (std::vector<std::string>{"EF", "AE", "RE"}));
 }
 
 TEST(SvgChart, WithoutSamplesTheChartSaysSo) {
