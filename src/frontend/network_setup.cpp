@@ -181,6 +181,10 @@ void LoadPsse(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p
   p.part = EnergizedPartOf(p.model);
   p.machine_names = MachineNames(p, r);
   p.study.frequency = o.frequency > 0.0 ? o.frequency : raw.frequency;
+  if (raw.version_from_layout) {
+    p.notes.push_back(o.network_path + ": el caso no da REV y sus registros de barra tienen la "
+                      "forma de la version 23: se lee como version 23 (--raw-version lo fija)");
+  }
   for (const RawIgnoredDevice& d : raw.ignored) {
     p.notes.push_back(o.network_path + ":" + std::to_string(d.line) + ": " + d.kind + " " +
                       d.label + " omitido");

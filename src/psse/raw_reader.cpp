@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "psse/raw_build.h"
 #include "recordio/io_failure.h"
@@ -42,6 +43,37 @@ std::vector<RawSection> SectionsOf(int version) {
   return sections;
 }
 
+bool LooksLikeNumber(const PsseField& field) {
+  if (field.quoted || field.text.empty()) return false;
+  char* end = nullptr;
+  std::strtod(field.text.c_str(), &end);
+  return end != nullptr && *end == '\0';
+}
+
+// A bus record in version 23's layout: I, IDE, PL, QL, GL, BL, IA, VM, VA,
+// 'NAME', ...: the type a plain number where version 33 has the quoted
+// name, and the name (quoted, or at least not a number) tenth.
+bool Version23BusLayout(const PsseLine& l) {
+  return l.fields.size() >= 10 && LooksLikeNumber(l.fields[1]) &&
+         (l.fields[9].quoted || !LooksLikeNumber(l.fields[9]));
+}
+
+// A case that does not give REV is version 33 unless its first bus record
+// plainly has version 23's layout (old version 23 files often leave REV
+// out); the reading stays where it was.
+void InferVersion(RawBuild& b) {
+  PsseText ahead = b.text;
+  PsseLine first;
+  while (ReadPsseLine(ahead, first)) {
+    if (first.fields.empty()) continue;
+    if (!IsSectionEnd(first) && !IsDataEnd(first) && Version23BusLayout(first)) {
+      b.out.version = 23;
+      b.out.version_from_layout = true;
+    }
+    return;
+  }
+}
+
 // Case identification: IC, SBASE, REV, XFRRAT, NXFRAT, BASFRQ; then the
 // two title lines, kept as they stand.
 void ReadIdentification(RawBuild& b) {
@@ -78,6 +110,7 @@ void ReadIdentification(RawBuild& b) {
     SplitPsseFields(b.text, raw, b.text.line);  // refuses control bytes, like every line
     title = Trim(raw);
   }
+  if (!b.rev_given && b.options.version == 0) InferVersion(b);
 }
 
 void AddBus(RawBuild& b, const PsseLine& line, long type, NetworkBus bus, RawBusData data) {

@@ -3,8 +3,10 @@
 // MW and MVAr, per unit on the system base SBASE, degrees.
 //
 // The case identification IC, SBASE, REV, XFRRAT, NXFRAT, BASFRQ (a
-// missing REV read as 33, a missing BASFRQ as 60 Hz; RawReadOptions'
-// version, when given, overrides REV), two title lines, then the data
+// missing REV read as 33, unless the first bus record plainly has version
+// 23's layout: the bus type, a number, second and the quoted name tenth;
+// a missing BASFRQ as 60 Hz; RawReadOptions' version, when given,
+// overrides REV and that guess), two title lines, then the data
 // sections, each ended by a record "0"; a record "Q" ends the data, and so
 // does the end of the text once the transformer data (version 23: the
 // transformer adjustment data) has ended.  Versions 33 and 32: buses,
@@ -97,6 +99,7 @@ struct RawIgnoredDevice {
 struct RawCase {
   std::string file;
   int version = 33;
+  bool version_from_layout = false;  // no REV: version 23 taken from the bus records' layout
   double frequency = 60.0;
   std::string titles[2];
   NetworkModel network;                       // in-service elements only

@@ -76,8 +76,12 @@ Read ReadBundled(const std::string& name, int version) {
   const std::filesystem::path path = testing::PsseDataFolder() / name;
   const std::string text = testing::ReadFile(path);
   const Sections sections = testing::ScanSections(text, 3);
-  Read r{.raw = ReadRawCase(text, name, RawReadOptions{.version = version == 23 ? 23 : 0}),
+  // Only the two-area case gives REV: the version 23 ones are told by their
+  // bus records, ACTIVSg2000 is read as 33.
+  Read r{.raw = ReadRawCase(text, name),
          .scanned = version == 23 ? CountVersion23(sections) : CountVersion33(sections)};
+  EXPECT_EQ(r.raw.version, version) << name;
+  EXPECT_EQ(r.raw.version_from_layout, version == 23) << name;
   return r;
 }
 

@@ -338,10 +338,64 @@ TEST(RawReader, Version23BusesCarryTheirLoadAndBranchesTheirRatio) {
   EXPECT_EQ(raw.network.branches[1].shift, -5.0);
   EXPECT_EQ(raw.transformers, 1);
   EXPECT_EQ(raw.area_names.at(1), "AREA ONE");
-  // Read as version 33 (REV missing), the bus records do not fit, and the
-  // refusal says what to do.
-  const std::string refused = testing::FailureOf([&] { ReadRawCase(text, "v23.raw"); });
-  EXPECT_NE(refused.find("v23.raw:4: barra 1: tipo IDE 0"), std::string::npos) << refused;
+  EXPECT_FALSE(raw.version_from_layout);
+}
+
+// Without REV a case is version 33 unless its first bus record has version
+// 23's layout; the reader says when it took that layout, and a version
+// given by the caller always wins.
+TEST(RawReader, AMissingRevIsVersion23OnlyWhereTheBusRecordsHaveItsLayout) {
+  const std::string v23_tail =
+      "FIRST TITLE\nSECOND TITLE\n"
+      "1, 3, 0, 0, 0, 0, 1, 1.05, 0.0, 'ONE', 230.0, 1\n"
+      "2, 1, 80.0, 30.0, 0, 0, 1, 0.97, -8.0, 'TWO', 230.0, 1\n"
+      "0\n"
+      "1,'1',90, 20, 50, -50, 1.05, 0, 100, 0, 0.25, 0, 0, 1, 1, 100, 100, 0\n"
+      "0\n"
+      "1, 2, '1', 0.01, 0.1, 0.05, 0,0,0, 0.0, 0.0, 0,0,0,0, 1\n"
+      "0\n0\n";
+  struct Case {
+    const char* label;
+    std::string text;
+    int forced;
+    int version;
+    bool from_layout;
+  };
+  Case33 bare;
+  bare.identification = "0, 100.0 / no REV";
+  Case33 unquoted;  // names without quotes: the type is still fourth
+  unquoted.identification = "0, 100.0";
+  unquoted.buses = "1 ALPHA 230.0 3 1 1 1 1.02 0.0 1.1 0.9 1.1 0.9\n"
+                   "2 BETA 230.0 1 2 3 4 0.98 -5.0\n3 GAMMA 13.8 2 1 1 1 1.01 2.0\n"
+                   "4 DEAD 230.0 4 1 1 1 1.0 0.0\n";
+  const Case cases[] = {
+      {"v23 layout, no REV", "0  100.0\n" + v23_tail, 0, 23, true},
+      {"v23 layout, empty title", "0 100.0 / comment\n\n" + v23_tail.substr(v23_tail.find("SECOND")),
+       0, 23, true},
+      {"v23 layout, REV 23", "0, 100.0, 23\n" + v23_tail, 0, 23, false},
+      {"v23 layout, version given", "0  100.0\n" + v23_tail, 23, 23, false},
+      {"v33 layout, no REV", bare.Text(), 0, 33, false},
+      {"v33 unquoted names, no REV", unquoted.Text(), 0, 33, false},
+  };
+  for (const Case& c : cases) {
+    const RawCase raw = ReadRawCase(c.text, "v.raw", RawReadOptions{.version = c.forced});
+    EXPECT_EQ(raw.version, c.version) << c.label;
+    EXPECT_EQ(raw.version_from_layout, c.from_layout) << c.label;
+    EXPECT_EQ(raw.network.buses.size(), c.version == 23 ? 2u : 3u) << c.label;
+  }
+  const RawCase v23 = ReadRawCase(cases[0].text, "v.raw");
+  EXPECT_EQ(Bus(v23, 2).pd, 80.0);
+  EXPECT_EQ(v23.network.generators.size(), 1u);
+  EXPECT_EQ(v23.network.branches.size(), 1u);
+  // A later bus in version 23's layout in a case read as 33 (its first bus
+  // has 33's) does not fit, and the refusal says what to do.
+  Case33 mixed = bare;
+  mixed.buses += "5, 1, 0, 0, 0, 0, 1, 1.0, 0.0, 'FIVE', 230.0, 1\n";
+  const std::string refused = testing::FailureOf([&] { ReadRawCase(mixed.Text(), "m.raw"); });
+  EXPECT_NE(refused.find("m.raw:" + std::to_string(LineOf(mixed.Text(), "5, 1, 0")) +
+                         ": barra 5: tipo IDE 0"),
+            std::string::npos)
+      << refused;
   EXPECT_NE(refused.find("indique la version"), std::string::npos) << refused;
 }
 
