@@ -142,16 +142,37 @@ void TypicalConstants(PlannedNetworkStudy& p) {
   p.typical_machines = static_cast<int>(p.constants.size());
 }
 
-// A DYR file's machines; the generators it has none for take typical ones.
-void DyrConstants(const std::string& path, const RawCase& raw, PlannedNetworkStudy& p) {
-  const DyrCase dyr = ReadDyrFile(path, raw);
-  if (!dyr.converters.empty()) {
-    const DyrUnit& u = dyr.converters.front();
-    throw StudyStopped{StudyStopped::Kind::kRefused,
-                       path + ":" + std::to_string(u.line) + ": el generador de la barra " +
-                           std::to_string(raw.network.generators[u.generator].bus) +
-                           " es un convertidor (" + u.model + "); el estudio no los modela"};
+std::string CountsByModel(const std::map<std::string, int>& counts) {
+  std::string out;
+  for (const auto& [model, count] : counts) {
+    out += (out.empty() ? "" : ", ") + model + " " + std::to_string(count);
   }
+  return out;
+}
+
+// The converter-interfaced units of a DYR file (REGCA1 and the like) leave
+// the machines: each becomes a negative load at its prefault output
+// (sparse/network_model.h), before the energized part is chosen.
+void TakeConvertersAsLoads(const std::string& path, const DyrCase& dyr, PlannedNetworkStudy& p) {
+  if (dyr.converters.empty()) return;
+  std::map<std::string, int> units;
+  double mw = 0.0, mvar = 0.0;
+  for (const DyrUnit& u : dyr.converters) {
+    const ConverterLoad moved = ConvertToNegativeLoad(p.model, u.generator);
+    mw += moved.p;
+    mvar += moved.q;
+    ++units[u.model];
+  }
+  char total[96];
+  std::snprintf(total, sizeof total, " (%.1f MW, %.1f MVAr en total)", mw, mvar);
+  p.notes.push_back(path + ": " + std::to_string(dyr.converters.size()) +
+                    " unidades con convertidor (" + CountsByModel(units) +
+                    ") como cargas de admitancia constante negativa a su P y Q prefalla" + total);
+}
+
+// A DYR file's machines; the generators it has none for take typical ones.
+void DyrConstants(const std::string& path, const RawCase& raw, const DyrCase& dyr,
+                  PlannedNetworkStudy& p) {
   p.constants = MachineConstantsOfCase(raw, dyr, p.part);
   p.source = MachineSource::kDyr;
   for (int g : p.part.generators) {
@@ -160,15 +181,23 @@ void DyrConstants(const std::string& path, const RawCase& raw, PlannedNetworkStu
       ++p.typical_machines;
     }
   }
+  if (!dyr.reduced.empty()) {
+    p.notes.push_back(path + ": modelos de maquina reducidos al modelo clasico (H, D, X'd): " +
+                      CountsByModel(dyr.reduced));
+  }
   if (!dyr.unmatched.empty()) {
     p.notes.push_back(path + ": " + std::to_string(dyr.unmatched.size()) +
                       " registros de generadores que la red no tiene, omitidos");
   }
-  int ignored = 0;
-  for (const auto& [model, count] : dyr.ignored) ignored += count;
-  if (ignored > 0) {
-    p.notes.push_back(path + ": " + std::to_string(ignored) +
-                      " modelos de control (excitacion, regulacion, estabilizadores) omitidos");
+  if (!dyr.ignored.empty()) {
+    p.notes.push_back(path + ": modelos de control (excitacion, regulacion, estabilizadores) "
+                      "omitidos: " + CountsByModel(dyr.ignored));
+  }
+  std::map<std::string, int> controls = dyr.converter_models;
+  for (const DyrUnit& u : dyr.converters) controls.erase(u.model);
+  if (!controls.empty()) {
+    p.notes.push_back(path + ": modelos de control de convertidores omitidos: " +
+                      CountsByModel(controls));
   }
 }
 
@@ -178,8 +207,6 @@ void LoadPsse(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p
   for (const RawGeneratorData& g : raw.generators) r.ids.push_back(g.id);
   r.show_ids = true;
   for (const NetworkGenerator& g : p.model.generators) ++r.rows_of_bus[g.bus];
-  p.part = EnergizedPartOf(p.model);
-  p.machine_names = MachineNames(p, r);
   p.study.frequency = o.frequency > 0.0 ? o.frequency : raw.frequency;
   if (raw.version_from_layout) {
     p.notes.push_back(o.network_path + ": el caso no da REV y sus registros de barra tienen la "
@@ -189,8 +216,15 @@ void LoadPsse(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p
     p.notes.push_back(o.network_path + ":" + std::to_string(d.line) + ": " + d.kind + " " +
                       d.label + " omitido");
   }
+  DyrCase dyr;
   if (!o.dyr_path.empty()) {
-    DyrConstants(o.dyr_path, raw, p);
+    dyr = ReadDyrFile(o.dyr_path, raw);
+    TakeConvertersAsLoads(o.dyr_path, dyr, p);
+  }
+  p.part = EnergizedPartOf(p.model);
+  p.machine_names = MachineNames(p, r);
+  if (!o.dyr_path.empty()) {
+    DyrConstants(o.dyr_path, raw, dyr, p);
   } else if (o.machines == "typical") {
     TypicalConstants(p);
   } else {

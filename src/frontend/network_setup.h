@@ -20,6 +20,13 @@
 // its bus with no ID (the table may have no id column) not taken; every
 // row must be taken.  H, Xd' and D are on the row's mbase, or on the system base.
 //
+// A DYR file gives each in-service generator its machine record (psse/
+// dyr_reader.h); a converter-interfaced unit (REGCA1 and the like) is no
+// machine but a negative load at its prefault P and Q
+// (ConvertToNegativeLoad, sparse/network_model.h), taken before the
+// energized part is chosen; the notes count them, the machine models
+// reduced to the classical one and the control models left out.
+//
 // Failures: a file that cannot be read or parsed, a machine table that
 // does not fit the network: IoFailure naming the file; a network the
 // engine cannot study (a part with load and no generator): StudyStopped; a

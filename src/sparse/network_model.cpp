@@ -25,6 +25,21 @@ int FindBranch(const NetworkModel& model, long from, long to) {
   return -1;
 }
 
+ConverterLoad ConvertToNegativeLoad(NetworkModel& model, int generator) {
+  NetworkGenerator& g = model.generators.at(static_cast<std::size_t>(generator));
+  if (!g.in_service) return {};
+  const int bus = FindBus(model, g.bus);
+  if (bus < 0) {
+    throw SparseError(SparseErrorKind::kInvalidNetwork,
+                      model.name + ": generador en la barra " + std::to_string(g.bus) +
+                          ", que no esta en el caso");
+  }
+  model.buses[bus].pd -= g.pg;
+  model.buses[bus].qd -= g.qg;
+  g.in_service = false;
+  return {.p = g.pg, .q = g.qg};
+}
+
 namespace {
 
 [[noreturn]] void Refuse(const NetworkModel& model, const std::string& what) {

@@ -77,6 +77,18 @@ struct EnergizedPart {
   int node_count() const { return static_cast<int>(node_bus.size()); }
 };
 
+// A converter-interfaced unit (a wind or solar plant behind its inverter)
+// has no rotor to swing: the study holds it at its prefault output, as the
+// load PD + j QD = -(PG + j QG) at its bus, which the study then takes, as
+// every load, for a constant admittance at the prefault voltage (here a
+// negative one).  Its generator is taken out of service, so that it is no
+// machine, and its bus holds no voltage through it.  Returns the power
+// moved, MW + j MVAr.
+struct ConverterLoad {
+  double p = 0.0, q = 0.0;
+};
+ConverterLoad ConvertToNegativeLoad(NetworkModel& model, int generator);
+
 // Index of the bus numbered number, or -1.
 int FindBus(const NetworkModel& model, long number);
 
