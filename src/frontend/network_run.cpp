@@ -49,8 +49,11 @@ const char* const kNetworkRunUsage =
     "  --machines typical   datos tipicos: H 5 s, Xd' 0.25 pu, D 0 sobre la potencia\n"
     "                       nominal de cada maquina (MBASE, o max(PMAX, |PG|) cuando el caso\n"
     "                       deja MBASE en la base del sistema; al menos 1 MVA)\n"
-    "  --dyr ARCHIVO        datos dinamicos PSS/E de una red .raw (los generadores sin\n"
-    "                       registro de maquina toman datos tipicos)\n"
+    "  --dyr ARCHIVO        datos dinamicos PSS/E de la red (.raw, o .m con los mismos\n"
+    "                       numeros de barra; el ID de un generador MATPOWER es su fila\n"
+    "                       en la barra); los generadores sin registro de maquina toman\n"
+    "                       datos tipicos, las unidades con convertidor (REGCA1 ...) son\n"
+    "                       cargas de admitancia negativa a su P y Q prefalla\n"
     "  --raw-version N      version del archivo .raw cuando no la declara (por omision 33,\n"
     "                       o 23 si sus registros de barra tienen esa forma)\n"
     "  --fault BARRA        falla trifasica en la barra BARRA (por omision: ninguna)\n"
@@ -195,12 +198,13 @@ std::string CheckMachineOptions(const NetworkRunOptions& o) {
   if (!NetworkFormatOf(o.network_path, format)) {
     return "'" + o.network_path + "': la red es un caso MATPOWER (.m) o PSS/E (.raw)";
   }
+  if (!o.dyr_path.empty() && !o.machines.empty()) return "--dyr y --machines se excluyen";
   if (format == NetworkFormat::kMatpower) {
-    if (!o.dyr_path.empty()) return "--dyr es para una red PSS/E (.raw)";
     if (o.raw_version != 0) return "--raw-version es para una red PSS/E (.raw)";
-    if (o.machines.empty()) return "falta --machines MAQUINAS.csv (o --machines typical)";
+    if (o.machines.empty() && o.dyr_path.empty()) {
+      return "falta --machines MAQUINAS.csv (o --machines typical)";
+    }
   } else {
-    if (!o.dyr_path.empty() && !o.machines.empty()) return "--dyr y --machines se excluyen";
     if (o.dyr_path.empty() && o.machines.empty()) {
       return "falta --dyr ARCHIVO.dyr o --machines MAQUINAS.csv|typical";
     }

@@ -232,14 +232,40 @@ void LoadPsse(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p
   }
 }
 
+// A MATPOWER network as the DYR reader takes a RAW case: every generator
+// with its ID (the K-th row of its bus) and no source impedance, the ones
+// out of service listed as such.
+RawCase MatpowerAsRaw(const NetworkModel& model, const std::vector<std::string>& ids) {
+  RawCase raw;
+  raw.file = model.name;
+  raw.network = model;
+  for (std::size_t g = 0; g < model.generators.size(); ++g) {
+    const RawGeneratorData data{.bus = model.generators[g].bus, .id = ids[g], .zr = 0.0, .zx = 0.0};
+    raw.generators.push_back(data);
+    if (!model.generators[g].in_service) raw.out_of_service_generators.push_back(data);
+  }
+  return raw;
+}
+
 void LoadMatpower(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p) {
   p.model = ReadMatpower(o.network_path);
   r.ids = MatpowerIds(p.model);
   for (const NetworkGenerator& g : p.model.generators) ++r.rows_of_bus[g.bus];
+  RawCase raw;
+  DyrCase dyr;
+  if (!o.dyr_path.empty()) {
+    raw = MatpowerAsRaw(p.model, r.ids);
+    dyr = ReadDyrFile(o.dyr_path, raw);
+    TakeConvertersAsLoads(o.dyr_path, dyr, p);
+  }
   p.part = EnergizedPartOf(p.model);
   p.machine_names = MachineNames(p, r);
   p.study.frequency = o.frequency > 0.0 ? o.frequency : 60.0;
-  if (o.machines == "typical") {
+  if (!o.dyr_path.empty()) {
+    DyrConstants(o.dyr_path, raw, dyr, p);
+    p.notes.push_back(o.dyr_path + ": H, X'd y D en pu sobre el MBASE de cada generador de " +
+                      o.network_path + " (el ID de un generador es su fila entre las de su barra)");
+  } else if (o.machines == "typical") {
     TypicalConstants(p);
   } else {
     TableConstants(o, r, p);

@@ -152,7 +152,7 @@ void AddMachine(DyrBuild& b, const DyrRecord& r, long bus, const std::string& mo
   if (!(c.h > 0.0)) Refuse(b.text, r.line, who + ": H " + Number(c.h) + " no es positiva");
   if (!(c.xd > 0.0)) {
     Refuse(b.text, r.line, who + ": X'd " + Number(c.xd) +
-                               (layout.xd < 0 ? " (ZX del caso RAW)" : "") + " no es positiva");
+                               (layout.xd < 0 ? " (ZX del generador en el caso de red)" : "") + " no es positiva");
   }
   if (c.d < 0.0) Refuse(b.text, r.line, who + ": D " + Number(c.d) + " es negativa");
   if (layout.xd >= 0) ++b.out.reduced[model];
@@ -182,6 +182,12 @@ void ReadRecord(DyrBuild& b, const DyrRecord& r) {
   }
 }
 
+// The RAW reader keeps in-service generators only; a network of another
+// reader may keep them all (out-of-service ones also listed as such).
+bool InService(const RawCase& raw, std::size_t g) {
+  return g >= raw.network.generators.size() || raw.network.generators[g].in_service;
+}
+
 }  // namespace
 
 DyrCase ReadDyrCase(std::string_view text, const std::string& file, const RawCase& raw) {
@@ -190,12 +196,15 @@ DyrCase ReadDyrCase(std::string_view text, const std::string& file, const RawCas
   b.raw = &raw;
   b.unit_record.assign(raw.generators.size(), 0);
   for (std::size_t g = 0; g < raw.generators.size(); ++g) {
+    if (!InService(raw, g)) continue;
     b.generator_of[{raw.generators[g].bus, raw.generators[g].id}] = static_cast<int>(g);
   }
   DyrRecord record;
   while (ReadDyrRecord(b.text, record)) ReadRecord(b, record);
   for (std::size_t g = 0; g < raw.generators.size(); ++g) {
-    if (b.unit_record[g] == 0) b.out.without_machine.push_back(static_cast<int>(g));
+    if (b.unit_record[g] == 0 && InService(raw, g)) {
+      b.out.without_machine.push_back(static_cast<int>(g));
+    }
   }
   return std::move(b.out);
 }

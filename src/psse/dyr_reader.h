@@ -15,6 +15,10 @@
 //    model; a unit whose generator model is a converter's (REGCA1 ...) is
 //    listed, for the study to take as a negative constant-admittance load
 //    at its prefault P and Q.
+// The case may also come from another network reader (a MATPOWER case's
+// generators, each with its ID and no ZX, so that GENCLS has no X'd): its
+// generators out of service (in_service false) count as the RAW case's
+// out-of-service ones.
 // A record of a generator that the RAW case has out of service is counted
 // and left out; one of a generator the case does not have at all (a DYR
 // written for a larger case) is listed and left out.  An in-service

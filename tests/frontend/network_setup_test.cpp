@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "sparse/load_flow.h"
 #include "sparse/sparse_study.h"
 #include "testing/files.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 namespace {
@@ -102,6 +105,104 @@ TEST(NetworkSetup, ConverterUnitsBecomeNegativeLoadsAtTheirPrefaultOutput) {
   // the unit's 0.6, and the losses.
   EXPECT_GT(run.mechanical[0][0], 0.4);
   EXPECT_LT(run.mechanical[0][0], 0.45);
+}
+
+// A MATPOWER case takes a DYR file where its bus numbers are the DYR's:
+// a generator's ID is its row among its bus's rows, a record of a row out
+// of service is left out, a converter's row becomes a negative load, and
+// GENCLS, whose X'd is the RAW's ZX, has none to take.
+TEST(NetworkSetup, MatpowerCasesTakeDynamicDataByBusAndRow) {
+  ScratchFolder folder;
+  std::string text = testing::ReadFile(std::filesystem::path(KIRVO_SOURCE_DIR) / "examples" /
+                                       "matpower" / "case9.m");
+  const std::string last_row = "\t3\t85\t-10.95\t300\t-300\t1.025\t100\t1\t270\t10";
+  const std::size_t at = text.find(last_row);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(text.find('\n', at) + 1,
+              "\t2\t20\t0\t50\t-50\t1.025\t100\t0\t50\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0;\n"
+              "\t3\t30\t5\t50\t-50\t1.025\t50\t1\t50\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0;\n");
+  WriteFile(folder / "nine.m", text);
+  WriteFile(folder / "nine.dyr",
+            "1 'GENROU' 1 8.0 0.03 0.4 0.05 6.0 1.5 1.8 1.7 0.3 0.55 0.25 0.2 0.0 0.0 /\n"
+            "2 'GENSAL' 1 5.0 0.05 0.1 4.0 0.5 1.2 0.7 0.22 0.18 0.1 0.0 0.0 /\n"
+            "2 'GENROU' 2 8.0 0.03 0.4 0.05 9.0 0.0 1.8 1.7 0.9 0.55 0.25 0.2 0.0 0.0 /\n"
+            "3 'GENTRA' 1 6.0 3.5 1.0 1.1 1.0 0.35 0.0 0.0 /\n"
+            "3 'REGCA1' 2 1 0.02 10.0 0.9 0.4 1.22 1.2 0.9 0.5 -1.3 0.02 0 100 -100 0.7 /\n"
+            "9 'GENCLS' 1 3.0 0.0 /\n");
+  NetworkRunOptions options;
+  options.network_path = (folder / "nine.m").string();
+  options.dyr_path = (folder / "nine.dyr").string();
+  const PlannedNetworkStudy p = PlanNetworkStudy(options);
+  EXPECT_EQ(p.machine_names, (std::vector<std::string>{"G1", "G2:1", "G3:1"}));
+  ASSERT_EQ(p.constants.size(), 3u);
+  const MachineConstants expected[] = {{.h = 6.0, .xd = 0.3, .d = 1.5, .rating_mva = 100.0},
+                                       {.h = 4.0, .xd = 0.22, .d = 0.5, .rating_mva = 100.0},
+                                       {.h = 3.5, .xd = 0.35, .d = 1.0, .rating_mva = 100.0}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(p.constants[k].h, expected[k].h) << k;
+    EXPECT_EQ(p.constants[k].xd, expected[k].xd) << k;
+    EXPECT_EQ(p.constants[k].d, expected[k].d) << k;
+    EXPECT_EQ(p.constants[k].rating_mva, expected[k].rating_mva) << k;
+  }
+  EXPECT_EQ(p.typical_machines, 0);
+  EXPECT_EQ(p.model.buses[FindBus(p.model, 3)].pd, -30.0);
+  EXPECT_EQ(p.model.buses[FindBus(p.model, 3)].qd, -5.0);
+  EXPECT_TRUE(HasNote(p, "1 unidades con convertidor (REGCA1 1)"));
+  EXPECT_TRUE(HasNote(p, "GENROU 1, GENSAL 1, GENTRA 1"));
+  EXPECT_TRUE(HasNote(p, "1 registros de generadores que la red no tiene, omitidos"));
+
+  WriteFile(folder / "classical.dyr", "1 'GENCLS' 1 3.0 0.0 /\n");
+  options.dyr_path = (folder / "classical.dyr").string();
+  try {
+    PlanNetworkStudy(options);
+    ADD_FAILURE() << "GENCLS taken without its X'd";
+  } catch (const StudyStopped& stopped) {
+    EXPECT_EQ(stopped.reason, options.dyr_path +
+                                  ":1: GENCLS de la barra 1: X'd 0 (ZX del generador en el caso "
+                                  "de red) no es positiva");
+  }
+}
+
+std::filesystem::path SharedData(const char* folder) {
+  return std::filesystem::path(KIRVO_SOURCE_DIR).parent_path() / "shared" / "data" / folder;
+}
+
+// ACTIVSg2000's DYR on its RAW and on its MATPOWER case: the same 334
+// machines with the same constants in per unit of their rating, the same
+// 98 converter units.
+TEST(NetworkSetup, Activsg2000DynamicDataFitsItsRawAndItsMatpowerCase) {
+  const char* given = std::getenv("KIRVO_PSSE_DATA");
+  const std::filesystem::path psse = given ? std::filesystem::path(given) : SharedData("psse");
+  const std::filesystem::path matpower = psse.parent_path() / "matpower";
+  if (!std::filesystem::exists(psse / "ACTIVSg2000.dyr") ||
+      !std::filesystem::exists(matpower / "case_ACTIVSg2000.m")) {
+    GTEST_SKIP() << "no " << (psse / "ACTIVSg2000.dyr") << " or its MATPOWER case";
+  }
+  NetworkRunOptions options;
+  options.dyr_path = (psse / "ACTIVSg2000.dyr").string();
+  options.network_path = (psse / "ACTIVSg2000.raw").string();
+  const PlannedNetworkStudy raw = PlanNetworkStudy(options);
+  options.network_path = (matpower / "case_ACTIVSg2000.m").string();
+  const PlannedNetworkStudy m = PlanNetworkStudy(options);
+  for (const PlannedNetworkStudy* p : {&raw, &m}) {
+    EXPECT_EQ(p->part.generators.size(), 334u);
+    EXPECT_EQ(p->typical_machines, 0);
+    EXPECT_TRUE(HasNote(*p, "98 unidades con convertidor (REGCA1 98)"));
+    EXPECT_TRUE(HasNote(*p, "GENROU 334"));
+  }
+  ASSERT_EQ(raw.part.generators.size(), m.part.generators.size());
+  for (std::size_t k = 0; k < raw.part.generators.size(); ++k) {
+    // The RAW names each machine with its ID; MATPOWER only where its bus
+    // has several rows.
+    const std::string name = m.machine_names[k];
+    EXPECT_EQ(raw.machine_names[k].substr(0, name.size()), name) << k;
+    EXPECT_EQ(raw.constants[k].h, m.constants[k].h) << name;
+    EXPECT_EQ(raw.constants[k].xd, m.constants[k].xd) << name;
+    // On each case's own MBASE: the two files rate the machines apart
+    // (bus 1004: 744.65 MVA in the RAW, 253.2 in the MATPOWER case).
+    EXPECT_EQ(m.constants[k].rating_mva, m.model.generators[m.part.generators[k]].mbase) << name;
+    EXPECT_EQ(raw.constants[k].rating_mva, raw.model.generators[raw.part.generators[k]].mbase);
+  }
 }
 
 }  // namespace
