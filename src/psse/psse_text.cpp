@@ -108,9 +108,11 @@ double RealField(const PsseText& text, const PsseLine& line, std::size_t index, 
   const char* first = digits.data();
   const char* last = first + digits.size();
   if (first != last && *first == '+') ++first;
+  const bool second_sign = first != last && *first == '-' && first != digits.data();
   double value = 0.0;
   const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last || !std::isfinite(value) || first == last) {
+  if (error != std::errc() || end != last || !std::isfinite(value) || first == last ||
+      second_sign) {
     FailLine(text, line.number, std::string("campo ") + name + ": no es un numero",
              line.fields[index].text);
   }

@@ -61,6 +61,14 @@ TEST(PsseText, NumbersAreReadWithTheirDefaultsAndRefusedWithTheirValue) {
             "io: file 'x.raw':4: campo IDE: no es un numero entero '7.5'");
   EXPECT_EQ(testing::FailureOf([&] { RealField(text, line, 5, "VM", 0.0); }),
             "io: file 'x.raw':4: campo VM: no es un numero 'abc'");
+  const std::string signs = "+5, -5, +-5, ++5";
+  const PsseLine signed_line = SplitPsseFields(text, signs, 5);
+  EXPECT_EQ(RealField(text, signed_line, 0, "A", 0.0), 5.0);
+  EXPECT_EQ(RealField(text, signed_line, 1, "B", 0.0), -5.0);
+  EXPECT_EQ(testing::FailureOf([&] { RealField(text, signed_line, 2, "C", 0.0); }),
+            "io: file 'x.raw':5: campo C: no es un numero '+-5'");
+  EXPECT_EQ(testing::FailureOf([&] { RealField(text, signed_line, 3, "D", 0.0); }),
+            "io: file 'x.raw':5: campo D: no es un numero '++5'");
 }
 
 TEST(PsseText, LinesEndAtNewlinesWithTheCarriageReturnDropped) {

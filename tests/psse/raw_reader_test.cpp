@@ -454,6 +454,59 @@ TEST(RawReader, RefusalsNameTheFileTheLineAndTheValue) {
                 ": campo VM: no es un numero '1.0x'");
 }
 
+// A field that does not read as what it holds, in each section, and a
+// record the end of the text cuts off: an input failure at the record's own
+// line (the second line of a transformer for its impedance), naming the
+// field and quoting the value.
+TEST(RawReader, MalformedFieldsAreRefusedAtTheirLineWithTheFieldAndTheValue) {
+  struct Malformed {
+    const char* label;
+    std::string Case33::*section;
+    std::string record;
+    std::string needle;  // the line refused
+    std::string message;
+  };
+  const std::string transformer = "1,3,0,'T1',1,1,1,0,0,2,'X',1,1,1\n";
+  const Malformed cases[] = {
+      {"bus type a fraction", &Case33::buses, "5,'X',230.0,1.5,1,1,1,1.0,0.0\n", "5,'X'",
+       "campo IDE: no es un numero entero '1.5'"},
+      {"bus base a word", &Case33::buses, "5,'X',kV,1,1,1,1,1.0,0.0\n", "5,'X'",
+       "campo BASKV: no es un numero 'kV'"},
+      {"load power with two points", &Case33::loads, "2,'3',1,2,3,5.0.0,1.0\n", "2,'3'",
+       "campo PL: no es un numero '5.0.0'"},
+      {"shunt an infinity", &Case33::fixed_shunts, "2,'3',1,0.0,1e999\n", "2,'3'",
+       "campo BL: no es un numero '1e999'"},
+      {"generator output not a number", &Case33::generators,
+       "3,'G4',nan,0,5,-5,1.01,0,20.0,0,0.2,0,0,1,1\n", "3,'G4'",
+       "campo PG: no es un numero 'nan'"},
+      {"generator bus a word", &Case33::generators, "THREE,'G4',1,0,5,-5\n", "THREE,'G4'",
+       "campo I: no es un numero 'THREE'"},
+      {"branch reactance with a comma decimal", &Case33::branches,
+       "1 3 '9' 0.01 0;1 0.0\n", "1 3 '9'", "campo X: no es un numero '0;1'"},
+      {"transformer impedance", &Case33::transformers,
+       transformer + "0.0,0.1x,100\n1.0,0\n1.0,0\n", "0.0,0.1x",
+       "campo X: no es un numero '0.1x'"},
+      {"switched shunt present value", &Case33::switched,
+       "3,1,0,1,1.1,0.9,0,100.0,'',+-5,1,25.0\n", "3,1,0,1", "campo BINIT: no es un numero '+-5'"},
+  };
+  for (const Malformed& m : cases) {
+    Case33 c;
+    c.*m.section += m.record;
+    const std::string text = c.Text();
+    const std::string failure = testing::FailureOf([&] { ReadRawCase(text, "bad.raw"); });
+    EXPECT_EQ(failure, "io: file 'bad.raw':" + std::to_string(LineOf(text, m.needle)) + ": " +
+                           m.message)
+        << m.label;
+  }
+  // A transformer cut off by the end of the text.
+  Case33 cut;
+  cut.transformers = transformer + "0.0,0.1,100\n";
+  const std::string text = cut.Text().substr(0, cut.Text().find("0.0,0.1,100") + 12);
+  EXPECT_EQ(testing::FailureOf([&] { ReadRawCase(text, "cut.raw"); }),
+            "io: file 'cut.raw':" + std::to_string(LineOf(text, "0.0,0.1,100")) +
+                ": fin del archivo dentro de un registro de transformador ");
+}
+
 TEST(RawReader, UnsupportedDevicesAreDroppedAndListedWhenAskedAndSkippedWhole) {
   Case33 c;
   // Each record spans lines that could be misread as records of their own.
