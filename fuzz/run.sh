@@ -4,13 +4,16 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]      (default: 60 seconds, every target)
 # Corpora grow in fuzz/out/<target>/; findings are written to fuzz/out/ as
 # crash-* files.  Seeds: the example cases and the test fixtures; for the
-# importer, each shipped MATPOWER case, a NUL and its machine table.
+# importer, each shipped MATPOWER case, a NUL and its machine table; for the
+# network readers, fuzz/network_seeds, each shipped MATPOWER case after an
+# 'M', and the PSS/E cases of ../shared/data/psse (where that folder is)
+# after an 'R', each with a NUL and its DYR file.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(format_fuzzer study_fuzzer case_fuzzer import_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(format_fuzzer study_fuzzer case_fuzzer import_fuzzer network_fuzzer)
 out="$root/fuzz/out"
 mkdir -p "$out/bin"
 
@@ -35,6 +38,18 @@ for target in "${targets[@]}"; do
   elif [ "$target" = import_fuzzer ]; then
     for m in "$root"/examples/matpower/*.m; do
       { cat "$m"; printf '\0'; cat "${m%.m}_machines.csv"; } > "$seeds/$(basename "$m")"
+    done
+  elif [ "$target" = network_fuzzer ]; then
+    cp "$root"/fuzz/network_seeds/* "$seeds/"
+    for m in "$root"/examples/matpower/*.m; do
+      { printf 'M'; cat "$m"; } > "$seeds/$(basename "$m")"
+    done
+    psse="$root/../shared/data/psse"
+    for raw in "$psse"/kundur-twoarea.raw "$psse"/IEEE145.raw; do
+      [ -f "$raw" ] || continue
+      dyr="${raw%.raw}.dyr"
+      [ -f "$dyr" ] || dyr="${raw%.raw}_classical.dyr"
+      { printf 'R'; cat "$raw"; printf '\0'; cat "$dyr"; } > "$seeds/$(basename "$raw")"
     done
   else
     cp "$root"/fuzz/format_seeds/* "$seeds/" 2>/dev/null || true

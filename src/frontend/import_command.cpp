@@ -21,6 +21,7 @@
 #include "importer/load_flow.h"
 #include "importer/machine_table.h"
 #include "importer/matpower_reader.h"
+#include "importer/raw_import.h"
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
 #include "recordio/printable_text.h"
@@ -35,7 +36,7 @@ namespace {
 constexpr OptionSpec kImportOptions[] = {
     {"--machines", true}, {"--fault", true}, {"--fault-time", true}, {"--clear", true},
     {"--open", true},     {"--end", true},   {"--step", true},       {"-o", true},
-    {"--frequency", true}, {"--enforce-q-limits", false},
+    {"--frequency", true}, {"--enforce-q-limits", false}, {"--dyr", true},
 };
 
 // The MATPOWER bus numbers of --fault and --open.
@@ -93,6 +94,14 @@ void WriteCaseFile(const std::string& path, const std::string& text,
   }
 }
 
+// A PSS/E case by its suffix (.raw, any case); anything else is read as
+// MATPOWER's.
+bool IsPsseCase(const std::string& path) {
+  std::string suffix = std::filesystem::path(path).extension().string();
+  for (char& ch : suffix) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return suffix == ".raw";
+}
+
 // The event section asked for, checked against the case: the fault's bus
 // and the branches to open must be in service there.
 EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
@@ -133,14 +142,25 @@ EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
   return events;
 }
 
+// A PSS/E case and its DYR file as the importer's MATPOWER case and
+// machine table (importer/raw_import.h).
+RawImport ReadPsseInputs(const ImportOptions& o, std::vector<FileIdentity>& read) {
+  const std::string raw = ReadInput(o.case_path, "the PSS/E case", read);
+  return ReadPsseImport(raw, o.case_path, ReadInput(o.dyr_path, "the DYR file", read), o.dyr_path);
+}
+
 // Reads, solves and writes NAME.EST, then prints what it did.
 void Import(const ImportOptions& o, const std::string& name) {
   std::vector<FileIdentity> read;
-  const MatpowerCase mpc =
-      ReadMatpowerCase(ReadInput(o.case_path, "the MATPOWER case", read), o.case_path);
-  MachineTable machines =
-      ReadMachineTable(ReadInput(o.machines_path, "the machine table", read), o.machines_path);
-  const ImportedCase c = BuildImportedCase(mpc, machines);
+  RawImport in;
+  if (IsPsseCase(o.case_path)) {
+    in = ReadPsseInputs(o, read);
+  } else {
+    in.mpc = ReadMatpowerCase(ReadInput(o.case_path, "the MATPOWER case", read), o.case_path);
+    in.machines =
+        ReadMachineTable(ReadInput(o.machines_path, "the machine table", read), o.machines_path);
+  }
+  const ImportedCase c = BuildImportedCase(in.mpc, in.machines);
   StopIfInterrupted();
 
   const EventPlan events = PlanEvents(o, c);
@@ -158,6 +178,7 @@ void Import(const ImportOptions& o, const std::string& name) {
   std::printf("kirvo import: %s\n", o.case_path.c_str());
   std::printf("  barras %zu, maquinas %zu, enlaces %zu (%d lineas, %d transformadores)\n",
               c.buses.size(), c.machines.size(), c.links.size(), c.lines, c.transformers);
+  for (const std::string& note : in.notes) std::printf("  %s\n", note.c_str());
   for (const std::string& note : c.notes) std::printf("  %s\n", note.c_str());
   for (int b : flow.held_at_limit) {
     std::printf("  barra %ld: generacion reactiva fijada en su limite\n",
@@ -177,10 +198,15 @@ const char* const kImportUsage =
     "uso: kirvo import CASO.m --machines MAQUINAS.csv [--fault BARRA] [--fault-time S]\n"
     "                  [--clear S] [--open F-T[,F-T...]] [--end S] [--step S] [-o NOMBRE]\n"
     "                  [--frequency HZ] [--enforce-q-limits]\n"
+    "     kirvo import CASO.raw --dyr ARCHIVO.dyr [las mismas opciones]\n"
     "  lee un caso MATPOWER (version 2) y su tabla de maquinas (CSV: bus,H,xd,D[,mbase]),\n"
+    "  o un caso PSS/E (.raw, versiones 23, 32 y 33) y sus datos dinamicos (.dyr),\n"
     "  resuelve su flujo de carga y escribe el archivo de caso NOMBRE.EST en la carpeta\n"
     "  de trabajo\n"
-    "  --machines ARCHIVO   una fila por generador en servicio (obligatoria)\n"
+    "  --machines ARCHIVO   una fila por generador en servicio (obligatoria con un .m)\n"
+    "  --dyr ARCHIVO        registros de maquina de un .raw (obligatorio con un .raw):\n"
+    "                       GENCLS, y GENROU, GENSAL ... reducidos al modelo clasico; las\n"
+    "                       unidades con convertidor, cargas negativas a su P y Q\n"
     "  --fault BARRA        falla trifasica en la barra MATPOWER BARRA, por su numero o su\n"
     "                       nombre en el caso (B y el numero; por omision: ninguna)\n"
     "  --fault-time S       tiempo de la falla (por omision 0.1 s)\n"
@@ -254,7 +280,13 @@ std::string ReadOpenedBranches(const CommandLine& line, ImportOptions& o) {
 // The options taken together: what is required, the order of the times,
 // the study's step count, the case name.
 std::string CheckImportOptions(const ImportOptions& o) {
-  if (o.machines_path.empty()) return "falta --machines MAQUINAS.csv";
+  if (IsPsseCase(o.case_path)) {
+    if (!o.machines_path.empty()) return "--machines es para un caso MATPOWER; un caso .raw lleva --dyr";
+    if (o.dyr_path.empty()) return "falta --dyr ARCHIVO.dyr (los datos dinamicos del caso .raw)";
+  } else {
+    if (!o.dyr_path.empty()) return "--dyr es para un caso PSS/E (.raw)";
+    if (o.machines_path.empty()) return "falta --machines MAQUINAS.csv";
+  }
   if (o.clear_time >= 0 && o.fault_bus == 0) return "--clear sin --fault";
   if (!o.opens.empty() && o.clear_time < 0) return "--open sin --clear";
   if (!(o.end_time > 0)) return "--end debe ser positivo";
@@ -297,6 +329,7 @@ std::string ParseImportArguments(int argc, char** argv, ImportOptions& o) {
   o.enforce_q_limits = line.Has("--enforce-q-limits");
   if (const std::string* v = line.Value("--machines")) o.machines_path = *v;
   if (const std::string* v = line.Value("-o")) o.output = *v;
+  if (const std::string* v = line.Value("--dyr")) o.dyr_path = *v;
   if (error = ReadImportNumbers(line, o); !error.empty()) return error;
   if (error = ReadOpenedBranches(line, o); !error.empty()) return error;
   if (o.help) return {};

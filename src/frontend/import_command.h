@@ -27,6 +27,7 @@ namespace kirvo {
 struct ImportOptions {
   std::string case_path;
   std::string machines_path;
+  std::string dyr_path;  // a PSS/E case's dynamic data
   long fault_bus = 0;  // 0: no fault
   double fault_time = 0.1;
   double clear_time = -1.0;  // < 0: not given

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/json_value.h"
 #include "frontend/nota2_table.h"
 #include "frontend/program_run.h"
 #include "importer/matpower_reader.h"
@@ -488,6 +489,114 @@ TEST(ImportCommand, NamesTheCaseAfterTheFileAndRefusesABadCommandLine) {
   const ProgramResult help = RunKirvo(folder, nullptr, "import --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--enforce-q-limits"), std::string::npos);
+}
+
+// A PSS/E case with its DYR file: two machines (GENCLS, GENROU reduced) and
+// a wind plant behind its converter at bus 2, a negative load in the case
+// written.  The batch run of that case and the sparse engine's run of the
+// RAW file, both judged on the absolute separation, tell the same story.
+const char* const kPsseRaw =
+    "0, 100.0, 33, 0, 1, 60.0\n"
+    "IMPORT TEST\n"
+    "SECOND TITLE\n"
+    "1,'ONE',230.0,3,1,1,1,1.02,0.0\n"
+    "2,'TWO',230.0,2,1,1,1,1.01,-2.0\n"
+    "3,'THREE',13.8,2,1,1,1,1.0,-4.0\n"
+    "4,'FOUR',230.0,1,1,1,1,1.0,-4.0\n"
+    "0 / END OF BUS DATA\n"
+    "2,'1',1,1,1,100.0,30.0,0,0,0,0,1,1,0\n"
+    "4,'1',1,1,1,90.0,20.0,0,0,0,0,1,1,0\n"
+    "0 / END OF LOAD DATA\n"
+    "4,'1',1,0.0,12.0\n"
+    "0 / END OF FIXED SHUNT DATA\n"
+    "1,'1',80.0,10.0,200,-200,1.02,0,200.0,0,0.3,0,0,1,1,100,300,0,1,1\n"
+    "2,'W',60.0,15.0,100,-100,1.01,0,100.0,0,0.2,0,0,1,1,100,100,0,1,1\n"
+    "3,'1',50.0,5.0,50,-50,1.0,0,80.0,0,0.25,0,0,1,1,100,70,0,1,1\n"
+    "0 / END OF GENERATOR DATA\n"
+    "1,2,'1',0.01,0.1,0.02,100,100,100,0,0,0,0,1,1,0,1,1\n"
+    "2,4,'1',0.01,0.08,0.02,100,100,100,0,0,0,0,1,1,0,1,1\n"
+    "1,4,'1',0.02,0.15,0.03,100,100,100,0,0,0,0,1,1,0,1,1\n"
+    "0 / END OF BRANCH DATA\n"
+    "3,4,0,'T1',1,1,1,0,0,2,'XF',1,1,1\n"
+    "0.0,0.08,100.0\n"
+    "1.0,0,0\n"
+    "1.0,0\n"
+    "0 / END OF TRANSFORMER DATA\n"
+    "Q\n";
+const char* const kPsseDyr =
+    "1 'GENCLS' 1 4.0 0.0 /\n"
+    "2 'REGCA1' W 1 0.02 10.0 0.9 0.4 1.22 1.2 0.9 0.5 -1.3 0.02 0 100 -100 0.7 /\n"
+    "3 'GENROU' 1 8.0 0.03 0.4 0.05 3.0 0.0 1.8 1.7 0.3 0.55 0.25 0.2 0.0 0.0 /\n";
+
+TEST(ImportCommand, PsseCasesAreImportedWithTheirDynamicDataAndAgreeWithTheSparseRun) {
+  ScratchFolder folder;
+  WriteFile(folder / "four.raw", kPsseRaw);
+  WriteFile(folder / "four.dyr", kPsseDyr);
+  struct Case {
+    std::string name, raw, dyr, events;
+  };
+  std::vector<Case> cases = {{"FOUR", "four.raw", "four.dyr", " --fault 4 --clear 0.25 --end 2"},
+                             {"FOURLATE", "four.raw", "four.dyr", " --fault 4 --clear 0.6 --end 2"}};
+  const char* given = std::getenv("KIRVO_PSSE_DATA");
+  const fs::path data = given ? fs::path(given) : kSource.parent_path() / "shared" / "data" / "psse";
+  if (fs::exists(data / "kundur-twoarea.raw")) {
+    cases.push_back({"KUNDUR", "'" + (data / "kundur-twoarea.raw").string() + "'",
+                     "'" + (data / "kundur-twoarea.dyr").string() + "'",
+                     " --fault 8 --clear 0.2 --end 3"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult imported =
+        RunKirvo(folder, nullptr, "import " + c.raw + " --dyr " + c.dyr + c.events + " -o " + c.name);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const ProgramResult batch = RunKirvo(folder, nullptr, c.name + " --json");
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const ProgramResult sparse = RunKirvo(
+        folder, nullptr, "run " + c.raw + " --dyr " + c.dyr + c.events + " --criterion absolute --json");
+    ASSERT_EQ(sparse.status, 0) << sparse.err;
+    const JsonValue exact = ParseJson(batch.out), network = ParseJson(sparse.out);
+    ASSERT_EQ(network["stable"].boolean, exact["stable"].boolean);
+    if (exact["stable"].boolean) {
+      EXPECT_NEAR(network["largest_separation_deg"].number, exact["largest_separation_deg"].number,
+                  1.0);
+    } else {
+      EXPECT_NEAR(network["threshold_reached"]["time_s"].number,
+                  exact["threshold_reached"]["time_s"].number, 0.01);
+    }
+    if (c.name == "FOUR") {
+      EXPECT_NE(imported.out.find("1 unidades con convertidor como cargas negativas a su P y Q "
+                                  "prefalla (60.0 MW, 15.0 MVAr en total)"),
+                std::string::npos)
+          << imported.out;
+      EXPECT_EQ(exact["machines"].items.size(), 2u);
+    }
+  }
+  // The lost case loses synchronism, the others keep it: the comparison
+  // above held both sides of the verdict.
+  EXPECT_FALSE(ParseJson(RunKirvo(folder, nullptr, "FOURLATE --json").out)["stable"].boolean);
+  EXPECT_TRUE(ParseJson(RunKirvo(folder, nullptr, "FOUR --json").out)["stable"].boolean);
+
+  const struct {
+    std::string arguments, message;
+  } bad[] = {
+      {"import four.raw", "falta --dyr ARCHIVO.dyr (los datos dinamicos del caso .raw)"},
+      {"import four.raw --machines m.csv --dyr four.dyr",
+       "--machines es para un caso MATPOWER; un caso .raw lleva --dyr"},
+      {"import x.m --machines m.csv --dyr four.dyr", "--dyr es para un caso PSS/E (.raw)"},
+  };
+  for (const auto& b : bad) {
+    const ProgramResult r = RunKirvo(folder, nullptr, b.arguments);
+    EXPECT_EQ(r.status, 3) << b.arguments;
+    EXPECT_EQ(r.err.rfind("kirvo import: " + b.message, 0), 0u) << r.err;
+  }
+  WriteFile(folder / "short.dyr", "1 'GENCLS' 1 4.0 0.0 /\n");
+  const ProgramResult missing = RunKirvo(folder, nullptr, "import four.raw --dyr short.dyr -o SHORT");
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_NE(missing.err.find("short.dyr: el generador de la barra 2 'W' (four.raw:15) no tiene "
+                             "registro de maquina"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_FALSE(fs::exists(folder / "SHORT.EST"));
 }
 
 }  // namespace
