@@ -22,6 +22,7 @@ constexpr OptionSpec kNetworkRunOptions[] = {
     {"--reclose", true},   {"--trip-generator", true}, {"--end", true},
     {"--step", true},      {"--frequency", true},  {"--threshold", true},
     {"--criterion", true}, {"--strict", false},    {"--json", false},
+    {"--ignore-unsupported", false},
 };
 
 constexpr NumberRule kBusNumber = WholeNumber("un numero de barra", 1, 1e15);
@@ -53,7 +54,11 @@ const char* const kNetworkRunUsage =
     "                       numeros de barra; el ID de un generador MATPOWER es su fila\n"
     "                       en la barra); los generadores sin registro de maquina toman\n"
     "                       datos tipicos, las unidades con convertidor (REGCA1 ...) son\n"
-    "                       cargas de admitancia negativa a su P y Q prefalla\n"
+    "                       cargas de admitancia negativa a su P y Q prefalla; un\n"
+    "                       generador sin registro se rechaza, salvo con --machines\n"
+    "                       typical, que le da datos tipicos\n"
+    "  --ignore-unsupported deja fuera (y nombra) las lineas CC, FACTS, GNE y maquinas de\n"
+    "                       induccion en servicio de un .raw, que si no se rechazan\n"
     "  --raw-version N      version del archivo .raw cuando no la declara (por omision 33,\n"
     "                       o 23 si sus registros de barra tienen esa forma)\n"
     "  --fault BARRA        falla trifasica en la barra BARRA (por omision: ninguna)\n"
@@ -198,7 +203,12 @@ std::string CheckMachineOptions(const NetworkRunOptions& o) {
   if (!NetworkFormatOf(o.network_path, format)) {
     return "'" + o.network_path + "': la red es un caso MATPOWER (.m) o PSS/E (.raw)";
   }
-  if (!o.dyr_path.empty() && !o.machines.empty()) return "--dyr y --machines se excluyen";
+  if (!o.dyr_path.empty() && !o.machines.empty() && o.machines != "typical") {
+    return "--dyr y una tabla --machines se excluyen (--machines typical completa el DYR)";
+  }
+  if (o.ignore_unsupported && format == NetworkFormat::kMatpower) {
+    return "--ignore-unsupported es para una red PSS/E (.raw)";
+  }
   if (format == NetworkFormat::kMatpower) {
     if (o.raw_version != 0) return "--raw-version es para una red PSS/E (.raw)";
     if (o.machines.empty() && o.dyr_path.empty()) {
@@ -297,6 +307,7 @@ std::string ParseNetworkRunArguments(std::span<char* const> words, NetworkRunOpt
   o.network_path = line.case_name;
   o.strict = line.Has("--strict");
   o.json = line.Has("--json");
+  o.ignore_unsupported = line.Has("--ignore-unsupported");
   if (const std::string* v = line.Value("--machines")) o.machines = *v;
   if (const std::string* v = line.Value("--dyr")) o.dyr_path = *v;
   if (const std::string* v = line.Value("--criterion")) {

@@ -170,16 +170,28 @@ void TakeConvertersAsLoads(const std::string& path, const DyrCase& dyr, PlannedN
                     ") como cargas de admitancia constante negativa a su P y Q prefalla" + total);
 }
 
-// A DYR file's machines; the generators it has none for take typical ones.
-void DyrConstants(const std::string& path, const RawCase& raw, const DyrCase& dyr,
+// A DYR file's machines; a generator it has none for is refused, or takes
+// typical constants with --machines typical.
+void DyrConstants(const NetworkRunOptions& o, const RawCase& raw, const DyrCase& dyr,
                   PlannedNetworkStudy& p) {
+  const std::string& path = o.dyr_path;
   p.constants = MachineConstantsOfCase(raw, dyr, p.part);
   p.source = MachineSource::kDyr;
-  for (int g : p.part.generators) {
-    if (std::find(dyr.without_machine.begin(), dyr.without_machine.end(), g) !=
+  for (std::size_t k = 0; k < p.part.generators.size(); ++k) {
+    const int g = p.part.generators[k];
+    if (std::find(dyr.without_machine.begin(), dyr.without_machine.end(), g) ==
         dyr.without_machine.end()) {
-      ++p.typical_machines;
+      continue;
     }
+    if (o.machines != "typical") {
+      const RawGeneratorData& data = raw.generators[g];
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         path + ": el generador " + p.machine_names[k] + " (" + raw.file +
+                             (data.line > 0 ? ":" + std::to_string(data.line) : "") +
+                             ") no tiene registro de maquina (--machines typical le da datos "
+                             "tipicos)"};
+    }
+    ++p.typical_machines;
   }
   if (!dyr.reduced.empty()) {
     p.notes.push_back(path + ": modelos de maquina reducidos al modelo clasico (H, D, X'd): " +
@@ -202,7 +214,9 @@ void DyrConstants(const std::string& path, const RawCase& raw, const DyrCase& dy
 }
 
 void LoadPsse(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p) {
-  const RawCase raw = ReadRawFile(o.network_path, RawReadOptions{.version = o.raw_version});
+  const RawCase raw = ReadRawFile(
+      o.network_path,
+      RawReadOptions{.version = o.raw_version, .ignore_unsupported = o.ignore_unsupported});
   p.model = raw.network;
   for (const RawGeneratorData& g : raw.generators) r.ids.push_back(g.id);
   r.show_ids = true;
@@ -224,7 +238,7 @@ void LoadPsse(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p
   p.part = EnergizedPartOf(p.model);
   p.machine_names = MachineNames(p, r);
   if (!o.dyr_path.empty()) {
-    DyrConstants(o.dyr_path, raw, dyr, p);
+    DyrConstants(o, raw, dyr, p);
   } else if (o.machines == "typical") {
     TypicalConstants(p);
   } else {
@@ -262,7 +276,7 @@ void LoadMatpower(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStud
   p.machine_names = MachineNames(p, r);
   p.study.frequency = o.frequency > 0.0 ? o.frequency : 60.0;
   if (!o.dyr_path.empty()) {
-    DyrConstants(o.dyr_path, raw, dyr, p);
+    DyrConstants(o, raw, dyr, p);
     p.notes.push_back(o.dyr_path + ": H, X'd y D en pu sobre el MBASE de cada generador de " +
                       o.network_path + " (el ID de un generador es su fila entre las de su barra)");
   } else if (o.machines == "typical") {

@@ -84,6 +84,7 @@ struct NetworkRunOptions {
   double threshold = 180.0;
   VerdictCriterion criterion = VerdictCriterion::kRelative;
   bool strict = false;
+  bool ignore_unsupported = false;  // a RAW case's DC lines, FACTS ... left out, not refused
   bool json = false;
   bool help = false;
 };

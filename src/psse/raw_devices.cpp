@@ -97,7 +97,7 @@ void ReadUnsupportedDevice(RawBuild& b, RawSection section, const PsseLine& firs
   }
   if (!b.options.ignore_unsupported) {
     RefuseRecord(b, first.number, std::string(KindOf(section)) + " " + label +
-                                      " en servicio: no se modela (ignore_unsupported lo deja "
+                                      " en servicio: no se modela (--ignore-unsupported lo deja "
                                       "fuera del caso)");
   }
   b.out.ignored.push_back(RawIgnoredDevice{.kind = KindOf(section), .label = label,

@@ -3,6 +3,7 @@
 // the plan run where the behaviour shows only in the study.
 #include "frontend/network_setup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -105,6 +106,48 @@ TEST(NetworkSetup, ConverterUnitsBecomeNegativeLoadsAtTheirPrefaultOutput) {
   // the unit's 0.6, and the losses.
   EXPECT_GT(run.mechanical[0][0], 0.4);
   EXPECT_LT(run.mechanical[0][0], 0.45);
+}
+
+// A generator without a machine record is refused, naming it, unless
+// --machines typical fills it in; an in-service device the engine does not
+// model is refused unless --ignore-unsupported, which names it left out.
+TEST(NetworkSetup, MissingMachinesAndUnsupportedDevicesNeedTheirOption) {
+  ScratchFolder folder;
+  std::string raw = kThreeBusRaw;
+  raw.replace(raw.find("0 / END OF TRANSFORMER DATA\n"), std::string::npos,
+              "0 / END OF TRANSFORMER DATA\n0\n0\n0\n0\n0\n0\n0\n0\n0\n"
+              "'SVC',2,0,1,0,0\n0 / END OF FACTS DATA\nQ\n");
+  WriteFile(folder / "three.raw", raw);
+  WriteFile(folder / "wind.dyr", "2 'REGCA1' W 1 0.02 10.0 0.9 0.4 1.22 1.2 0.9 0.5 -1.3 0.02\n"
+                                 "   0.0 100.0 -100.0 0.7 /\n");
+  NetworkRunOptions options;
+  options.network_path = (folder / "three.raw").string();
+  options.dyr_path = (folder / "wind.dyr").string();
+  const long svc_line = 1 + std::count(raw.begin(), raw.begin() + raw.find("'SVC'"), '\n');
+  auto refusal = [&] {
+    try {
+      PlanNetworkStudy(options);
+    } catch (const StudyStopped& stopped) {
+      return stopped.reason;
+    }
+    return std::string("planned");
+  };
+  EXPECT_EQ(refusal(), options.network_path + ":" + std::to_string(svc_line) +
+                           ": dispositivo FACTS 'SVC' en servicio: no se modela "
+                           "(--ignore-unsupported lo deja fuera del caso)");
+  options.ignore_unsupported = true;
+  EXPECT_EQ(refusal(), options.dyr_path + ": el generador G1:1 (" + options.network_path +
+                           ":11) no tiene registro de maquina (--machines typical le da datos "
+                           "tipicos)");
+  options.machines = "typical";
+  const PlannedNetworkStudy p = PlanNetworkStudy(options);
+  EXPECT_EQ(p.typical_machines, 1);
+  ASSERT_EQ(p.constants.size(), 1u);
+  EXPECT_EQ(p.constants[0].h, 5.0);
+  EXPECT_EQ(p.constants[0].xd, 0.25);
+  EXPECT_EQ(p.constants[0].rating_mva, 200.0);  // the case's MBASE
+  EXPECT_TRUE(HasNote(p, options.network_path + ":" + std::to_string(svc_line) +
+                             ": dispositivo FACTS 'SVC' omitido"));
 }
 
 // A MATPOWER case takes a DYR file where its bus numbers are the DYR's:

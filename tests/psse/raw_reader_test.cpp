@@ -428,13 +428,13 @@ TEST(RawReader, RefusalsNameTheFileTheLineAndTheValue) {
       "1,3,0,'T1'", "transformador: CW 4 no es 1, 2 ni 3");
   add("DC line in service",
       [](Case33& c) { c.dc = "'DC 1',1,5.0,100.0,500.0\n1,2,90,5\n2,2,90,5\n"; }, "'DC 1'",
-      "linea CC de dos terminales 'DC 1' en servicio: no se modela (ignore_unsupported lo "
+      "linea CC de dos terminales 'DC 1' en servicio: no se modela (--ignore-unsupported lo "
       "deja fuera del caso)");
   add("FACTS in service", [](Case33& c) { c.facts = "'SVC',2,0,1,0,0\n"; }, "'SVC'",
-      "dispositivo FACTS 'SVC' en servicio: no se modela (ignore_unsupported lo deja fuera "
+      "dispositivo FACTS 'SVC' en servicio: no se modela (--ignore-unsupported lo deja fuera "
       "del caso)");
   add("induction machine", [](Case33& c) { c.induction = "2,'M1',1,1,1,1\n"; }, "2,'M1'",
-      "maquina de induccion 2 'M1' en servicio: no se modela (ignore_unsupported lo deja "
+      "maquina de induccion 2 'M1' en servicio: no se modela (--ignore-unsupported lo deja "
       "fuera del caso)");
   add("step-up in the generator",
       [](Case33& c) { c.generators = "1,'1',100,0,80,-50,1.02,0,200,0,0.28,0,0.1,1,1\n"; },
