@@ -25,7 +25,11 @@
 // machine but a negative load at its prefault P and Q
 // (ConvertToNegativeLoad, sparse/network_model.h), taken before the
 // energized part is chosen; the notes count them, the machine models
-// reduced to the classical one and the control models left out.
+// reduced to the classical one and the control models left out.  An
+// in-service generator without a record is refused (StudyStopped) naming
+// it, unless machines is "typical", which gives it typical constants.  A
+// MATPOWER case takes a DYR file too: each generator's ID is its row among
+// its bus's rows, its constants on the case's MBASE.
 //
 // Failures: a file that cannot be read or parsed, a machine table that
 // does not fit the network: IoFailure naming the file; a network the
@@ -68,7 +72,8 @@ enum class VerdictCriterion { kRelative, kAbsolute };
 
 struct NetworkRunOptions {
   std::string network_path;
-  std::string machines;  // a table's path, "typical", or "" when not given
+  std::string machines;  // a table's path, "typical" (with dyr_path: for the generators
+                         // without a machine record), or "" when not given
   std::string dyr_path;
   int raw_version = 0;   // 0: the RAW file's REV
   long fault_bus = 0;    // 0: no fault
