@@ -281,7 +281,9 @@ std::string ReadOpenedBranches(const CommandLine& line, ImportOptions& o) {
 // the study's step count, the case name.
 std::string CheckImportOptions(const ImportOptions& o) {
   if (IsPsseCase(o.case_path)) {
-    if (!o.machines_path.empty()) return "--machines es para un caso MATPOWER; un caso .raw lleva --dyr";
+    if (!o.machines_path.empty()) {
+      return "--machines es para un caso MATPOWER; un caso .raw lleva --dyr";
+    }
     if (o.dyr_path.empty()) return "falta --dyr ARCHIVO.dyr (los datos dinamicos del caso .raw)";
   } else {
     if (!o.dyr_path.empty()) return "--dyr es para un caso PSS/E (.raw)";

@@ -53,17 +53,19 @@ RawImport RawCaseForImport(const RawCase& raw, const DyrCase& dyr, const std::st
   for (const DyrUnit& u : dyr.converters) converter[u.generator] = true;
 
   AddBuses(raw, out.mpc);
+  std::map<long, std::size_t> row_of_bus;
+  for (std::size_t i = 0; i < raw.network.buses.size(); ++i) {
+    row_of_bus[raw.network.buses[i].number] = i;
+  }
   out.mpc.gen.line = 1;
   double converter_mw = 0.0, converter_mvar = 0.0;
   for (std::size_t g = 0; g < raw.network.generators.size(); ++g) {
     const NetworkGenerator& gen = raw.network.generators[g];
     const RawGeneratorData& data = raw.generators[g];
     if (converter[g]) {
-      for (MatpowerRow& row : out.mpc.bus.rows) {
-        if (row.values[0] != static_cast<double>(gen.bus)) continue;
-        row.values[2] -= gen.pg;
-        row.values[3] -= gen.qg;
-      }
+      std::vector<double>& bus = out.mpc.bus.rows[row_of_bus.at(gen.bus)].values;
+      bus[2] -= gen.pg;
+      bus[3] -= gen.qg;
       converter_mw += gen.pg;
       converter_mvar += gen.qg;
     } else if (machine_of[g] == nullptr) {
@@ -103,7 +105,9 @@ RawImport RawCaseForImport(const RawCase& raw, const DyrCase& dyr, const std::st
   std::map<std::string, int> left_out = dyr.ignored;
   for (const auto& [model, count] : dyr.converter_models) left_out[model] += count;
   for (const DyrUnit& u : dyr.converters) left_out.erase(u.model);
-  if (!left_out.empty()) out.notes.push_back("modelos de control omitidos: " + CountsByModel(left_out));
+  if (!left_out.empty()) {
+    out.notes.push_back("modelos de control omitidos: " + CountsByModel(left_out));
+  }
   if (raw.version_from_layout) {
     out.notes.insert(out.notes.begin(), "el caso no da REV y sus registros de barra tienen la "
                                         "forma de la version 23: se lee como version 23");

@@ -535,10 +535,12 @@ TEST(ImportCommand, PsseCasesAreImportedWithTheirDynamicDataAndAgreeWithTheSpars
   struct Case {
     std::string name, raw, dyr, events;
   };
-  std::vector<Case> cases = {{"FOUR", "four.raw", "four.dyr", " --fault 4 --clear 0.25 --end 2"},
-                             {"FOURLATE", "four.raw", "four.dyr", " --fault 4 --clear 0.6 --end 2"}};
+  std::vector<Case> cases = {
+      {"FOUR", "four.raw", "four.dyr", " --fault 4 --clear 0.25 --end 2"},
+      {"FOURLATE", "four.raw", "four.dyr", " --fault 4 --clear 0.6 --end 2"}};
   const char* given = std::getenv("KIRVO_PSSE_DATA");
-  const fs::path data = given ? fs::path(given) : kSource.parent_path() / "shared" / "data" / "psse";
+  const fs::path data =
+      given ? fs::path(given) : kSource.parent_path() / "shared" / "data" / "psse";
   if (fs::exists(data / "kundur-twoarea.raw")) {
     cases.push_back({"KUNDUR", "'" + (data / "kundur-twoarea.raw").string() + "'",
                      "'" + (data / "kundur-twoarea.dyr").string() + "'",
@@ -546,13 +548,13 @@ TEST(ImportCommand, PsseCasesAreImportedWithTheirDynamicDataAndAgreeWithTheSpars
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProgramResult imported =
-        RunKirvo(folder, nullptr, "import " + c.raw + " --dyr " + c.dyr + c.events + " -o " + c.name);
+    const std::string inputs = c.raw + " --dyr " + c.dyr + c.events;
+    const ProgramResult imported = RunKirvo(folder, nullptr, "import " + inputs + " -o " + c.name);
     ASSERT_EQ(imported.status, 0) << imported.err;
     const ProgramResult batch = RunKirvo(folder, nullptr, c.name + " --json");
     ASSERT_EQ(batch.status, 0) << batch.err;
-    const ProgramResult sparse = RunKirvo(
-        folder, nullptr, "run " + c.raw + " --dyr " + c.dyr + c.events + " --criterion absolute --json");
+    const ProgramResult sparse =
+        RunKirvo(folder, nullptr, "run " + inputs + " --criterion absolute --json");
     ASSERT_EQ(sparse.status, 0) << sparse.err;
     const JsonValue exact = ParseJson(batch.out), network = ParseJson(sparse.out);
     ASSERT_EQ(network["stable"].boolean, exact["stable"].boolean);
@@ -590,7 +592,8 @@ TEST(ImportCommand, PsseCasesAreImportedWithTheirDynamicDataAndAgreeWithTheSpars
     EXPECT_EQ(r.err.rfind("kirvo import: " + b.message, 0), 0u) << r.err;
   }
   WriteFile(folder / "short.dyr", "1 'GENCLS' 1 4.0 0.0 /\n");
-  const ProgramResult missing = RunKirvo(folder, nullptr, "import four.raw --dyr short.dyr -o SHORT");
+  const ProgramResult missing =
+      RunKirvo(folder, nullptr, "import four.raw --dyr short.dyr -o SHORT");
   EXPECT_EQ(missing.status, 1) << missing.err;
   EXPECT_NE(missing.err.find("short.dyr: el generador de la barra 2 'W' (four.raw:15) no tiene "
                              "registro de maquina"),

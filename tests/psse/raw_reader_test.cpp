@@ -370,8 +370,8 @@ TEST(RawReader, AMissingRevIsVersion23OnlyWhereTheBusRecordsHaveItsLayout) {
                    "4 DEAD 230.0 4 1 1 1 1.0 0.0\n";
   const Case cases[] = {
       {"v23 layout, no REV", "0  100.0\n" + v23_tail, 0, 23, true},
-      {"v23 layout, empty title", "0 100.0 / comment\n\n" + v23_tail.substr(v23_tail.find("SECOND")),
-       0, 23, true},
+      {"v23 layout, empty title",
+       "0 100.0 / comment\n\n" + v23_tail.substr(v23_tail.find("SECOND")), 0, 23, true},
       {"v23 layout, REV 23", "0, 100.0, 23\n" + v23_tail, 0, 23, false},
       {"v23 layout, version given", "0  100.0\n" + v23_tail, 23, 23, false},
       {"v33 layout, no REV", bare.Text(), 0, 33, false},
