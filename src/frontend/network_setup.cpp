@@ -185,17 +185,25 @@ void DyrConstants(const NetworkRunOptions& o, const RawCase& raw, const DyrCase&
     }
     if (o.machines != "typical") {
       const RawGeneratorData& data = raw.generators[g];
-      throw StudyStopped{StudyStopped::Kind::kRefused,
-                         path + ": el generador " + p.machine_names[k] + " (" + raw.file +
-                             (data.line > 0 ? ":" + std::to_string(data.line) : "") +
-                             ") no tiene registro de maquina (--machines typical le da datos "
-                             "tipicos)"};
+      const DyrUnknown* unknown = UnknownRecordOf(dyr, data.bus, data.id);
+      throw StudyStopped{
+          StudyStopped::Kind::kRefused,
+          path + ": el generador " + p.machine_names[k] + " (" + raw.file +
+              (data.line > 0 ? ":" + std::to_string(data.line) : "") +
+              ") no tiene registro de maquina" +
+              (unknown ? " (su modelo '" + unknown->model + "', en la linea " +
+                             std::to_string(unknown->line) + ", no se conoce)"
+                       : "") +
+              " (--machines typical le da datos tipicos)"};
     }
     ++p.typical_machines;
   }
   if (!dyr.reduced.empty()) {
     p.notes.push_back(path + ": modelos de maquina reducidos al modelo clasico (H, D, X'd): " +
                       CountsByModel(dyr.reduced));
+  }
+  if (const std::string unknown = UnknownRecordsNote(dyr); !unknown.empty()) {
+    p.notes.push_back(path + ": " + unknown);
   }
   if (!dyr.unmatched.empty()) {
     p.notes.push_back(path + ": " + std::to_string(dyr.unmatched.size()) +

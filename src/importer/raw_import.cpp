@@ -69,10 +69,14 @@ RawImport RawCaseForImport(const RawCase& raw, const DyrCase& dyr, const std::st
       converter_mw += gen.pg;
       converter_mvar += gen.qg;
     } else if (machine_of[g] == nullptr) {
+      const DyrUnknown* unknown = UnknownRecordOf(dyr, data.bus, data.id);
       throw ImportError(kExitIoFailure,
                         dyr_file + ": el generador de la barra " + std::to_string(data.bus) +
                             " '" + data.id + "' (" + raw.file + ":" + std::to_string(data.line) +
-                            ") no tiene registro de maquina");
+                            ") no tiene registro de maquina" +
+                            (unknown ? " (su modelo '" + unknown->model + "', en la linea " +
+                                           std::to_string(unknown->line) + ", no se conoce)"
+                                     : ""));
     }
     out.mpc.gen.rows.push_back(MatpowerRow{
         .values = {static_cast<double>(gen.bus), gen.pg, gen.qg, gen.qmax, gen.qmin, gen.vg,
@@ -107,6 +111,9 @@ RawImport RawCaseForImport(const RawCase& raw, const DyrCase& dyr, const std::st
   for (const DyrUnit& u : dyr.converters) left_out.erase(u.model);
   if (!left_out.empty()) {
     out.notes.push_back("modelos de control omitidos: " + CountsByModel(left_out));
+  }
+  if (const std::string unknown = UnknownRecordsNote(dyr); !unknown.empty()) {
+    out.notes.push_back(unknown);
   }
   if (raw.version_from_layout) {
     out.notes.insert(out.notes.begin(), "el caso no da REV y sus registros de barra tienen la "

@@ -162,7 +162,8 @@ void AddMachine(DyrBuild& b, const DyrRecord& r, long bus, const std::string& mo
 void ReadRecord(DyrBuild& b, const DyrRecord& r) {
   const PsseLine head{.number = r.line, .fields = r.fields};
   if (r.fields.size() < 3 || r.fields[0].quoted || !r.fields[1].quoted) {
-    Refuse(b.text, r.line, "no es un registro de modelo (BUS 'MODELO' ID ... /)");
+    b.out.unknown.push_back(DyrUnknown{.model = {}, .bus = 0, .id = {}, .line = r.line});
+    return;
   }
   const long bus = IntegerField(b.text, head, 0, "BUS", 0);
   const std::string model = TextField(head, 1);
@@ -178,7 +179,9 @@ void ReadRecord(DyrBuild& b, const DyrRecord& r) {
   } else if (kControls.contains(model)) {
     ++b.out.ignored[model];
   } else {
-    Refuse(b.text, r.line, "modelo '" + model + "' desconocido");
+    const PsseLine id{.number = r.line, .fields = {r.fields[2]}};
+    b.out.unknown.push_back(
+        DyrUnknown{.model = model, .bus = bus, .id = TextField(id, 0, "1"), .line = r.line});
   }
 }
 
@@ -211,6 +214,43 @@ DyrCase ReadDyrCase(std::string_view text, const std::string& file, const RawCas
 
 DyrCase ReadDyrFile(const std::string& path, const RawCase& raw) {
   return ReadDyrCase(ReadWholeFile(path, kMaxDyrFileBytes), path, raw);
+}
+
+std::string UnknownRecordsNote(const DyrCase& dyr) {
+  std::map<std::string, std::pair<int, long>> models;  // count, first line
+  int others = 0;
+  long first_other = 0;
+  for (const DyrUnknown& u : dyr.unknown) {
+    if (u.model.empty()) {
+      if (others++ == 0) first_other = u.line;
+      continue;
+    }
+    auto& [count, line] = models[u.model];
+    if (count++ == 0) line = u.line;
+  }
+  std::string note;
+  if (!models.empty()) {
+    note = "modelos desconocidos omitidos:";
+    bool first = true;
+    for (const auto& [model, seen] : models) {
+      note += std::string(first ? " " : ", ") + model + " " + std::to_string(seen.first) +
+              " (primero en la linea " + std::to_string(seen.second) + ")";
+      first = false;
+    }
+  }
+  if (others > 0) {
+    note += std::string(note.empty() ? "" : "; ") + std::to_string(others) +
+            " registros que no son de un modelo omitidos (primero en la linea " +
+            std::to_string(first_other) + ")";
+  }
+  return note;
+}
+
+const DyrUnknown* UnknownRecordOf(const DyrCase& dyr, long bus, const std::string& id) {
+  for (const DyrUnknown& u : dyr.unknown) {
+    if (!u.model.empty() && u.bus == bus && u.id == id) return &u;
+  }
+  return nullptr;
 }
 
 std::vector<MachineConstants> MachineConstantsOfCase(const RawCase& raw, const DyrCase& dyr,

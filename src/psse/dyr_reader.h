@@ -25,9 +25,13 @@
 // generator with neither a machine nor a converter record is listed.  What
 // to make of the lists is the caller's choice.
 //
-// Refused (StudyStopped, kRefused, "FILE:LINE: reason"): a record that is
-// not a model (no bus number, no quoted model name), an unknown model, two
-// machine records for one generator, too few parameters, H or X'd not positive, D
+// A model the reader does not know (a tool's own, a user-written one) and
+// a record that is not a model at all (no bus number or no quoted model
+// name: some tools add their own records) are listed with their line and
+// left out; a generator whose only record is such a one has no machine.
+//
+// Refused (StudyStopped, kRefused, "FILE:LINE: reason"): two machine
+// records for one generator, too few parameters, H or X'd not positive, D
 // negative.  Unreadable text, a record never ended by '/', a record of more
 // than kMaxDyrRecordFields fields: IoFailure at the line.
 #ifndef KIRVO_PSSE_DYR_READER_H_
@@ -66,6 +70,14 @@ struct DyrUnmatched {
   long line = 0;
 };
 
+// A record left out because the reader does not know it.
+struct DyrUnknown {
+  std::string model;  // "" for a record that is not a model
+  long bus = 0;       // 0 for a record that is not a model
+  std::string id;
+  long line = 0;
+};
+
 struct DyrCase {
   std::vector<DyrMachine> machines;          // file order
   std::map<std::string, int> records;        // every record, by model
@@ -76,12 +88,21 @@ struct DyrCase {
   int out_of_service_records = 0;            // records of generators the RAW has out of service
   std::vector<DyrUnmatched> unmatched;        // records of generators the RAW does not have
   std::vector<int> without_machine;          // in-service generators with no record, RAW order
+  std::vector<DyrUnknown> unknown;           // unknown models and records that are not models
 };
 
 DyrCase ReadDyrCase(std::string_view text, const std::string& file, const RawCase& raw);
 
 // Reads the file (at most 64 MiB) and its records.
 DyrCase ReadDyrFile(const std::string& path, const RawCase& raw);
+
+// What the unknown records were, in Spanish for a summary: "modelos
+// desconocidos omitidos: FOO1 2 (primero en la linea 7); 1 registros que
+// no son de un modelo omitidos (primero en la linea 3)"; "" when none.
+std::string UnknownRecordsNote(const DyrCase& dyr);
+
+// The unknown model record of a generator (bus and ID), or null.
+const DyrUnknown* UnknownRecordOf(const DyrCase& dyr, long bus, const std::string& id);
 
 // The constants of part.generators from the machines, typical ones
 // (TypicalMachineConstants) for the generators without a machine.

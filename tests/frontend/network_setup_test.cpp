@@ -119,7 +119,8 @@ TEST(NetworkSetup, MissingMachinesAndUnsupportedDevicesNeedTheirOption) {
               "'SVC',2,0,1,0,0\n0 / END OF FACTS DATA\nQ\n");
   WriteFile(folder / "three.raw", raw);
   WriteFile(folder / "wind.dyr", "2 'REGCA1' W 1 0.02 10.0 0.9 0.4 1.22 1.2 0.9 0.5 -1.3 0.02\n"
-                                 "   0.0 100.0 -100.0 0.7 /\n");
+                                 "   0.0 100.0 -100.0 0.7 /\n"
+                                 "1 'GENQEC' 1 1 2 3 /\n");
   NetworkRunOptions options;
   options.network_path = (folder / "three.raw").string();
   options.dyr_path = (folder / "wind.dyr").string();
@@ -137,8 +138,8 @@ TEST(NetworkSetup, MissingMachinesAndUnsupportedDevicesNeedTheirOption) {
                            "(--ignore-unsupported lo deja fuera del caso)");
   options.ignore_unsupported = true;
   EXPECT_EQ(refusal(), options.dyr_path + ": el generador G1:1 (" + options.network_path +
-                           ":11) no tiene registro de maquina (--machines typical le da datos "
-                           "tipicos)");
+                           ":11) no tiene registro de maquina (su modelo 'GENQEC', en la linea 3, "
+                           "no se conoce) (--machines typical le da datos tipicos)");
   options.machines = "typical";
   const PlannedNetworkStudy p = PlanNetworkStudy(options);
   EXPECT_EQ(p.typical_machines, 1);
@@ -148,6 +149,8 @@ TEST(NetworkSetup, MissingMachinesAndUnsupportedDevicesNeedTheirOption) {
   EXPECT_EQ(p.constants[0].rating_mva, 200.0);  // the case's MBASE
   EXPECT_TRUE(HasNote(p, options.network_path + ":" + std::to_string(svc_line) +
                              ": dispositivo FACTS 'SVC' omitido"));
+  EXPECT_TRUE(HasNote(p, options.dyr_path + ": modelos desconocidos omitidos: GENQEC 1 (primero "
+                         "en la linea 3)"));
 }
 
 // A MATPOWER case takes a DYR file where its bus numbers are the DYR's:

@@ -112,6 +112,16 @@ TEST(RawImport, AGeneratorWithoutAMachineRecordIsRefusedNamingIt) {
     EXPECT_EQ(e.reason(), "t.dyr: el generador de la barra 2 'W' (t.raw:13) no tiene registro de "
                           "maquina");
   }
+  // A machine model the reader does not know is named with it.
+  const std::string unknown = std::string(kDyr).replace(std::string(kDyr).find("3 'GENROU' 1"),
+                                                        12, "3 'GENQEC' 1");
+  try {
+    ReadPsseImport(kRaw, "t.raw", unknown, "u.dyr");
+    ADD_FAILURE() << "imported";
+  } catch (const ImportError& e) {
+    EXPECT_EQ(e.reason(), "u.dyr: el generador de la barra 3 '1' (t.raw:14) no tiene registro de "
+                          "maquina (su modelo 'GENQEC', en la linea 5, no se conoce)");
+  }
 }
 
 }  // namespace

@@ -117,6 +117,40 @@ TEST(DyrReader, ControlsAndConvertersAreCountedAndUnitsWithoutAMachineListed) {
   }
 }
 
+// Records the reader does not know are listed and left out: an unknown
+// model (its generator then has no machine), a record that is not a model.
+TEST(DyrReader, UnknownModelsAndRecordsThatAreNoModelAreListedAndLeftOut) {
+  const std::string text =
+      "1 'SEXS' 1 0.1 10 200 0 0 3 /\n"
+      "1 'FOO1'\n 1 2 3 /\n"                // line 2: unknown, for generator 1 '1'
+      "1 2 3 /\n"                            // line 4: no model name
+      "'GENCLS' 1 1 /\n"                     // line 5: no bus number
+      "3 'GENCLS' 'G2' 3.0 0.0 /\n"
+      "2 'FOO1' 'X' 7 /\n";                  // line 7
+  const DyrCase dyr = ReadDyrCase(text, "u.dyr", SmallCase());
+  ASSERT_EQ(dyr.unknown.size(), 4u);
+  EXPECT_EQ(dyr.unknown[0].model, "FOO1");
+  EXPECT_EQ(dyr.unknown[0].bus, 1);
+  EXPECT_EQ(dyr.unknown[0].id, "1");
+  EXPECT_EQ(dyr.unknown[0].line, 2);
+  EXPECT_EQ(dyr.unknown[1].model, "");
+  EXPECT_EQ(dyr.unknown[1].line, 4);
+  EXPECT_EQ(dyr.unknown[2].line, 5);
+  EXPECT_EQ(dyr.unknown[3].id, "X");
+  EXPECT_EQ(dyr.machines.size(), 1u);
+  const RawCase& raw = SmallCase();
+  EXPECT_EQ(dyr.without_machine,
+            (std::vector<int>{FindRawGenerator(raw, 1, "1"), FindRawGenerator(raw, 2, "W1"),
+                              FindRawGenerator(raw, 2, "X")}));
+  EXPECT_EQ(UnknownRecordsNote(dyr),
+            "modelos desconocidos omitidos: FOO1 2 (primero en la linea 2); 2 registros que no "
+            "son de un modelo omitidos (primero en la linea 4)");
+  ASSERT_NE(UnknownRecordOf(dyr, 2, "X"), nullptr);
+  EXPECT_EQ(UnknownRecordOf(dyr, 2, "X")->line, 7);
+  EXPECT_EQ(UnknownRecordOf(dyr, 2, "W1"), nullptr);
+  EXPECT_EQ(UnknownRecordsNote(ReadDyrCase("3 'GENCLS' 'G2' 3.0 0.0 /\n", "k.dyr", raw)), "");
+}
+
 TEST(DyrReader, RefusalsNameTheRecordsFirstLine) {
   const std::string genrou = "8.0 0.03 0.4 0.05 6.5 0.7 1.8 1.7 0.3 0.55 0.25 0.2 0.0 0.0 /\n";
   struct Case {
@@ -124,10 +158,6 @@ TEST(DyrReader, RefusalsNameTheRecordsFirstLine) {
     std::string failure;
   };
   const Case cases[] = {
-      {"1 'SEXS' 1 0.1 10 200 0 0 3 /\n1 'FOO1'\n 1 2 3 /\n",
-       "refused: d.dyr:2: modelo 'FOO1' desconocido"},
-      {"1 2 3 /\n", "refused: d.dyr:1: no es un registro de modelo (BUS 'MODELO' ID ... /)"},
-      {"'GENCLS' 1 1 /\n", "refused: d.dyr:1: no es un registro de modelo (BUS 'MODELO' ID ... /)"},
       {"1 'GENROU' 1 " + genrou + "1 'GENCLS' 1 3.0 0.0 /\n",
        "refused: d.dyr:2: GENCLS de la barra 1 '1': el generador ya tiene modelo en la linea 1"},
       {"1 'GENROU' 1 8.0 0.03 0.4 /\n", "refused: d.dyr:1: GENROU: 3 parametros; el modelo tiene 14"},
