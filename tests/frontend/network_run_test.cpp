@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -393,6 +395,54 @@ TEST(NetworkRun, StudiesAPsseNetworkWithItsDynamicData) {
   EXPECT_EQ(j["steps"].number, 3000);
   EXPECT_TRUE(j["stable"].boolean);
   EXPECT_GT(j["largest_separation_deg"].number, 1.0);
+}
+
+// The PSS/E cases from their RAW and DYR files alone: the version 23 ones
+// give no REV and are told by their bus records; ACTIVSg2000 (shipped in
+// examples/psse) has its converter plants as negative loads.  Each summary
+// names what was read, reduced and left out.
+TEST(NetworkRun, StudiesThePsseCasesFromTheirRawAndDyrFiles) {
+  const char* given = std::getenv("KIRVO_PSSE_DATA");
+  const fs::path data =
+      given ? fs::path(given) : kSource.parent_path() / "shared" / "data" / "psse";
+  const fs::path shipped = kSource / "examples" / "psse";
+  struct Case {
+    fs::path raw, dyr;
+    std::string events;
+    double buses, machines;
+    std::vector<std::string> notes;  // each in some note
+  };
+  const Case cases[] = {
+      {shipped / "ACTIVSg2000.raw", shipped / "ACTIVSg2000.dyr",
+       " --fault 7098 --clear 0.2 --end 1", 2000, 334,
+       {"98 unidades con convertidor (REGCA1 98) como cargas de admitancia constante negativa",
+        "reducidos al modelo clasico (H, D, X'd): GENROU 334", "omitidos: TGOV1 435",
+        "modelos de control de convertidores omitidos: REECA1 109, REPCA1 109"}},
+      {data / "IEEE145.raw", data / "IEEE145_classical.dyr", " --fault 7 --clear 0.15 --end 1",
+       146, 50, {"se lee como version 23"}},
+      {data / "bus3000.raw", data / "bus3000_classical.dyr", " --fault 22 --clear 0.15 --end 1",
+       3120, 93, {"se lee como version 23", "42 registros de generadores que la red no tiene"}},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw.string());
+    if (!fs::exists(c.raw)) {
+      std::printf("skipped: no %s\n", c.raw.string().c_str());
+      continue;
+    }
+    const JsonValue j = RunJson(folder, "run '" + c.raw.string() + "' --dyr '" + c.dyr.string() +
+                                            "'" + c.events);
+    EXPECT_EQ(j["format"].text, "psse");
+    EXPECT_EQ(j["buses"].number, c.buses);
+    EXPECT_EQ(j["machines"].items.size(), static_cast<std::size_t>(c.machines));
+    EXPECT_EQ(j["machine_data"]["typical_machines"].number, 0);
+    EXPECT_EQ(j["steps"].number, 1000);
+    std::string notes;
+    for (const JsonValue& note : j["notes"].items) notes += note.text + "\n";
+    for (const std::string& needle : c.notes) {
+      EXPECT_NE(notes.find(needle), std::string::npos) << needle;
+    }
+  }
 }
 
 }  // namespace
