@@ -177,12 +177,11 @@ void DyrConstants(const NetworkRunOptions& o, const RawCase& raw, const DyrCase&
   const std::string& path = o.dyr_path;
   p.constants = MachineConstantsOfCase(raw, dyr, p.part);
   p.source = MachineSource::kDyr;
+  std::vector<bool> without(raw.generators.size(), false);
+  for (int g : dyr.without_machine) without[static_cast<std::size_t>(g)] = true;
   for (std::size_t k = 0; k < p.part.generators.size(); ++k) {
     const int g = p.part.generators[k];
-    if (std::find(dyr.without_machine.begin(), dyr.without_machine.end(), g) ==
-        dyr.without_machine.end()) {
-      continue;
-    }
+    if (!without[static_cast<std::size_t>(g)]) continue;
     if (o.machines != "typical") {
       const RawGeneratorData& data = raw.generators[g];
       const DyrUnknown* unknown = UnknownRecordOf(dyr, data.bus, data.id);
