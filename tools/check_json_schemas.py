@@ -73,6 +73,11 @@ def main():
                                      "--clear", "0.2", "--open", "7-8", "--json"]))
         runs.append(("network_run", ["run", case9, "--machines", "typical", "--fault", "7",
                                      "--clear", "1.5", "--json"]))
+    psse = EXAMPLES / "psse"
+    if (psse / "kundur-twoarea.raw").exists():
+        runs.append(("network_run", ["run", str(psse / "kundur-twoarea.raw"), "--dyr",
+                                     str(psse / "kundur-twoarea.dyr"), "--fault", "8", "--clear",
+                                     "0.2", "--json"]))
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         for case in EXAMPLES.glob("*.EST"):
