@@ -40,7 +40,14 @@ namespace kirvo {
 struct LoadFlowOptions {
   double tolerance = 1e-10;             // pu
   int max_iterations = 20;
-  double stored_point_mismatch = 1e-2;  // pu: below it the stored VM are held
+  // pu: below it the stored point is a solved one and its VM are held.  A
+  // solved case's figures carry its rounding, which a near-zero impedance
+  // multiplies: ACTIVSg10k's jumper of x = 1e-5 pu between buses 10193 and
+  // 10195 leaves 3.2e-2 pu there (every other bus is under 1.3e-2), where
+  // cases that are not solved start 1.3 pu (case118) to 42 pu (PEGASE) off.
+  // Taking a solved case's VG instead would push its machines far past
+  // their reactive limits (ACTIVSg10k: 4218 MVAr absorbed by a 54 MVA unit).
+  double stored_point_mismatch = 0.1;
 };
 
 enum class VoltageStart { kStoredPoint, kGeneratorSetpoints };

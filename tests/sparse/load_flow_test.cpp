@@ -169,6 +169,52 @@ TEST(LoadFlow, GeneratorsShareTheirBusesPowersAsTheirRangesSay) {
   }(), 1e-9);
 }
 
+// A solved point whose figures are off by a trace at one end of a jumper
+// (x = 1e-5 pu) leaves a mismatch there of tenths of a megawatt per 1e-7
+// pu of voltage: still a solved case, held at its stored VM; a stored point
+// really off is not.  The stored point is the flow solved first at VG, then
+// VG moved away so that only the stored VM can tell which start was taken.
+TEST(LoadFlow, ARoundedSolvedPointAcrossAJumperIsStillHeld) {
+  NetworkModel model{
+      .name = "jumper",
+      .base_mva = 100.0,
+      .buses = {NetworkBus{.number = 1, .type = BusType::kReference, .vm = 1.0},
+                NetworkBus{.number = 2, .type = BusType::kPV, .vm = 1.0},
+                NetworkBus{.number = 3, .type = BusType::kPQ, .pd = 150, .qd = 40, .vm = 1.0},
+                NetworkBus{.number = 4, .type = BusType::kPQ, .vm = 1.0}},
+      .branches = {NetworkBranch{.from = 1, .to = 3, .r = 0.01, .x = 0.1, .b = 0.02},
+                   NetworkBranch{.from = 2, .to = 3, .r = 0.01, .x = 0.1, .b = 0.02},
+                   NetworkBranch{.from = 3, .to = 4, .r = 0.0, .x = 1e-5}},
+      .generators = {NetworkGenerator{.bus = 1, .pg = 0, .qmax = 100, .qmin = -100, .vg = 1.03},
+                     NetworkGenerator{.bus = 2, .pg = 80, .qmax = 100, .qmin = -100, .vg = 1.02}}};
+  const Solved first = Solve(model);
+  ASSERT_EQ(first.flow.start, VoltageStart::kGeneratorSetpoints);
+  for (int i = 0; i < 4; ++i) {
+    model.buses[i].vm = std::abs(first.flow.v[i]);
+    model.buses[i].va = std::arg(first.flow.v[i]) / kDegree;
+  }
+  model.generators[0].vg = 1.0;
+  model.generators[1].vg = 1.0;
+  struct Case {
+    double vm_offset;  // at bus 4, pu
+    VoltageStart start;
+  };
+  for (const Case c : {Case{3e-7, VoltageStart::kStoredPoint},
+                       Case{3e-5, VoltageStart::kGeneratorSetpoints}}) {
+    NetworkModel offset = model;
+    offset.buses[3].vm += c.vm_offset;
+    const Solved s = Solve(offset);
+    EXPECT_EQ(s.flow.start, c.start) << c.vm_offset;
+    EXPECT_LT(s.flow.mismatch, 1e-10);
+    const double held = c.start == VoltageStart::kStoredPoint ? offset.buses[1].vm : 1.0;
+    EXPECT_NEAR(std::abs(s.flow.v[1]), held, 1e-15) << c.vm_offset;
+    if (c.start == VoltageStart::kStoredPoint) {
+      // The trace is the whole mismatch: far above a rounding elsewhere.
+      EXPECT_GT(s.flow.stored_mismatch, 1e-2);
+    }
+  }
+}
+
 TEST(LoadFlow, AnUnsolvableLoadIsNotConvergedNamingItsIterations) {
   NetworkModel model = SharedBuses();
   model.buses[3].pd = 5000.0;  // far beyond what the lines can carry
