@@ -125,6 +125,7 @@ struct Engine {
   NetworkState state;
   KluFactor factor;
   std::vector<Complex> injection;  // J, then V
+  std::vector<Complex> emf;        // E' of each machine at the angles of the last solution
   std::vector<double> delta, omega, alfa, pe, pm;
   std::vector<double> predicted_delta, predicted_omega;
 };
@@ -135,7 +136,8 @@ void SolvePowers(Engine& g, const std::vector<double>& angle) {
   for (std::size_t m = 0; m < g.machines.size(); ++m) {
     if (g.state.machine_online[m] == 0) continue;
     const ClassicalMachine& machine = g.machines[m];
-    g.injection[machine.node] += std::polar(machine.e, angle[m]) * machine.y;
+    g.emf[m] = std::polar(machine.e, angle[m]);
+    g.injection[machine.node] += g.emf[m] * machine.y;
   }
   for (std::size_t n = 0; n < g.injection.size(); ++n) {
     if (g.state.solid_fault[n] != 0) g.injection[n] = 0.0;
@@ -147,9 +149,8 @@ void SolvePowers(Engine& g, const std::vector<double>& angle) {
       g.pe[m] = 0.0;
       continue;
     }
-    const Complex emf = std::polar(machine.e, angle[m]);
-    const Complex current = (emf - g.injection[machine.node]) * machine.y;
-    g.pe[m] = (emf * std::conj(current)).real();
+    const Complex current = (g.emf[m] - g.injection[machine.node]) * machine.y;
+    g.pe[m] = (g.emf[m] * std::conj(current)).real();
   }
 }
 
@@ -303,6 +304,7 @@ SparseRunResult RunSparseStudy(const NetworkModel& model,
            .state = NetworkState::Prefault(part, count),
            .factor = std::move(factor),
            .injection = std::vector<Complex>(part.node_bus.size()),
+           .emf = std::vector<Complex>(count),
            .delta = std::vector<double>(count),
            .omega = std::vector<double>(count, 0.0),
            .alfa = std::vector<double>(count, 0.0),
