@@ -17,6 +17,13 @@
 // fault (R = X = 0) holds V(n) = 0 exactly: row and column n become those
 // of the identity and J(n) = 0, so the bus drops out of the other buses'
 // equations without any large number in the matrix.
+//
+// A dead island: the buses that the closed branches no longer join to any
+// online machine (a bus left hanging by an opening, or a tripped machine's
+// own island).  Nothing drives them, so their voltage is zero; they are
+// held at zero as a solidly faulted bus is, which also keeps a bus left
+// with no path to ground (no load, shunt or charging) from making A
+// singular.  A closing that joins them to a machine again brings them back.
 #ifndef KIRVO_SPARSE_AUGMENTED_NETWORK_H_
 #define KIRVO_SPARSE_AUGMENTED_NETWORK_H_
 
@@ -46,13 +53,18 @@ struct AugmentedNetwork {
   std::vector<int> transposed;               // per slot: the slot of the transposed entry
   std::vector<std::complex<double>> load;    // Yload per node
   std::vector<std::complex<double>> values;  // A, per slot
+  // The branches at each node (indices into part.branches), node by node:
+  // those of node n at incident[incident_start[n] .. incident_start[n + 1]).
+  std::vector<int> incident_start, incident;
+  std::vector<char> dead;  // per node, of the last assembled state: 1 in a dead island
+  std::vector<int> queue;  // room for the search of the live nodes
 };
 
 // The layout and loads of the part at the prefault voltages; values unset.
 AugmentedNetwork LayOutAugmentedNetwork(const NetworkModel& model, const EnergizedPart& part,
                                         const LoadFlowSolution& flow);
 
-// values := A of the state.  Allocates nothing.
+// values := A of the state, and dead := its dead islands.  Allocates nothing.
 void AssembleNetwork(const NetworkModel& model, const EnergizedPart& part,
                      const std::vector<ClassicalMachine>& machines, const NetworkState& state,
                      AugmentedNetwork& network);

@@ -287,6 +287,49 @@ TEST(SparseStudy, SolidFaultHoldsTheBusAtZeroOnRefactoredFactors) {
   EXPECT_NE(std::find(r.time.begin(), r.time.end(), 0.2507), r.time.end());
 }
 
+// A bus hung from bus 1 by a branch without charging, with no load or
+// shunt, carries no current: with it closed or open, the machines swing as
+// in the network without it.  Opened, it has no path to ground (its row of
+// A would be zero); it is a dead island, held at zero until the reclosing.
+// Tripping generator 1 leaves bus 1 with bus 3 and no machine: dead too.
+TEST(SparseStudy, ABusLeftWithoutAMachineDropsOutUntilItIsJoinedAgain) {
+  NetworkModel hanging = TwoMachines();
+  hanging.buses.push_back({.number = 3, .type = BusType::kPQ});
+  hanging.branches.push_back({.from = 1, .to = 3, .x = 0.2});
+  const std::vector<NetworkEvent> fault = {
+      {.time = 0.05, .kind = NetworkEventKind::kFault, .bus = 2},
+      {.time = 0.1, .kind = NetworkEventKind::kClearFault, .bus = 2}};
+  struct Case {
+    const char* what;
+    std::vector<NetworkEvent> more;  // on the network with bus 3
+  };
+  const NetworkEvent open{.time = 0.1, .kind = NetworkEventKind::kOpenBranch, .branch = 2};
+  const NetworkEvent close{.time = 0.25, .kind = NetworkEventKind::kCloseBranch, .branch = 2};
+  const NetworkEvent trip{.time = 0.3, .kind = NetworkEventKind::kTripGenerator, .generator = 0};
+  const Case cases[] = {{"opened", {open}}, {"opened and closed", {open, close}},
+                        {"opened, closed, its machine tripped", {open, close, trip}}};
+  for (const Case& c : cases) {
+    std::vector<NetworkEvent> with = fault, without = fault;
+    for (const NetworkEvent& e : c.more) {
+      with.push_back(e);
+      if (e.kind == NetworkEventKind::kTripGenerator) without.push_back(e);
+    }
+    const SparseRunResult a = RunSparseStudy(
+        hanging, Constants(), {.frequency = kF, .step = 0.001, .end = 0.5, .events = with});
+    const SparseRunResult b = RunSparseStudy(
+        TwoMachines(), Constants(), {.frequency = kF, .step = 0.001, .end = 0.5, .events = without});
+    ASSERT_EQ(a.time.size(), b.time.size()) << c.what;
+    for (std::size_t i = 0; i < a.time.size(); ++i) {
+      for (int m = 0; m < 2; ++m) {
+        ASSERT_NEAR(a.angle[m][i], b.angle[m][i], 1e-9) << c.what << ", t = " << a.time[i];
+        ASSERT_NEAR(a.electrical[m][i], b.electrical[m][i], 1e-12) << c.what;
+      }
+    }
+    // The faults swing the machines: the comparison is not of two rests.
+    EXPECT_GT(std::abs(a.angle[0].back() - a.angle[0].front()), 1.0) << c.what;
+  }
+}
+
 TEST(SparseStudy, SameInputSameBytes) {
   const SparseStudyOptions options{
       .frequency = kF, .step = 0.001, .end = 0.6, .events = Scenarios()[0].events, .load_flow = {}};
