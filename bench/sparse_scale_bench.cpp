@@ -40,6 +40,7 @@ class NullSink : public kirvo::SparseSampleSink {
     steps_ = sample.steps;
     return true;
   }
+  bool WantsBusVoltages() const override { return false; }
   long steps() const { return steps_; }
 
  private:

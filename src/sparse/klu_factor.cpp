@@ -1,6 +1,9 @@
 #include "sparse/klu_factor.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <klu.h>
 
@@ -52,12 +55,41 @@ struct NumericOwner {
 
 }  // namespace
 
+// The restricted solution's lists, remade from the factors after each
+// factorization.  Positions are those of the permuted matrix.
+struct KluFactor::Part {
+  std::vector<int> sources, wanted;  // as Restrict got them
+  bool restricted = false;
+  bool general = false;  // off-diagonal blocks: SolvePart uses Solve
+  // y(source_position[s]) := b(sources[s]) * source_scale[s]
+  std::vector<int> source_position;
+  std::vector<double> source_scale;
+  std::vector<int> wanted_position;  // x(wanted[w]) = y(wanted_position[w])
+  std::vector<int> cleared;          // positions set to zero before each solution
+  // Forward: per reached column j (ascending), its entries of L below the
+  // diagonal at forward_rows/forward_values[forward_start[c] ..
+  // forward_start[c + 1]).
+  std::vector<int> forward_column, forward_start, forward_rows;
+  std::vector<std::complex<double>> forward_values;
+  // Back: per needed column k (descending), 1/U_kk and its entries of U
+  // above the diagonal in needed rows.
+  std::vector<int> back_column, back_start, back_rows;
+  std::vector<std::complex<double>> back_inverse, back_values;
+  std::vector<std::complex<double>> y;
+  // The extracted factors and the marks of the searches.
+  std::vector<int> lp, li, up, ui, fp, fi, p, q, r;
+  std::vector<double> lx, lz, ux, uz, fx, fz, rs;
+  std::vector<char> mark;
+  std::vector<int> stack;
+};
+
 // Members are destroyed in reverse order: the numeric object first, then
 // the symbolic one, then the common block both are freed through.
 struct KluFactor::Handles {
   CommonOwner common;
   SymbolicOwner symbolic;
   NumericOwner numeric;
+  KluFactor::Part part;
 };
 
 KluFactor::KluFactor(SparsePattern pattern)
@@ -93,6 +125,7 @@ void KluFactor::Factor(std::span<const std::complex<double>> values) {
   }
   handles_->numeric.Reset(numeric);
   ++full_factors_;
+  PreparePart();
 }
 
 void KluFactor::Refactor(std::span<const std::complex<double>> values) {
@@ -115,12 +148,228 @@ void KluFactor::Refactor(std::span<const std::complex<double>> values) {
     return;
   }
   ++refactors_;
+  PreparePart();
 }
 
 void KluFactor::Solve(std::span<std::complex<double>> b) {
   klu_common* common = &handles_->common.common;
   klu_z_solve(handles_->symbolic.symbolic, handles_->numeric.numeric, pattern_.n, 1,
               reinterpret_cast<double*>(b.data()), common);
+}
+
+}  // namespace kirvo
+
+namespace kirvo {
+
+void KluFactor::Restrict(std::vector<int> sources, std::vector<int> wanted) {
+  Part& part = handles_->part;
+  for (const std::vector<int>* list : {&sources, &wanted}) {
+    for (int i : *list) {
+      if (i < 0 || i >= pattern_.n) {
+        throw SparseError(SparseErrorKind::kInvalidStudy,
+                          "restricted solution: entry " + std::to_string(i) + " of " +
+                              std::to_string(pattern_.n));
+      }
+    }
+  }
+  for (std::vector<int>* list : {&sources, &wanted}) {
+    std::sort(list->begin(), list->end());
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
+  part.sources = std::move(sources);
+  part.wanted = std::move(wanted);
+  part.restricted = true;
+  if (handles_->numeric.numeric != nullptr) PreparePart();
+}
+
+void KluFactor::PreparePart() {
+  Part& part = handles_->part;
+  if (!part.restricted) return;
+  klu_common* common = &handles_->common.common;
+  klu_numeric* numeric = handles_->numeric.numeric;
+  klu_symbolic* symbolic = handles_->symbolic.symbolic;
+  const int n = pattern_.n;
+  part.lp.resize(n + 1);
+  part.up.resize(n + 1);
+  part.fp.resize(n + 1);
+  part.li.resize(numeric->lnz);
+  part.lx.resize(numeric->lnz);
+  part.lz.resize(numeric->lnz);
+  part.ui.resize(numeric->unz);
+  part.ux.resize(numeric->unz);
+  part.uz.resize(numeric->unz);
+  const std::size_t off = static_cast<std::size_t>(numeric->nzoff) + 1;
+  part.fi.resize(off);
+  part.fx.resize(off);
+  part.fz.resize(off);
+  part.p.resize(n);
+  part.q.resize(n);
+  part.r.resize(static_cast<std::size_t>(symbolic->nblocks) + 1);
+  part.rs.resize(n);
+  if (klu_z_extract(numeric, symbolic, part.lp.data(), part.li.data(), part.lx.data(),
+                    part.lz.data(), part.up.data(), part.ui.data(), part.ux.data(),
+                    part.uz.data(), part.fp.data(), part.fi.data(), part.fx.data(),
+                    part.fz.data(), part.p.data(), part.q.data(), part.rs.data(),
+                    part.r.data(), common) == 0) {
+    throw SparseError(SparseErrorKind::kSingularNetwork,
+                      "restricted solution: the factors cannot be read (KLU status " +
+                          std::to_string(common->status) + ")");
+  }
+  part.general = numeric->nzoff != 0;
+  part.y.assign(n, 0.0);
+  if (part.general) return;
+  const bool scaled = common->scale > 0;
+  std::vector<int> row_position(n), column_position(n);
+  for (int k = 0; k < n; ++k) {
+    row_position[part.p[k]] = k;
+    column_position[part.q[k]] = k;
+  }
+  part.source_position.clear();
+  part.source_scale.clear();
+  for (int i : part.sources) {
+    part.source_position.push_back(row_position[i]);
+    // KLU keeps the row scale factors in pivot order.
+    part.source_scale.push_back(scaled ? 1.0 / part.rs[row_position[i]] : 1.0);
+  }
+  part.wanted_position.clear();
+  for (int i : part.wanted) part.wanted_position.push_back(column_position[i]);
+
+  // Forward reach: from the sources' positions down the columns of L.
+  part.mark.assign(n, 0);
+  part.stack.clear();
+  for (int k : part.source_position) {
+    if (part.mark[k] == 0) {
+      part.mark[k] = 1;
+      part.stack.push_back(k);
+    }
+  }
+  while (!part.stack.empty()) {
+    const int j = part.stack.back();
+    part.stack.pop_back();
+    for (int s = part.lp[j]; s < part.lp[j + 1]; ++s) {
+      const int i = part.li[s];
+      if (part.mark[i] == 0) {
+        part.mark[i] = 1;
+        part.stack.push_back(i);
+      }
+    }
+  }
+  part.forward_column.clear();
+  part.forward_start.assign(1, 0);
+  part.forward_rows.clear();
+  part.forward_values.clear();
+  part.cleared.clear();
+  for (int j = 0; j < n; ++j) {
+    if (part.mark[j] == 0) continue;
+    part.cleared.push_back(j);
+    part.forward_column.push_back(j);
+    for (int s = part.lp[j]; s < part.lp[j + 1]; ++s) {
+      if (part.li[s] == j) continue;  // the unit diagonal
+      part.forward_rows.push_back(part.li[s]);
+      part.forward_values.emplace_back(part.lx[s], part.lz[s]);
+    }
+    part.forward_start.push_back(static_cast<int>(part.forward_rows.size()));
+  }
+
+  // Back closure: from the wanted positions along the rows of U (its
+  // columns read backwards: row i needs column k where U_ik != 0).
+  std::vector<int> row_start(n + 1, 0);
+  for (int k = 0; k < n; ++k) {
+    for (int s = part.up[k]; s < part.up[k + 1]; ++s) ++row_start[part.ui[s] + 1];
+  }
+  for (int i = 0; i < n; ++i) row_start[i + 1] += row_start[i];
+  std::vector<int> row_columns(static_cast<std::size_t>(row_start[n]));
+  std::vector<int> next(row_start.begin(), row_start.end() - 1);
+  for (int k = 0; k < n; ++k) {
+    for (int s = part.up[k]; s < part.up[k + 1]; ++s) row_columns[next[part.ui[s]]++] = k;
+  }
+  std::vector<char> needed(n, 0);
+  part.stack.clear();
+  for (int k : part.wanted_position) {
+    if (needed[k] == 0) {
+      needed[k] = 1;
+      part.stack.push_back(k);
+    }
+  }
+  while (!part.stack.empty()) {
+    const int i = part.stack.back();
+    part.stack.pop_back();
+    for (int s = row_start[i]; s < row_start[i + 1]; ++s) {
+      const int k = row_columns[s];
+      if (needed[k] == 0) {
+        needed[k] = 1;
+        part.stack.push_back(k);
+      }
+    }
+  }
+  part.back_column.clear();
+  part.back_start.assign(1, 0);
+  part.back_rows.clear();
+  part.back_values.clear();
+  part.back_inverse.clear();
+  for (int k = n - 1; k >= 0; --k) {
+    if (needed[k] == 0) continue;
+    if (part.mark[k] == 0) part.cleared.push_back(k);
+    part.back_column.push_back(k);
+    std::complex<double> diagonal = 0.0;
+    for (int s = part.up[k]; s < part.up[k + 1]; ++s) {
+      const int i = part.ui[s];
+      const std::complex<double> u(part.ux[s], part.uz[s]);
+      if (i == k) {
+        diagonal = u;
+      } else if (needed[i] != 0) {
+        part.back_rows.push_back(i);
+        part.back_values.push_back(u);
+      }
+    }
+    part.back_inverse.push_back(1.0 / diagonal);
+    part.back_start.push_back(static_cast<int>(part.back_rows.size()));
+  }
+}
+
+void KluFactor::SolvePart(std::span<std::complex<double>> b) {
+  Part& part = handles_->part;
+  if (part.general) {
+    Solve(b);
+    return;
+  }
+  // Complex products written out (as KLU's own kernels do), without the
+  // library's checks for infinite operands.
+  std::complex<double>* const y = part.y.data();
+  for (int k : part.cleared) y[k] = 0.0;
+  for (std::size_t s = 0; s < part.sources.size(); ++s) {
+    y[part.source_position[s]] = b[part.sources[s]] * part.source_scale[s];
+  }
+  const auto subtract = [](std::complex<double>& target, const std::complex<double>& a,
+                           double re, double im) {
+    target = {target.real() - (a.real() * re - a.imag() * im),
+              target.imag() - (a.real() * im + a.imag() * re)};
+  };
+  const int* const forward_start = part.forward_start.data();
+  const int* const forward_rows = part.forward_rows.data();
+  const std::complex<double>* const forward_values = part.forward_values.data();
+  for (std::size_t c = 0; c < part.forward_column.size(); ++c) {
+    const std::complex<double> yj = y[part.forward_column[c]];
+    for (int s = forward_start[c]; s < forward_start[c + 1]; ++s) {
+      subtract(y[forward_rows[s]], forward_values[s], yj.real(), yj.imag());
+    }
+  }
+  const int* const back_start = part.back_start.data();
+  const int* const back_rows = part.back_rows.data();
+  const std::complex<double>* const back_values = part.back_values.data();
+  for (std::size_t c = 0; c < part.back_column.size(); ++c) {
+    const int k = part.back_column[c];
+    const std::complex<double> inverse = part.back_inverse[c];
+    const double re = y[k].real() * inverse.real() - y[k].imag() * inverse.imag();
+    const double im = y[k].real() * inverse.imag() + y[k].imag() * inverse.real();
+    y[k] = {re, im};
+    for (int s = back_start[c]; s < back_start[c + 1]; ++s) {
+      subtract(y[back_rows[s]], back_values[s], re, im);
+    }
+  }
+  for (std::size_t w = 0; w < part.wanted.size(); ++w) {
+    b[part.wanted[w]] = y[part.wanted_position[w]];
+  }
 }
 
 }  // namespace kirvo

@@ -14,6 +14,22 @@
 //                        lost the digits they hold), it factors afresh;
 //   Solve(b)             x := A^-1 b in place, by forward and back
 //                        substitution; no allocation.
+//   Restrict(sources, wanted), SolvePart(b)
+//                        the same solution where b is zero but at the
+//                        entries `sources` and x is wanted only at the
+//                        entries `wanted` (a network driven and watched at
+//                        its machines' buses).  With the factors
+//                        R^-1 A(P, Q) = L U (KLU's row scaling R, row and
+//                        column orders P and Q), y := (R^-1 b)(P) is
+//                        nonzero only where the columns of L reach from the
+//                        sources' rows, and x(Q) at a wanted entry needs
+//                        only the rows that its row of U reaches:
+//                            forward  y_i -= L_ij y_j   for j in the reach of the sources
+//                            back     y_k := y_k / U_kk, y_i -= U_ik y_k  for i, k in the
+//                                     closure of the wanted rows,
+//                        in lists made once per factorization, with 1/U_kk
+//                        kept.  On ACTIVSg10k that is about 60 % of L and U.
+//                        The other entries of b are left as they were.
 //
 // Values come as one std::complex<double> per slot of the pattern
 // (sparse/sparse_pattern.h), explicit zeros included.  This is the only
@@ -26,6 +42,7 @@
 #include <complex>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "sparse/sparse_pattern.h"
 
@@ -54,6 +71,13 @@ class KluFactor {
   // b has pattern().n entries; it becomes the solution.  Needs a factor.
   void Solve(std::span<std::complex<double>> b);
 
+  // The entries (0-based, each below pattern().n) where SolvePart's b may
+  // be nonzero and where its x is wanted.  Holds for every later factor.
+  void Restrict(std::vector<int> sources, std::vector<int> wanted);
+  // b is zero outside the sources; x := A^-1 b at the wanted entries.
+  // Needs a factor and a restriction; no allocation.
+  void SolvePart(std::span<std::complex<double>> b);
+
   const SparsePattern& pattern() const { return pattern_; }
   // How many full factorizations and kept-pivot refactorizations were made.
   int full_factors() const { return full_factors_; }
@@ -61,6 +85,8 @@ class KluFactor {
 
  private:
   struct Handles;
+  struct Part;
+  void PreparePart();
   SparsePattern pattern_;
   std::unique_ptr<Handles> handles_;
   int full_factors_ = 0;

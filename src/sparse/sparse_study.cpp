@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <numeric>
 #include <string>
 
 #include "sparse/augmented_network.h"
@@ -124,6 +125,8 @@ struct Engine {
   AugmentedNetwork network;
   NetworkState state;
   KluFactor factor;
+  bool all_voltages;               // V at every node, else at the machines' nodes only
+                                   // (the factor's restriction says which)
   std::vector<Complex> injection;  // J, then V
   std::vector<Complex> emf;        // E' of each machine at the angles of the last solution
   std::vector<double> delta, omega, alfa, pe, pm;
@@ -142,7 +145,7 @@ void SolvePowers(Engine& g, const std::vector<double>& angle) {
   for (std::size_t n = 0; n < g.injection.size(); ++n) {
     if (g.state.solid_fault[n] != 0) g.injection[n] = 0.0;
   }
-  g.factor.Solve(g.injection);
+  g.factor.SolvePart(g.injection);
   for (std::size_t m = 0; m < g.machines.size(); ++m) {
     const ClassicalMachine& machine = g.machines[m];
     if (g.state.machine_online[m] == 0) {
@@ -216,7 +219,8 @@ bool Record(const Engine& g, double t, long steps, const SparseStudyOptions& opt
                               .omega = g.omega,
                               .pe = g.pe,
                               .pm = g.pm,
-                              .voltage = g.injection};
+                              .voltage = g.all_voltages ? std::span<const Complex>(g.injection)
+                                                        : std::span<const Complex>()};
     return options.sink->Sample(sample);
   }
   r.time.push_back(t);
@@ -296,6 +300,18 @@ SparseRunResult RunSparseStudy(const NetworkModel& model,
       PrepareMachines(model, part, r.flow, constants, options.frequency);
   AugmentedNetwork network = LayOutAugmentedNetwork(model, part, r.flow);
   KluFactor factor(network.layout.pattern);
+  // Driven at the machines' nodes; wanted there, or everywhere.  Either way
+  // the machines' nodes get the same operations in the same order, so a
+  // sink's wish for bus voltages changes no bit of the machines' curves.
+  const bool all_voltages = options.sink != nullptr && options.sink->WantsBusVoltages();
+  std::vector<int> sources;
+  for (const ClassicalMachine& m : machines) sources.push_back(m.node);
+  std::vector<int> wanted = sources;
+  if (all_voltages) {
+    wanted.resize(part.node_bus.size());
+    std::iota(wanted.begin(), wanted.end(), 0);
+  }
+  factor.Restrict(std::move(sources), std::move(wanted));
   const std::size_t count = machines.size();
   Engine g{.model = model,
            .part = part,
@@ -303,6 +319,7 @@ SparseRunResult RunSparseStudy(const NetworkModel& model,
            .network = std::move(network),
            .state = NetworkState::Prefault(part, count),
            .factor = std::move(factor),
+           .all_voltages = all_voltages,
            .injection = std::vector<Complex>(part.node_bus.size()),
            .emf = std::vector<Complex>(count),
            .delta = std::vector<double>(count),

@@ -17,7 +17,8 @@
 //   omega := omega + (alfa + predicted alfa) h/2
 //   solve at delta -> Pe;                alfa = (Pm - Pe - D omega) / M
 //
-// Two solutions of A V = J per step by the same factors.  Each network
+// Two solutions of A V = J per step by the same factors, each only as far
+// as the machines' buses need it unless a sink wants every bus voltage.  Each network
 // change takes effect at its own instant: the run is cut at every event
 // time, each piece between two instants taken in the fewest equal steps
 // no longer than the step asked for (within a millionth of a step); at an
@@ -69,7 +70,9 @@ struct SparseSample {
   double time = 0.0;                              // s
   long steps = 0;                                 // integration steps taken before it
   std::span<const double> delta, omega, pe, pm;   // per machine: rad, rad/s, pu, pu
-  std::span<const std::complex<double>> voltage;  // per node of the energized part, pu
+  // Per node of the energized part, pu; empty when the sink wants no bus
+  // voltages.
+  std::span<const std::complex<double>> voltage;
 };
 
 class SparseSampleSink {
@@ -77,6 +80,10 @@ class SparseSampleSink {
   virtual ~SparseSampleSink() = default;
   // False stops the run after this sample.
   virtual bool Sample(const SparseSample& sample) = 0;
+  // Whether the samples carry every bus's voltage.  Without them the
+  // network is solved only as far as the machines' buses need it
+  // (KluFactor::SolvePart), as for a run that keeps its result.
+  virtual bool WantsBusVoltages() const { return true; }
 };
 
 struct SparseStudyOptions {
