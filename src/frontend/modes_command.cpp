@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "frontend/file_units.h"
+#include "frontend/network_modes.h"
 #include "frontend/run_signals.h"
 #include "modes/study_state.h"
 #include "recordio/printable_text.h"
@@ -102,6 +103,11 @@ void PrintModes(const std::vector<ElectromechanicalMode>& modes, const PeriodSta
 
 }  // namespace
 
+void PrintModeTable(const std::vector<ElectromechanicalMode>& modes, const PeriodStart& state,
+                    const std::string& case_file) {
+  PrintModes(modes, state, case_file);
+}
+
 std::string ModesJson(const std::vector<ElectromechanicalMode>& modes,
                       const std::vector<std::string>& names) {
   const std::vector<std::string> keys = UniqueNames(names);
@@ -143,9 +149,11 @@ const char* const kModesUsage =
     "  (o, con --state N, en la red del periodo N y los angulos al comienzo de ese periodo):\n"
     "  valor propio, frecuencia, razon de amortiguamiento y factores de participacion de\n"
     "  las maquinas; el modo nulo (giro rigido de todos los rotores) se marca como tal.\n"
-    "  --json: {\"schema_version\": 1, \"modes\": [...]} en la salida estandar\n";
+    "  --json: {\"schema_version\": 1, \"modes\": [...]} en la salida estandar\n"
+    "  (kirvo modes RED.m|RED.raw ...: los de una red; vea kirvo modes RED.m --help)\n";
 
 ExitStatus RunModes(int argc, char** argv) {
+  if (NamesNetworkFile(argc, argv)) return RunNetworkModes(argc, argv);
   return RunStoppable("modes", [&] {
     CommandLine line;
     const std::span<char* const> words(argv + 2,

@@ -17,6 +17,7 @@
 
 #include "cli/exit_status.h"
 #include "modes/electromechanical_modes.h"
+#include "modes/study_state.h"
 
 namespace kirvo {
 
@@ -25,6 +26,11 @@ extern const char* const kModesUsage;
 
 // argv[1] is "modes".
 ExitStatus RunModes(int argc, char** argv);
+
+// The modes as the command's Spanish table, for the state given (period
+// 0: the prefault equilibrium) of the named case or network file.
+void PrintModeTable(const std::vector<ElectromechanicalMode>& modes, const PeriodStart& state,
+                    const std::string& case_file);
 
 // The JSON text of the modes, one line, ending with a line feed.
 std::string ModesJson(const std::vector<ElectromechanicalMode>& modes,
