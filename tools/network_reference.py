@@ -11,12 +11,12 @@ order of operations:
             side: Yff = (ys + j b/2)/|t|^2, Yft = -ys/conj(t), Ytf = -ys/t,
             Ytt = ys + j b/2); out-of-service branches and generators and
             isolated buses left out;
-  prefault  a polar Newton-Raphson load flow with a dense-free sparse
-            Jacobian built from dS/dVa = j diag(V) conj(diag(I) - Ybus
+  prefault  a polar Newton-Raphson load flow on a sparse Jacobian built
+            from dS/dVa = j diag(V) conj(diag(I) - Ybus
             diag(V)) and dS/dVm = diag(V) conj(Ybus diag(V/|V|)) +
             conj(diag(I)) diag(V/|V|), from the stored VM, VA holding the
             stored VM at PV and slack buses when the stored point's largest
-            mismatch is under 1e-2 pu, else from the generators' VG; then
+            mismatch is under 0.1 pu, else from the generators' VG; then
             each PV or slack bus's Q shared among its generators from QMIN in
             proportion to QMAX - QMIN, and the slack's P change to its first
             generator;
@@ -148,7 +148,7 @@ class Network:
 
 # ---------------------------------------------------------------- load flow
 
-def load_flow(net, tolerance=1e-10, stored_point_mismatch=1e-2, iterations=30):
+def load_flow(net, tolerance=1e-10, stored_point_mismatch=0.1, iterations=30):
     """The solved voltages and the generators' PG, QG (pu), Newton-Raphson."""
     y = net.ybus()
     n = net.n
@@ -341,9 +341,8 @@ def synchronizing_eigenvalues(machines, yred):
     k = (emf[:, None] * np.conj(yred * (1j * emf)[None, :])).real
     np.fill_diagonal(k, 0.0)
     np.fill_diagonal(k, -k.sum(axis=1))
-    # dPe_i/d delta_i > 0 for a stable machine; M^-1 K is similar to the
-    # symmetric-ish M^-1/2 K M^-1/2 only for a lossless network, so take the
-    # general eigenvalues and sort by real part.
+    # A lossy network makes K unsymmetric: general eigenvalues, sorted by
+    # real part.  Each is the square of a mode's angular frequency.
     lam = np.linalg.eigvals(k / machines.m[:, None])
     return np.sort_complex(lam)
 
