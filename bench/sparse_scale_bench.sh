@@ -16,10 +16,11 @@
 # best of three runs.  Then the growth exponent p of the time per step
 # against the bus count (least squares of log t on log n), ACTIVSg10k at a
 # half-cycle step (1/120 s) and with every sample kept in memory, and
-# CASE39 on both engines: the exact engine's batch run of CASE39.EST
-# imported at 1 ms to 10 s (reading, reports and result files included;
-# its time per step from a 10 s and a 2 s run) beside the sparse engine on
-# case39.m.
+# CASE39 on both engines at 0.1 ms (at 1 ms the exact engine's whole run
+# is a few milliseconds, below the noise of the difference): the exact
+# engine's batch run of CASE39.EST imported to 10 s (reading, reports and
+# result files included; its time per step from a 10 s and a 2 s run)
+# beside the sparse engine on case39.m.
 #
 # Usage: bench/sparse_scale_bench.sh [BUILD_DIR]
 # Without an argument it builds in build-bench/ (Release, no tests, the
@@ -75,7 +76,7 @@ cd "$WORK"
 MP=$ROOT/examples/matpower
 for end in 10 2; do
   "$KIRVO" import "$MP/case39.m" --machines "$MP/case39_machines.csv" --fault 16 --clear 0.15 \
-    --open 16-17 --end "$end" --step 0.001 -o "C39_$end" >/dev/null
+    --open 16-17 --end "$end" --step 0.0001 -o "C39_$end" >/dev/null
 done
 exact() {
   for i in 1 2 3; do
@@ -87,9 +88,10 @@ exact() {
 }
 e10=$(exact C39_10)
 e2=$(exact C39_2)
-s10=$(best "$DATA/case39.m" 10 0.001)
-s2=$(best "$DATA/case39.m" 2 0.001)
+s10=$(best "$DATA/case39.m" 10 0.0001)
+s2=$(best "$DATA/case39.m" 2 0.0001)
 echo "$e10 $e2 $s10 $s2" | awk '{
-  printf "CASE39 motor exacto: total %.3f s, %.2f us por paso\n", $1, ($1 - $2) / 8000 * 1e6
+  printf "CASE39 a 0.1 ms, 10 s:\n"
+  printf "CASE39 motor exacto: total %.3f s, %.2f us por paso\n", $1, ($1 - $2) / 80000 * 1e6
   printf "case39 motor disperso: total %.3f s, %.2f us por paso\n", $6 + $7, ($7 - $15) / ($5 - $13) * 1e6
 }'
