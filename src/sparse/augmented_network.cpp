@@ -17,8 +17,14 @@ NetworkState NetworkState::Prefault(const EnergizedPart& part, std::size_t machi
 
 AugmentedNetwork LayOutAugmentedNetwork(const NetworkModel& model, const EnergizedPart& part,
                                         const LoadFlowSolution& flow) {
-  AugmentedNetwork network{
-      .layout = LayOutAdmittance(model, part), .transposed = {}, .load = {}, .values = {}};
+  AugmentedNetwork network{.layout = LayOutAdmittance(model, part),
+                           .transposed = {},
+                           .load = {},
+                           .values = {},
+                           .incident_start = {},
+                           .incident = {},
+                           .dead = {},
+                           .queue = {}};
   const SparsePattern& p = network.layout.pattern;
   network.transposed.resize(static_cast<std::size_t>(p.slot_count()));
   for (int c = 0; c < p.n; ++c) {

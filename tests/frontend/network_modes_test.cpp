@@ -23,11 +23,12 @@ const std::string kTable39 = " --machines '" + kMatpower + "case39_machines.csv'
 
 TEST(NetworkModes, Case39HasTheModesOfItsImportedCaseFile) {
   ScratchFolder folder;
-  const ProgramResult network = RunKirvo(folder, nullptr, "modes " + kCase39 + kTable39 + " --json");
+  const ProgramResult network =
+      RunKirvo(folder, nullptr, "modes " + kCase39 + kTable39 + " --json");
   ASSERT_EQ(network.status, 0) << network.err;
   EXPECT_EQ(network.err, "");
-  const ProgramResult exact =
-      RunKirvo(folder, nullptr, "modes '" + (kSource / "examples" / "CASE39.EST").string() + "' --json");
+  const std::string case_file = "'" + (kSource / "examples" / "CASE39.EST").string() + "'";
+  const ProgramResult exact = RunKirvo(folder, nullptr, "modes " + case_file + " --json");
   ASSERT_EQ(exact.status, 0) << exact.err;
   const JsonValue a = ParseJson(network.out)["modes"];
   const JsonValue b = ParseJson(exact.out)["modes"];

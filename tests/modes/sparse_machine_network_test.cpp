@@ -89,17 +89,21 @@ TEST(SparseMachineNetwork, PmIsThePowerTheEngineStartsAtRestWith) {
   const std::vector<MachineConstants> constants =
       TypicalMachineConstants(model, SelectEnergizedPart(model));
   const MachineNetwork net = SparseMachineNetwork(model, constants, Names(model), 60.0);
-  const SparseRunResult r = RunSparseStudy(model, constants, {.step = 0.01, .end = 0.01});
+  const SparseRunResult r = RunSparseStudy(
+      model, constants,
+      {.frequency = 60.0, .step = 0.01, .end = 0.01, .events = {}, .load_flow = {}});
   ASSERT_EQ(net.size(), static_cast<int>(r.mechanical.size()));
   for (int i = 0; i < net.size(); ++i) {
     EXPECT_NEAR(net.pmec(i), r.mechanical[i][0], 1e-10) << net.names[i];
     EXPECT_NEAR(net.delta(i) * 180.0 / std::numbers::pi, r.angle[i][0], 1e-12) << net.names[i];
   }
-  // At rest, no machine accelerates: the reduced network's K has rows that
-  // sum to zero and the stable equilibrium of a solved case has no negative
-  // synchronizing root.
+  // Undamped machines at a stable equilibrium: every root but the zero
+  // mode's is +/- j w, none grows.
   for (const ElectromechanicalMode& mode : ElectromechanicalModes(net)) {
-    if (!mode.zero_mode) EXPECT_LE(mode.eigenvalue.real(), 1e-9);
+    if (!mode.zero_mode) {
+      EXPECT_LE(mode.eigenvalue.real(), 1e-9);
+      EXPECT_GT(mode.frequency_hz, 0.1);
+    }
   }
 }
 

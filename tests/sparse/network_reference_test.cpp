@@ -98,8 +98,11 @@ TEST(NetworkReference, AnglesAgreeWithARungeKuttaIntegration) {
     const std::string file = std::string(KIRVO_SOURCE_DIR) + "/" + relative;
     const NetworkModel model = ReadMatpowerNetwork(testing::ReadRepositoryFile(relative), file);
     const EnergizedPart part = SelectEnergizedPart(model);
-    const SparseStudyOptions options{
-        .frequency = 60.0, .step = 0.001, .end = c.end, .events = Events(model, c)};
+    const SparseStudyOptions options{.frequency = 60.0,
+                                     .step = 0.001,
+                                     .end = c.end,
+                                     .events = Events(model, c),
+                                     .load_flow = {}};
     const SparseRunResult engine =
         RunSparseStudy(model, TypicalMachineConstants(model, part), options);
 

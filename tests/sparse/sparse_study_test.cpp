@@ -315,9 +315,11 @@ TEST(SparseStudy, ABusLeftWithoutAMachineDropsOutUntilItIsJoinedAgain) {
       if (e.kind == NetworkEventKind::kTripGenerator) without.push_back(e);
     }
     const SparseRunResult a = RunSparseStudy(
-        hanging, Constants(), {.frequency = kF, .step = 0.001, .end = 0.5, .events = with});
+        hanging, Constants(),
+        {.frequency = kF, .step = 0.001, .end = 0.5, .events = with, .load_flow = {}});
     const SparseRunResult b = RunSparseStudy(
-        TwoMachines(), Constants(), {.frequency = kF, .step = 0.001, .end = 0.5, .events = without});
+        TwoMachines(), Constants(),
+        {.frequency = kF, .step = 0.001, .end = 0.5, .events = without, .load_flow = {}});
     ASSERT_EQ(a.time.size(), b.time.size()) << c.what;
     for (std::size_t i = 0; i < a.time.size(); ++i) {
       for (int m = 0; m < 2; ++m) {
