@@ -18,9 +18,10 @@
 # half-cycle step (1/120 s) and with every sample kept in memory, and
 # CASE39 on both engines at 0.1 ms (at 1 ms the exact engine's whole run
 # is a few milliseconds, below the noise of the difference): the exact
-# engine's batch run of CASE39.EST imported to 10 s (reading, reports and
-# result files included; its time per step from a 10 s and a 2 s run)
-# beside the sparse engine on case39.m.
+# engine's batch run of CASE39.EST imported to 3.2 s (its longest period
+# holds 32767 steps; reading, reports and result files included; its time
+# per step from a 3.2 s and a 0.8 s run) beside the sparse engine on
+# case39.m.
 #
 # Usage: bench/sparse_scale_bench.sh [BUILD_DIR]
 # Without an argument it builds in build-bench/ (Release, no tests, the
@@ -32,6 +33,7 @@ if [ $# -eq 0 ]; then
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKIRVO_TESTS=OFF -DKIRVO_BENCH=ON >/dev/null
   cmake --build "$BUILD" -j4 --target kirvo sparse_scale_bench >/dev/null
 fi
+BUILD=$(cd "$BUILD" && pwd)
 BENCH=$BUILD/bench/sparse_scale_bench
 KIRVO=$BUILD/kirvo
 DATA=${KIRVO_MATPOWER:-/work/shared/data/matpower}
@@ -74,9 +76,10 @@ echo "$kept" | awk '{ printf "case_ACTIVSg10k con las muestras en memoria: total
 # CASE39 on the exact engine, as a user runs it, and on the sparse one.
 cd "$WORK"
 MP=$ROOT/examples/matpower
-for end in 10 2; do
+for end in 3.2 0.8; do
+  name=$([ "$end" = 3.2 ] && echo C39L || echo C39S)
   "$KIRVO" import "$MP/case39.m" --machines "$MP/case39_machines.csv" --fault 16 --clear 0.15 \
-    --open 16-17 --end "$end" --step 0.0001 -o "C39_$end" >/dev/null
+    --open 16-17 --end "$end" --step 0.0001 -o "$name" >/dev/null
 done
 exact() {
   for i in 1 2 3; do
@@ -86,12 +89,12 @@ exact() {
     echo "$start $end" | awk '{ print $2 - $1 }'
   done | sort -g | head -1
 }
-e10=$(exact C39_10)
-e2=$(exact C39_2)
-s10=$(best "$DATA/case39.m" 10 0.0001)
-s2=$(best "$DATA/case39.m" 2 0.0001)
+e10=$(exact C39L)
+e2=$(exact C39S)
+s10=$(best "$DATA/case39.m" 3.2 0.0001)
+s2=$(best "$DATA/case39.m" 0.8 0.0001)
 echo "$e10 $e2 $s10 $s2" | awk '{
-  printf "CASE39 a 0.1 ms, 10 s:\n"
-  printf "CASE39 motor exacto: total %.3f s, %.2f us por paso\n", $1, ($1 - $2) / 80000 * 1e6
+  printf "CASE39 a 0.1 ms, 3.2 s:\n"
+  printf "CASE39 motor exacto: total %.3f s, %.2f us por paso\n", $1, ($1 - $2) / 24000 * 1e6
   printf "case39 motor disperso: total %.3f s, %.2f us por paso\n", $6 + $7, ($7 - $15) / ($5 - $13) * 1e6
 }'
