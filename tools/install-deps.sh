@@ -32,6 +32,7 @@ fuzz=(clang libclang-rt-14-dev)       # libFuzzer and the sanitizers' runtime fo
 differential=(gfortran)               # recordio's gfortran differential tests skip without it
 render=(chromium)                     # plot's headless rendering tests skip without it
 schemas=(python3-jsonschema)          # the JSON documents' schema check skips without it
+reference=(python3-scipy)             # the sparse engine's independent reference skips without it
 # The Python package: pybind11 and the headers for its compiled module,
 # setuptools, wheel and venv for pip, NumPy and pandas for its results, pytest and
 # Dask (its executor tests) for tests/python; matplotlib draws the figure of
@@ -57,12 +58,12 @@ optional=()
 case "$1" in
   run) required=("${program[@]}") ;;
   test) required=("${program[@]}" "${tests[@]}")
-        optional=("${differential[@]}" "${render[@]}" "${schemas[@]}" "${python[@]}"
-                  "${python_extra[@]}") ;;
+        optional=("${differential[@]}" "${render[@]}" "${schemas[@]}" "${reference[@]}"
+                  "${python[@]}" "${python_extra[@]}") ;;
   bench) required=("${program[@]}" "${bench[@]}") ;;
   python) required=("${program[@]}" "${python[@]}"); optional=("${python_extra[@]}") ;;
   ci) required=("${program[@]}" "${tests[@]}" "${bench[@]}" "${fuzz[@]}" "${differential[@]}"
-                "${python[@]}" "${schemas[@]}")
+                "${python[@]}" "${schemas[@]}" "${reference[@]}")
       optional=("${render[@]}" "${python_extra[@]}") ;;
   *) usage ;;
 esac

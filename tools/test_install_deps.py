@@ -45,7 +45,7 @@ PYTHON = ("pybind11-dev python3-dev python3-setuptools python3-wheel python3-ven
 PYTHON_OPTIONAL = ("pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv "
                    "python3-pandas python3-pytest python3-distributed python3-matplotlib")
 EVERYTHING = ("cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 python3-numpy libbenchmark-dev "
-              "clang libclang-rt-14-dev gfortran chromium python3-jsonschema " + PYTHON +
+              "clang libclang-rt-14-dev gfortran chromium python3-jsonschema python3-scipy " + PYTHON +
               " python3-matplotlib")
 
 
@@ -78,13 +78,13 @@ class InstallDeps(unittest.TestCase):
             ("run", "", "sudo apt-get install cmake g++ make libeigen3-dev libsuitesparse-dev"),
             ("run", "cmake make", "sudo apt-get install g++ libeigen3-dev libsuitesparse-dev"),
             ("test", "cmake g++ make libeigen3-dev libsuitesparse-dev gfortran",
-             "sudo apt-get install libgtest-dev python3 python3-numpy chromium python3-jsonschema " +
-             PYTHON_OPTIONAL),
+             "sudo apt-get install libgtest-dev python3 python3-numpy chromium python3-jsonschema "
+             "python3-scipy " + PYTHON_OPTIONAL),
             ("ci", "cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 python3-numpy chromium "
                    "python3-matplotlib",
              "sudo apt-get install libbenchmark-dev clang libclang-rt-14-dev gfortran "
              "pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv "
-             "python3-pandas python3-pytest python3-distributed python3-jsonschema"),
+             "python3-pandas python3-pytest python3-distributed python3-jsonschema python3-scipy"),
             # A package of two lists (python3-numpy) is asked for once.
             ("python", "cmake g++ make libeigen3-dev libsuitesparse-dev python3-numpy",
              "sudo apt-get install pybind11-dev python3-dev python3-setuptools python3-wheel "
@@ -103,8 +103,8 @@ class InstallDeps(unittest.TestCase):
                               "python3-numpy",
             uid=1000)
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertIn("sudo apt-get install gfortran chromium python3-jsonschema " + PYTHON_OPTIONAL,
-                      done.stderr)
+        self.assertIn("sudo apt-get install gfortran chromium python3-jsonschema python3-scipy " +
+                      PYTHON_OPTIONAL, done.stderr)
         self.assertEqual(calls, [])
 
     def test_root_updates_once_and_installs_only_what_is_missing(self):
@@ -116,13 +116,14 @@ class InstallDeps(unittest.TestCase):
             "libgtest-dev python3-numpy",
             "install -y -qq --no-install-recommends chromium",
             "install -y -qq --no-install-recommends python3-jsonschema",
+            "install -y -qq --no-install-recommends python3-scipy",
         ] + ["install -y -qq --no-install-recommends " + p for p in PYTHON_OPTIONAL.split()])
 
     def test_an_optional_tool_that_fails_to_install_does_not_stop_the_run(self):
         done, calls = self.run_script("test", broken="chromium")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("chromium could not be installed", done.stderr)
-        self.assertEqual(len(calls), 5 + len(PYTHON_OPTIONAL.split()))
+        self.assertEqual(len(calls), 6 + len(PYTHON_OPTIONAL.split()))
 
     @unittest.skipUnless(glob.glob("/var/lib/apt/lists/*_Packages*"), "no package lists here")
     def test_an_optional_tool_the_archive_does_not_offer_costs_no_update(self):
