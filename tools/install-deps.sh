@@ -15,8 +15,9 @@
 #            install and run its tests; test tries them too (its tests
 #            skip without them)
 #   ci       everything .ci/run uses: test + bench + the fuzzers' clang,
-#            with gfortran and python3-jsonschema required so the
-#            differential tests and the JSON schema check really run
+#            with gfortran, python3-jsonschema and python3-scipy required
+#            so the differential tests, the JSON schema check and the
+#            sparse engine's independent reference really run
 #
 # As root it runs `apt-get update` once and installs what is missing, without
 # asking and without recommended extras.  As another user it prints the
