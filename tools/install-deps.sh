@@ -26,7 +26,7 @@
 set -euo pipefail
 
 # --- the lists -------------------------------------------------------------
-program=(cmake g++ make libeigen3-dev libsuitesparse-dev)  # KLU for the sparse engine
+program=(cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev)  # KLU and HDF5 for the sparse engine
 tests=(libgtest-dev python3 python3-numpy)  # the load-flow, reference and modes tools' tests
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-14-dev)       # libFuzzer and the sanitizers' runtime for clang

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "frontend/network_results_file.h"
 #include "frontend/network_summary.h"
+#include "frontend/run_signals.h"
 #include "recordio/io_failure.h"
 #include "sparse/sparse_error.h"
 #include "sparse/sparse_study.h"
@@ -23,13 +25,15 @@ constexpr OptionSpec kNetworkRunOptions[] = {
     {"--step", true},      {"--frequency", true},  {"--threshold", true},
     {"--criterion", true}, {"--strict", false},    {"--json", false},
     {"--ignore-unsupported", false},
+    {"--output", true},    {"--save-every", true}, {"--save-buses", true},
+    {"--no-results", false},
 };
 
 constexpr NumberRule kBusNumber = WholeNumber("un numero de barra", 1, 1e15);
 constexpr NumberRule kCircuit = WholeNumber("un numero de circuito", 1, 1e6);
 constexpr NumberRule kTime = NotNegativeNumber("un tiempo en segundos");
 
-// The longest run: its samples are kept in memory for every machine.
+// The longest run.
 constexpr double kMaxSteps = 1e6;
 
 }  // namespace
@@ -40,11 +44,14 @@ const char* const kNetworkRunUsage =
     "                [--open F-T,...] [--fault-r R] [--fault-x X] [--reclose F-T@S]\n"
     "                [--trip-generator BARRA[:ID]@S] [--end S] [--step S] [--frequency HZ]\n"
     "                [--threshold GRADOS] [--criterion relative|absolute] [--strict] [--json]\n"
+    "                [--output NOMBRE] [--save-every N] [--save-buses all|B1,B2,...]\n"
+    "                [--no-results]\n"
     "  (o kirvo RED.m ..., kirvo RED.raw ...: lo mismo)\n"
     "  estudia una red de cualquier tamano, un caso MATPOWER (.m) o PSS/E (.raw), con el\n"
-    "  motor disperso (modelo clasico de las maquinas): flujo de carga, eventos, veredicto;\n"
-    "  no escribe archivos.  La salida estandar lleva el resumen y el veredicto, ESTABLE o\n"
-    "  PIERDE SINCRONISMO cuando la separacion angular llega al umbral\n"
+    "  motor disperso (modelo clasico de las maquinas): flujo de carga, eventos, veredicto.\n"
+    "  La salida estandar lleva el resumen y el veredicto, ESTABLE o PIERDE SINCRONISMO\n"
+    "  cuando la separacion angular llega al umbral; los resultados van a NOMBRE.h5 (HDF5)\n"
+    "  en la carpeta de trabajo, que leen kirvo plot NOMBRE y kirvo export NOMBRE\n"
     "  --machines ARCHIVO   tabla CSV bus,H,xd,D[,mbase][,id], una fila por generador en\n"
     "                       servicio (H, Xd', D sobre mbase o sobre la base del sistema)\n"
     "  --machines typical   datos tipicos: H 5 s, Xd' 0.25 pu, D 0 sobre la potencia\n"
@@ -81,7 +88,14 @@ const char* const kNetworkRunUsage =
     "                       de dos maquinas desde su valor de prefalla; absolute: la\n"
     "                       separacion misma, como la juzga kirvo CASO\n"
     "  --strict             estado de salida 4 cuando la red pierde sincronismo\n"
-    "  --json               el resumen como un objeto JSON, y nada mas\n";
+    "  --json               el resumen como un objeto JSON, y nada mas\n"
+    "  --output NOMBRE      el archivo de resultados NOMBRE.h5 (por omision, el nombre de la\n"
+    "                       red sin su extension)\n"
+    "  --save-every N       una muestra cada N pasos (por omision, los pasos de 10 ms), y\n"
+    "                       siempre la de cada evento y la ultima\n"
+    "  --save-buses B       guarda tambien la tension (modulo y angulo) de las barras: all\n"
+    "                       (todas las energizadas) o una lista de numeros de barra\n"
+    "  --no-results         no escribe el archivo de resultados\n";
 
 namespace {
 
@@ -194,7 +208,36 @@ std::string ReadNumbers(const CommandLine& line, NetworkRunOptions& o) {
   }
   o.fault_bus = static_cast<long>(fault);
   o.raw_version = static_cast<int>(version);
+  if (const std::string* v = line.Value("--save-every")) {
+    constexpr NumberRule kSteps = WholeNumber("un numero de pasos", 1, 1e6);
+    const std::optional<double> steps = ReadOptionNumber(*v, kSteps);
+    if (!steps) return BadNumber("--save-every", *v, kSteps);
+    o.save_every = static_cast<long>(*steps);
+  }
   return {};
+}
+
+// --save-buses all, or bus numbers; --output and --no-results.
+std::string ReadResultsOptions(const CommandLine& line, NetworkRunOptions& o) {
+  o.no_results = line.Has("--no-results");
+  if (const std::string* v = line.Value("--output")) {
+    if (v->empty() || *v == ".h5") return "--output necesita un nombre";
+    o.output = *v;
+  }
+  if (o.no_results && (line.Value("--output") || line.Value("--save-every") ||
+                       line.Value("--save-buses"))) {
+    return "--no-results no escribe resultados: sobran --output, --save-every y --save-buses";
+  }
+  if (const std::string* v = line.Value("--save-buses"); v != nullptr && *v == "all") {
+    o.save_all_buses = true;
+    return {};
+  }
+  return ForEachItem(line, "--save-buses", [&](const std::string& item) {
+    const std::optional<double> bus = ReadOptionNumber(item, kBusNumber);
+    if (!bus) return BadNumber("--save-buses", item, kBusNumber);
+    o.save_buses.push_back(static_cast<long>(*bus));
+    return std::string();
+  });
 }
 
 // What the network's format asks of the machines' options.
@@ -269,8 +312,22 @@ std::string CheckEventOptions(const NetworkRunOptions& o) {
                      std::string("el estudio no cabe en la red: ") + e.what()};
 }
 
+// Stops the run at the sample after a SIGINT or SIGTERM; the unwinding
+// removes the results file's temporary file.
+class InterruptedRun : public SparseSampleSink {
+ public:
+  explicit InterruptedRun(SparseSampleSink& next) : next_(next) {}
+  bool Sample(const SparseSample& sample) override {
+    StopIfInterrupted();
+    return next_.Sample(sample);
+  }
+
+ private:
+  SparseSampleSink& next_;
+};
+
 ExitStatus RunWords(std::span<char* const> words) {
-  return RunToExitStatus("run", [&] {
+  return RunStoppable("run", [&] {
     NetworkRunOptions o;
     if (const std::string error = ParseNetworkRunArguments(words, o); !error.empty()) {
       throw UsageError(error);
@@ -279,16 +336,26 @@ ExitStatus RunWords(std::span<char* const> words) {
       std::fputs(kNetworkRunUsage, stdout);
       return FinishOutput();
     }
+    PlannedNetworkStudy plan = PlanNetworkStudy(o);
+    // The samples go to the judge and on to the results file as the run
+    // goes: nothing of them is kept.
+    std::optional<NetworkResultsWriter> results;
+    if (!o.no_results) results.emplace(PlanNetworkResults(o, plan));
+    NetworkJudge judge(plan.trip_time, o.criterion, o.threshold,
+                       results ? &*results : nullptr);
+    InterruptedRun watch(judge);
+    plan.study.sink = &watch;
     SparseRunResult run;
-    const PlannedNetworkStudy plan = PlanNetworkStudy(o);
     try {
       run = RunSparseStudy(plan.model, plan.constants, plan.study);
     } catch (const SparseError& e) {
       Refuse(e);
     }
-    const RunVerdict verdict = JudgeNetworkRun(run, plan.trip_time, o.criterion, o.threshold);
-    const NetworkReport report{o, plan, run, verdict};
-    const std::string text = o.json ? NetworkSummaryJson(report) : NetworkSummaryText(report);
+    const RunVerdict& verdict = judge.verdict();
+    const NetworkReport report{o, plan, run, verdict, judge.steps()};
+    const std::string json = NetworkSummaryJson(report);
+    if (results) results->Finish(NetworkResultAttributes(report, json));
+    const std::string text = o.json ? json : NetworkSummaryText(report);
     std::fwrite(text.data(), 1, text.size(), stdout);
     const ExitStatus status = FinishOutput();
     if (status != kExitNormal) return status;
@@ -319,6 +386,7 @@ std::string ParseNetworkRunArguments(std::span<char* const> words, NetworkRunOpt
   }
   if (error = ReadNumbers(line, o); !error.empty()) return error;
   if (error = ReadEventLists(line, o); !error.empty()) return error;
+  if (error = ReadResultsOptions(line, o); !error.empty()) return error;
   if (o.help) return {};
   if (error = CheckMachineOptions(o); !error.empty()) return error;
   return CheckEventOptions(o);

@@ -92,6 +92,12 @@ struct NetworkRunOptions {
   bool ignore_unsupported = false;  // a RAW case's DC lines, FACTS ... left out, not refused
   bool json = false;
   bool help = false;
+  // The results file (frontend/network_results_file.h).
+  std::string output;           // NAME of NAME.h5; "": the network file's stem
+  bool no_results = false;      // --no-results: no file at all
+  long save_every = 0;          // steps between samples; 0: those of 10 ms
+  bool save_all_buses = false;  // --save-buses all
+  std::vector<long> save_buses;  // --save-buses LIST
 };
 
 enum class NetworkFormat { kMatpower, kPsse };

@@ -1,7 +1,10 @@
 #include "frontend/network_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
+#include <utility>
 
 #include "frontend/clearing_report.h"
 #include "recordio/printable_text.h"
@@ -97,8 +100,7 @@ std::string Verdict(const NetworkReport& r) {
   const std::vector<std::string>& names = r.plan.machine_names;
   const std::string figure = Relative(r) ? "el cambio de la separacion angular desde la prefalla"
                                          : "la separacion angular";
-  const std::size_t steps = r.run.time.empty() ? 0 : r.run.time.size() - 1;
-  std::string out = " RESUMEN: " + std::to_string(steps) + " pasos de integracion, " +
+  std::string out = " RESUMEN: " + std::to_string(r.steps) + " pasos de integracion, " +
                     std::to_string(r.run.refactors) + " refactorizaciones de la red";
   const std::string non_finite = "el estado de la maquina " +
                                  (v.non_finite ? names[v.non_finite_machine] : std::string()) +
@@ -123,25 +125,6 @@ std::string Verdict(const NetworkReport& r) {
     out += "PIERDE SINCRONISMO (" + non_finite + ")\n";
   }
   return out;
-}
-
-// The figures of one sample; false when fewer than two machines count.
-bool JudgeSample(const SparseRunResult& run, const std::vector<double>& trip_time, bool relative,
-                 std::size_t i, std::size_t& ahead, std::size_t& behind, double& figure) {
-  const std::size_t machines = run.angle.size();
-  ahead = behind = machines;
-  std::vector<double> x(machines);
-  std::size_t counted = 0;
-  for (std::size_t m = 0; m < machines; ++m) {
-    if (trip_time[m] <= run.time[i]) continue;
-    ++counted;
-    x[m] = run.angle[m][i] - (relative ? run.angle[m][0] : 0.0);
-    if (ahead == machines || x[m] > x[ahead]) ahead = m;
-    if (behind == machines || x[m] < x[behind]) behind = m;
-  }
-  if (counted < 2) return false;
-  figure = x[ahead] - x[behind];
-  return true;
 }
 
 void AppendKey(std::string& out, const char* key) {
@@ -250,39 +233,86 @@ void AppendVerdictJson(std::string& out, const NetworkReport& r) {
 
 }  // namespace
 
-RunVerdict JudgeNetworkRun(const SparseRunResult& run, const std::vector<double>& trip_time,
-                           VerdictCriterion criterion, double threshold) {
-  RunVerdict v;
-  v.threshold = threshold;
-  const bool relative = criterion == VerdictCriterion::kRelative;
-  for (std::size_t i = 1; i < run.time.size() && !v.non_finite; ++i) {
-    for (std::size_t m = 0; m < run.angle.size() && !v.non_finite; ++m) {
-      if (trip_time[m] <= run.time[i]) continue;
-      if (!std::isfinite(run.angle[m][i]) || !std::isfinite(run.speed[m][i])) {
-        v.non_finite = true;
-        v.non_finite_machine = m;
-        v.non_finite_time = run.time[i];
-      }
-    }
-    std::size_t ahead = 0, behind = 0;
-    double figure = 0.0;
-    if (v.non_finite || !JudgeSample(run, trip_time, relative, i, ahead, behind, figure)) continue;
-    if (!v.judged || figure > v.largest) {
-      v.largest = figure;
-      v.time_of_largest = run.time[i];
-      v.largest_ahead = ahead;
-      v.largest_behind = behind;
-    }
-    v.judged = true;
-    if (!v.reached && figure >= threshold) {
-      v.reached = true;
-      v.time_reached = run.time[i];
-      v.reached_ahead = ahead;
-      v.reached_behind = behind;
+NetworkJudge::NetworkJudge(std::vector<double> trip_time, VerdictCriterion criterion,
+                           double threshold, SparseSampleSink* next)
+    : trip_time_(std::move(trip_time)),
+      relative_(criterion == VerdictCriterion::kRelative),
+      next_(next),
+      start_(trip_time_.size()),
+      degrees_(trip_time_.size()) {
+  verdict_.threshold = threshold;
+}
+
+bool NetworkJudge::Sample(const SparseSample& sample) {
+  for (std::size_t m = 0; m < degrees_.size(); ++m) {
+    degrees_[m] = sample.delta[m] * (180.0 / std::numbers::pi);
+  }
+  Judge(sample.time, degrees_, sample.omega);
+  steps_ = sample.steps;
+  return next_ == nullptr || next_->Sample(sample);
+}
+
+// Each sample after the first, until a state stops being finite: the
+// machines still in the network, the two furthest apart.
+void NetworkJudge::Judge(double time, std::span<const double> angle,
+                         std::span<const double> speed) {
+  RunVerdict& v = verdict_;
+  const std::size_t machines = start_.size();
+  if (samples_++ == 0) {
+    std::copy(angle.begin(), angle.end(), start_.begin());
+    return;
+  }
+  if (v.non_finite) return;
+  for (std::size_t m = 0; m < machines; ++m) {
+    if (trip_time_[m] <= time) continue;
+    if (!std::isfinite(angle[m]) || !std::isfinite(speed[m])) {
+      v.non_finite = true;
+      v.non_finite_machine = m;
+      v.non_finite_time = time;
+      v.stable = false;
+      return;
     }
   }
-  v.stable = !v.reached && !v.non_finite;
-  return v;
+  std::size_t ahead = machines, behind = machines, counted = 0;
+  double x_ahead = 0.0, x_behind = 0.0;
+  for (std::size_t m = 0; m < machines; ++m) {
+    if (trip_time_[m] <= time) continue;
+    ++counted;
+    const double x = angle[m] - (relative_ ? start_[m] : 0.0);
+    if (ahead == machines || x > x_ahead) ahead = m, x_ahead = x;
+    if (behind == machines || x < x_behind) behind = m, x_behind = x;
+  }
+  if (counted < 2) return;
+  const double figure = x_ahead - x_behind;
+  if (!v.judged || figure > v.largest) {
+    v.largest = figure;
+    v.time_of_largest = time;
+    v.largest_ahead = ahead;
+    v.largest_behind = behind;
+  }
+  v.judged = true;
+  if (!v.reached && figure >= v.threshold) {
+    v.reached = true;
+    v.time_reached = time;
+    v.reached_ahead = ahead;
+    v.reached_behind = behind;
+  }
+  v.stable = !v.reached;
+}
+
+RunVerdict JudgeNetworkRun(const SparseRunResult& run, const std::vector<double>& trip_time,
+                           VerdictCriterion criterion, double threshold) {
+  NetworkJudge judge(trip_time, criterion, threshold);
+  const std::size_t machines = run.angle.size();
+  std::vector<double> angle(machines), speed(machines);
+  for (std::size_t i = 0; i < run.time.size(); ++i) {
+    for (std::size_t m = 0; m < machines; ++m) {
+      angle[m] = run.angle[m][i];
+      speed[m] = run.speed[m][i];
+    }
+    judge.Judge(run.time[i], angle, speed);
+  }
+  return judge.verdict();
 }
 
 std::string NetworkSummaryText(const NetworkReport& r) {
@@ -316,7 +346,7 @@ std::string NetworkSummaryJson(const NetworkReport& r) {
     if (k > 0) out += ',';
     AppendJsonString(out, p.notes[k]);
   }
-  out += "],\"steps\":" + std::to_string(r.run.time.empty() ? 0 : r.run.time.size() - 1) +
+  out += "],\"steps\":" + std::to_string(r.steps) +
          ",\"refactors\":" + std::to_string(r.run.refactors);
   AppendVerdictJson(out, r);
   return out + "}\n";

@@ -36,6 +36,7 @@
 #ifndef KIRVO_FRONTEND_NETWORK_SUMMARY_H_
 #define KIRVO_FRONTEND_NETWORK_SUMMARY_H_
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,44 @@
 
 namespace kirvo {
 
-// trip_time: per machine, when it leaves the judgement.
+// The verdict judged sample by sample as the run goes: a sample sink that
+// keeps, whatever the run's length, only the machines' prefault angles and
+// the figures so far.  next, when given, receives every sample after it
+// (the results file), and its answer is the judge's.
+class NetworkJudge : public SparseSampleSink {
+ public:
+  // trip_time: per machine, when it leaves the judgement.
+  NetworkJudge(std::vector<double> trip_time, VerdictCriterion criterion, double threshold,
+               SparseSampleSink* next = nullptr);
+
+  bool Sample(const SparseSample& sample) override;
+  // The same on a sample of angles in degrees (a stored run).
+  void Judge(double time, std::span<const double> angle_deg, std::span<const double> speed);
+
+  const RunVerdict& verdict() const { return verdict_; }
+  long steps() const { return steps_; }  // of the last sample
+
+ private:
+  std::vector<double> trip_time_;
+  bool relative_;
+  SparseSampleSink* next_;
+  RunVerdict verdict_;
+  long samples_ = 0;
+  long steps_ = 0;
+  std::vector<double> start_;    // the first sample's angles, degrees
+  std::vector<double> degrees_;  // the sample's angles, degrees
+};
+
+// The verdict of a stored run (every sample kept).
 RunVerdict JudgeNetworkRun(const SparseRunResult& run, const std::vector<double>& trip_time,
                            VerdictCriterion criterion, double threshold);
 
 struct NetworkReport {
   const NetworkRunOptions& options;
   const PlannedNetworkStudy& plan;
-  const SparseRunResult& run;
+  const SparseRunResult& run;  // its prefault load flow and refactorizations
   const RunVerdict& verdict;
+  long steps = 0;              // integration steps taken
 };
 
 // Each ends in "\n".
