@@ -12,12 +12,15 @@
 
 #include "cli/case_path.h"
 #include "cli/command_line.h"
+#include "frontend/network_export.h"
 #include "frontend/run_signals.h"
 #include "recordio/file_open.h"
 #include "recordio/fixed_text.h"
 #include "recordio/io_failure.h"
 #include "recordio/standard_output.h"
 #include "recordio/whole_file.h"
+#include "sparse/network_results.h"
+#include "sparse/network_results_reader.h"
 #include "study/case_files.h"
 #include "textio/json_text.h"
 #include "textio/text_file.h"
@@ -38,6 +41,8 @@ constexpr QuantityColumn kColumns[] = {
     {ResultQuantity::kAcceleratingPower, "accelerating_power_pu"},
 };
 
+}  // namespace
+
 void AppendShortest(std::string& out, double value) {
   char text[32];
   auto [end, error] = std::to_chars(text, text + sizeof text, value);
@@ -56,8 +61,6 @@ void AppendCsvName(std::string& out, const std::string& name) {
   }
   out += '"';
 }
-
-}  // namespace
 
 const char* const kExportUsage =
     "uso: kirvo export CASO [--format csv|json] [-o ARCHIVO] [--force]\n"
@@ -251,12 +254,14 @@ std::vector<FileIdentity> FilesRead(const FinishedRun& run, const std::string& s
 // (recordio/whole_file.h), so that a failure leaves the old file whole.  It
 // may not be a file of the run (it would take the place of what was
 // exported).
-ExitStatus WriteTable(const ExportOptions& options, const std::string& stem, const RunResult& run,
+using TableWriter = std::function<void(const std::function<void(std::string_view)>&)>;
+
+ExitStatus WriteTable(const ExportOptions& options, const TableWriter& table,
                       const std::vector<FileIdentity>& read) {
   if (options.output == "-") {
     bool ok = true;
     int error = 0;  // of the first write that failed
-    WriteExport(stem, run, options.format, [&](std::string_view piece) {
+    table([&](std::string_view piece) {
       StopIfInterrupted();
       if (!ok) return;
       errno = 0;
@@ -271,7 +276,7 @@ ExitStatus WriteTable(const ExportOptions& options, const std::string& stem, con
     return FinishOutput();
   }
   FileReplacement out(options.output, read);
-  WriteExport(stem, run, options.format, [&](std::string_view piece) {
+  table([&](std::string_view piece) {
     StopIfInterrupted();  // unwinding removes the temporary file
     out.Write(piece);
   });
@@ -283,6 +288,8 @@ ExitStatus WriteTable(const ExportOptions& options, const std::string& stem, con
 }  // namespace
 
 namespace {
+
+ExitStatus ExportNetworkRun(const ExportOptions& options, const std::string& stem);
 
 ExitStatus Export(int argc, char** argv) {
   ExportOptions options;
@@ -305,6 +312,12 @@ ExitStatus Export(int argc, char** argv) {
     return entered;
   }
   const std::string stem = location.name.substr(0, TrimmedLength(location.name));
+  // A network run leaves NAME.h5 and no case file.
+  std::error_code ignored;
+  if (!std::filesystem::exists(CaseFileOf(stem), ignored) &&
+      std::filesystem::exists(NetworkResultsFileOf(stem), ignored)) {
+    return ExportNetworkRun(options, stem);
+  }
   try {
     FinishedRun run;
     const int status = LoadFinishedRun("export", location.folder, stem, options.force, run);
@@ -318,10 +331,26 @@ ExitStatus Export(int argc, char** argv) {
     // file or a schedule that does not match the files, at the printed ones.
     const RunResult result =
         ResultOfFiles(std::move(run.results), run.have_events ? &run.events : nullptr);
-    return WriteTable(options, stem, result, read);
+    return WriteTable(options, [&](const auto& write) { WriteExport(stem, result, options.format, write); },
+                      read);
   } catch (const IoFailure& failure) {
     return Ended("export", failure);
   }
+}
+
+// The table of a network run's NAME.h5.
+ExitStatus ExportNetworkRun(const ExportOptions& options, const std::string& stem) {
+  return RunToExitStatus("export", [&] {
+    const NetworkResultsReader results(NetworkResultsFileOf(stem));
+    StopIfInterrupted();
+    const std::vector<FileIdentity> read =
+        options.output != "-"
+            ? std::vector<FileIdentity>{IdentityOfFile(results.path(), "the results file")}
+            : std::vector<FileIdentity>{};
+    return WriteTable(
+        options, [&](const auto& write) { WriteNetworkExport(stem, results, options.format, write); },
+        read);
+  });
 }
 
 }  // namespace

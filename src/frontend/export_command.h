@@ -64,6 +64,12 @@ extern const char* const kExportUsage;
 // wrong.
 std::string ParseExportArguments(int argc, char** argv, ExportOptions& options);
 
+// The table's texts: a number as the shortest text that reads back to
+// the same double, a column name quoted for CSV when it holds a comma, a
+// quote or a line end.
+void AppendShortest(std::string& out, double value);
+void AppendCsvName(std::string& out, const std::string& name);
+
 // The column names of the table, in order.
 std::vector<std::string> ExportColumns(const RunResult& run);
 

@@ -17,7 +17,7 @@ std::string NetworkResultsPath(const NetworkRunOptions& o) {
   if (name.empty()) name = std::filesystem::path(o.network_path).stem().string();
   const std::size_t n = name.size();
   if (n > 3 && name.compare(n - 3, 3, ".h5") == 0) name.resize(n - 3);
-  return name + ".h5";
+  return NetworkResultsFileOf(name);
 }
 
 namespace {

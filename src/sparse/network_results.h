@@ -42,6 +42,9 @@
 
 namespace kirvo {
 
+// The results file of the run named name.
+inline std::string NetworkResultsFileOf(const std::string& name) { return name + ".h5"; }
+
 inline constexpr const char* kNetworkResultsFormat = "kirvo network results";
 inline constexpr long kNetworkResultsVersion = 1;
 

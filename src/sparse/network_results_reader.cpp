@@ -78,11 +78,9 @@ std::vector<std::string> ReadTexts(hid_t file, const char* group, const char* na
   if (check && dims[0] != expected) Refuse(full + " no tiene un valor por elemento");
   H5Type stored(H5Dget_type(d.get()));
   const std::size_t size = H5Tget_size(stored.get());
-  H5Type memory(H5Tcopy(H5T_C_S1));
-  H5Tset_size(memory.get(), size);
-  H5Tset_strpad(memory.get(), H5T_STR_NULLPAD);
+  // Read as stored: fixed-length texts need no conversion.
   std::vector<char> packed(dims[0] * size);
-  if (dims[0] > 0) ReadAll(d, memory.get(), packed.data(), full);
+  if (dims[0] > 0) ReadAll(d, stored.get(), packed.data(), full);
   std::vector<std::string> texts(dims[0]);
   for (hsize_t k = 0; k < dims[0]; ++k) {
     const char* start = packed.data() + k * size;
@@ -103,11 +101,8 @@ herr_t CollectAttribute(hid_t location, const char* name, const H5A_info_t*, voi
     case H5T_STRING: {
       const std::size_t size = H5Tget_size(type.get());
       if (H5Tis_variable_str(type.get()) > 0 || size > kLongestAttribute) return 0;
-      H5Type memory(H5Tcopy(H5T_C_S1));
-      H5Tset_size(memory.get(), size);
-      H5Tset_strpad(memory.get(), H5T_STR_NULLPAD);
       std::string text(size, '\0');
-      if (H5Aread(a.get(), memory.get(), text.data()) < 0) return 0;
+      if (H5Aread(a.get(), type.get(), text.data()) < 0) return 0;
       text.resize(strnlen(text.data(), size));
       out[name] = std::move(text);
       break;
