@@ -41,6 +41,7 @@ NetworkResultsPlan PlanNetworkResults(const NetworkRunOptions& o, const PlannedN
   for (const MachineConstants& c : p.constants) {
     r.inertia.push_back(c.h * c.rating_mva / p.model.base_mva);
   }
+  r.trip_time = p.trip_time;
   if (o.save_all_buses) {
     for (int node = 0; node < p.part.node_count(); ++node) {
       r.bus_numbers.push_back(p.model.buses[p.part.node_bus[node]].number);

@@ -11,6 +11,7 @@
 #include "frontend/file_units.h"
 #include "frontend/run_signals.h"
 #include "plot/case_events.h"
+#include "plot/network_page.h"
 #include "plot/plot_page.h"
 #include "plot/reference_angles.h"
 #include "plot/result_series.h"
@@ -19,6 +20,8 @@
 #include "recordio/io_failure.h"
 #include "recordio/standard_output.h"
 #include "recordio/whole_file.h"
+#include "sparse/network_results.h"
+#include "sparse/network_results_reader.h"
 #include "study/case_files.h"
 #include "study/clearing_time.h"
 #include "study/screen_times.h"
@@ -93,7 +96,10 @@ const char* const kPlotUsage =
     "                  duracion critica y a la primera inestable, corridas en memoria con los\n"
     "                  tiempos del caso (o los de --fault-time, --end, --step, si el cribado\n"
     "                  los tuvo): CASO_cN_critica.html y CASO_cN_inestable.html, cada una con\n"
-    "                  sus seis graficos SVG\n";
+    "                  sus seis graficos SVG\n"
+    "  sin CASO.EST y con CASO.h5 (de kirvo run RED): escribe CASO.html con los angulos\n"
+    "  respecto del centro de inercia, las diez maquinas de mayor oscilacion en color y el\n"
+    "  veredicto de la corrida (--reference y --threshold no se aplican)\n";
 
 std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
   CommandLine line;
@@ -158,6 +164,21 @@ ExitStatus Plot(int argc, char** argv) {
   PlotInput input;
   input.case_name = location.name.substr(0, TrimmedLength(location.name));
   if (options.contingency > 0) return PlotContingency(options, location, input.case_name);
+  // A network run leaves NAME.h5 and no case file: its page is NAME.html.
+  std::error_code ignored;
+  if (!std::filesystem::exists(CaseFileOf(input.case_name), ignored) &&
+      std::filesystem::exists(NetworkResultsFileOf(input.case_name), ignored)) {
+    return RunToExitStatus("plot", [&] {
+      const NetworkResultsReader results(NetworkResultsFileOf(input.case_name));
+      StopIfInterrupted();
+      const std::string page = RenderNetworkPage(input.case_name, results);
+      StopIfInterrupted();
+      const FileIdentity read[] = {IdentityOfFile(results.path(), "the results file")};
+      WriteWholeFile(input.case_name + ".html", page, read);
+      std::printf("%s\n", InCaseFolder(location.folder, input.case_name + ".html").c_str());
+      return FinishOutput();
+    });
+  }
   auto plot = [&]() -> ExitStatus {
     FinishedRun run;
     const int status = LoadFinishedRun("plot", location.folder, input.case_name, options.force, run);

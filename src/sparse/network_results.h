@@ -7,6 +7,8 @@
 //   /machines/name          [machines]           fixed-length text ("G30", "G2:2")
 //   /machines/inertia_s     [machines]           H on the system base, s (for the
 //                                                centre of inertia)
+//   /machines/trip_time_s   [machines]           when the machine left the network, s;
+//                                                past end_s for one that stayed
 //   /machines/angle_deg     [samples][machines]  rotor angle delta, degrees
 //   /machines/speed_rad_s   [samples][machines]  speed deviation omega, rad/s
 //   /machines/pe_pu         [samples][machines]  electrical power, pu on the system base
@@ -53,6 +55,7 @@ inline constexpr const char* kResultsSteps = "steps";
 inline constexpr const char* kResultsMachines = "machines";
 inline constexpr const char* kResultsMachineName = "name";
 inline constexpr const char* kResultsInertia = "inertia_s";
+inline constexpr const char* kResultsTripTime = "trip_time_s";
 inline constexpr const char* kResultsBuses = "buses";
 inline constexpr const char* kResultsBusNumber = "number";
 inline constexpr const char* kResultsEvents = "events";

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <variant>
 
 #include "recordio/io_failure.h"
@@ -131,6 +132,7 @@ struct NetworkResultsReader::File {
   std::vector<double> times;
   std::vector<std::string> machine_names;
   std::vector<double> inertia;
+  std::vector<double> trip_time;
   std::vector<long> bus_numbers;
   std::vector<NetworkResultEvent> events;
   std::map<std::string, AttributeValue> attributes;
@@ -182,11 +184,11 @@ void NetworkResultsReader::File::Check() {
   machine_names = ReadTexts(f, kResultsMachines, kResultsMachineName, 0, false);
   const hsize_t m = machine_names.size();
   if (m == 0) Refuse("no tiene maquinas");
-  {
-    const H5Dataset d = OpenChecked(f, kResultsMachines, kResultsInertia, 1, H5T_FLOAT, 8, dims);
-    if (dims[0] != m) Refuse(NameOf(kResultsMachines, kResultsInertia) + " no tiene un valor por maquina");
-    inertia.resize(m);
-    ReadAll(d, H5T_NATIVE_DOUBLE, inertia.data(), NameOf(kResultsMachines, kResultsInertia));
+  for (auto [name, values] : {std::pair{kResultsInertia, &inertia}, std::pair{kResultsTripTime, &trip_time}}) {
+    const H5Dataset d = OpenChecked(f, kResultsMachines, name, 1, H5T_FLOAT, 8, dims);
+    if (dims[0] != m) Refuse(NameOf(kResultsMachines, name) + " no tiene un valor por maquina");
+    values->resize(m);
+    ReadAll(d, H5T_NATIVE_DOUBLE, values->data(), NameOf(kResultsMachines, name));
   }
   {
     const H5Dataset d = OpenChecked(f, kResultsBuses, kResultsBusNumber, 1, H5T_INTEGER, 8, dims);
@@ -256,6 +258,7 @@ const std::vector<std::string>& NetworkResultsReader::machine_names() const {
   return file_->machine_names;
 }
 const std::vector<double>& NetworkResultsReader::inertia() const { return file_->inertia; }
+const std::vector<double>& NetworkResultsReader::trip_time() const { return file_->trip_time; }
 const std::vector<long>& NetworkResultsReader::bus_numbers() const { return file_->bus_numbers; }
 const std::vector<NetworkResultEvent>& NetworkResultsReader::events() const {
   return file_->events;

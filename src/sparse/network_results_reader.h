@@ -38,6 +38,7 @@ class NetworkResultsReader {
   const std::vector<double>& times() const;
   const std::vector<std::string>& machine_names() const;
   const std::vector<double>& inertia() const;  // per machine, s
+  const std::vector<double>& trip_time() const;  // per machine, s
   const std::vector<long>& bus_numbers() const;
   const std::vector<NetworkResultEvent>& events() const;
   // The items of a quantity: machines, or saved buses.

@@ -119,6 +119,8 @@ void NetworkResultsWriter::File::Open() {
   WriteTexts(machines.get(), kResultsMachineName, plan.machine_names);
   WriteFixed(machines.get(), kResultsInertia, H5T_NATIVE_DOUBLE, H5T_IEEE_F64LE,
              plan.inertia.size(), plan.inertia.data());
+  WriteFixed(machines.get(), kResultsTripTime, H5T_NATIVE_DOUBLE, H5T_IEEE_F64LE,
+             plan.trip_time.size(), plan.trip_time.data());
   WriteFixed(buses.get(), kResultsBusNumber, H5T_NATIVE_LONG, H5T_STD_I64LE,
              plan.bus_numbers.size(), plan.bus_numbers.data());
   const hsize_t count = plan.machine_names.size();

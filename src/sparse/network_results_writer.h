@@ -31,6 +31,7 @@ struct NetworkResultsPlan {
   std::string path;                        // NAME.h5
   std::vector<std::string> machine_names;  // per machine of the run
   std::vector<double> inertia;             // per machine, H on the system base, s
+  std::vector<double> trip_time;           // per machine, its trip, or past the end
   std::vector<long> bus_numbers;           // the buses saved
   std::vector<int> bus_nodes;              // per saved bus, its node in the sample's voltages
   long save_every = 1;                     // steps between two samples kept

@@ -1,0 +1,49 @@
+// The page of a network run (NAME.h5, sparse/network_results.h): the
+// machines' rotor angles against the centre of inertia,
+//
+//   delta_coi(t) = sum_i H_i delta_i(t) / sum_i H_i   (machines still in the network)
+//   theta_i(t)   = delta_i(t) - delta_coi(t),
+//
+// where a large system's hundreds of curves would hide one another: the
+// ten machines of largest swing (max_t theta_i - min_t theta_i, while the
+// machine is in the network) are named, coloured and listed with their
+// swing; the rest are drawn faint, unnamed, as the background they are.
+// Below it, the speed deviations of the ten.
+//
+// Size: every curve is thinned to the extremes of each column of the chart
+// (curve_reduction.h: every peak kept): the named ones across the
+// interactive page's columns, the faint ones across fewer and with their
+// values to a hundredth of a degree, so that a run of 500 machines gives a
+// page of a few megabytes that a browser opens at once.  The page is
+// self-contained (the vendored uPlot inline, no fetch) and its texts are in
+// Spanish: the run's name, its network, the verdict and criterion, the
+// events marked on the time axis.
+#ifndef KIRVO_PLOT_NETWORK_PAGE_H_
+#define KIRVO_PLOT_NETWORK_PAGE_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "sparse/network_results_reader.h"
+
+namespace kirvo {
+
+// How many machines the page names.
+inline constexpr std::size_t kNamedMachines = 10;
+
+// The angles against the centre of inertia, [machine][sample], degrees; a
+// machine out of the network is NaN from its trip on.
+std::vector<std::vector<double>> CentreOfInertiaAngles(const NetworkResultsReader& results);
+
+// The indices of the machines of largest swing, largest first (ties: the
+// lower index first), at most count.
+std::vector<std::size_t> LargestSwings(const std::vector<std::vector<double>>& angles,
+                                       std::size_t count, std::vector<double>& swing);
+
+// The whole page.
+std::string RenderNetworkPage(const std::string& name, const NetworkResultsReader& results);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_PLOT_NETWORK_PAGE_H_
