@@ -44,7 +44,7 @@ PYTHON = ("pybind11-dev python3-dev python3-setuptools python3-wheel python3-ven
           "python3-pandas python3-pytest python3-distributed")
 PYTHON_OPTIONAL = ("pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv "
                    "python3-pandas python3-pytest python3-distributed python3-matplotlib")
-EVERYTHING = ("cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 python3-numpy libbenchmark-dev "
+EVERYTHING = ("cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev libgtest-dev python3 python3-numpy libbenchmark-dev "
               "clang libclang-rt-14-dev gfortran chromium python3-jsonschema python3-scipy " + PYTHON +
               " python3-matplotlib")
 
@@ -75,18 +75,18 @@ class InstallDeps(unittest.TestCase):
     def test_a_user_is_given_the_exact_line_and_the_command_stops(self):
         cases = [
             # (set, installed, last line printed)
-            ("run", "", "sudo apt-get install cmake g++ make libeigen3-dev libsuitesparse-dev"),
-            ("run", "cmake make", "sudo apt-get install g++ libeigen3-dev libsuitesparse-dev"),
-            ("test", "cmake g++ make libeigen3-dev libsuitesparse-dev gfortran",
+            ("run", "", "sudo apt-get install cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev"),
+            ("run", "cmake make", "sudo apt-get install g++ libeigen3-dev libsuitesparse-dev libhdf5-dev"),
+            ("test", "cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev gfortran",
              "sudo apt-get install libgtest-dev python3 python3-numpy chromium python3-jsonschema "
              "python3-scipy " + PYTHON_OPTIONAL),
-            ("ci", "cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 python3-numpy chromium "
+            ("ci", "cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev libgtest-dev python3 python3-numpy chromium "
                    "python3-matplotlib",
              "sudo apt-get install libbenchmark-dev clang libclang-rt-14-dev gfortran "
              "pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv "
              "python3-pandas python3-pytest python3-distributed python3-jsonschema python3-scipy"),
             # A package of two lists (python3-numpy) is asked for once.
-            ("python", "cmake g++ make libeigen3-dev libsuitesparse-dev python3-numpy",
+            ("python", "cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev python3-numpy",
              "sudo apt-get install pybind11-dev python3-dev python3-setuptools python3-wheel "
              "python3-venv python3-pandas python3-pytest python3-distributed python3-matplotlib"),
         ]
@@ -99,7 +99,7 @@ class InstallDeps(unittest.TestCase):
 
     def test_a_user_missing_only_optional_tools_goes_on(self):
         done, calls = self.run_script(
-            "test", installed="cmake g++ make libeigen3-dev libsuitesparse-dev libgtest-dev python3 "
+            "test", installed="cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev libgtest-dev python3 "
                               "python3-numpy",
             uid=1000)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -112,7 +112,7 @@ class InstallDeps(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(calls, [
             "update -qq",
-            "install -y -qq --no-install-recommends g++ libeigen3-dev libsuitesparse-dev "
+            "install -y -qq --no-install-recommends g++ libeigen3-dev libsuitesparse-dev libhdf5-dev "
             "libgtest-dev python3-numpy",
             "install -y -qq --no-install-recommends chromium",
             "install -y -qq --no-install-recommends python3-jsonschema",
