@@ -10,20 +10,19 @@ namespace {
 
 struct NetworkColumn {
   NetworkQuantity quantity;
-  const char* name;
-  const char* unit;
+  const char* name;  // the quantity with its unit, as scripts read it
 };
 
 constexpr NetworkColumn kMachineColumns[] = {
-    {NetworkQuantity::kAngle, "DELTA", "grados"},
-    {NetworkQuantity::kSpeed, "OMEGA", "rad/s"},
-    {NetworkQuantity::kElectricalPower, "PELEC", "pu"},
-    {NetworkQuantity::kMechanicalPower, "PMEC", "pu"},
+    {NetworkQuantity::kAngle, "angle_deg"},
+    {NetworkQuantity::kSpeed, "speed_rad_per_s"},
+    {NetworkQuantity::kElectricalPower, "electrical_power_pu"},
+    {NetworkQuantity::kMechanicalPower, "mechanical_power_pu"},
 };
 
 constexpr NetworkColumn kBusColumns[] = {
-    {NetworkQuantity::kBusMagnitude, "VM", "pu"},
-    {NetworkQuantity::kBusAngle, "VA", "grados"},
+    {NetworkQuantity::kBusMagnitude, "voltage_pu"},
+    {NetworkQuantity::kBusAngle, "voltage_angle_deg"},
 };
 
 // Samples per block read for the CSV rows.
@@ -51,15 +50,15 @@ std::vector<ColumnRef> ColumnOrder(const NetworkResultsReader& r) {
 }  // namespace
 
 std::vector<std::string> NetworkExportColumns(const NetworkResultsReader& r) {
-  std::vector<std::string> names{"t [s]"};
+  std::vector<std::string> names{"time_s"};
   for (const std::string& machine : r.machine_names()) {
     for (const NetworkColumn& c : kMachineColumns) {
-      names.push_back(std::string(c.name) + " " + machine + " [" + c.unit + "]");
+      names.push_back(std::string(c.name) + "[" + machine + "]");
     }
   }
   for (long bus : r.bus_numbers()) {
     for (const NetworkColumn& c : kBusColumns) {
-      names.push_back(std::string(c.name) + " " + std::to_string(bus) + " [" + c.unit + "]");
+      names.push_back(std::string(c.name) + "[" + std::to_string(bus) + "]");
     }
   }
   return names;
@@ -105,21 +104,21 @@ void WriteNetworkExport(const std::string& name, const NetworkResultsReader& r,
     write(out);
     return;
   }
-  out += "{\"caso\":";
+  out += "{\"schema_version\":" + std::to_string(kJsonSchemaVersion) + ",\"case\":";
   AppendJsonString(out, name);
-  out += ",\"archivo_de_datos\":";
+  out += ",\"case_file\":";
   AppendJsonString(out, r.Text(kAttributeNetwork));
-  out += ",\"maquinas\":[";
+  out += ",\"machines\":[";
   for (std::size_t m = 0; m < r.machine_names().size(); ++m) {
     if (m > 0) out += ',';
     AppendJsonString(out, r.machine_names()[m]);
   }
-  out += "],\"columnas\":[";
+  out += "],\"columns\":[";
   for (std::size_t c = 0; c < names.size(); ++c) {
     if (c > 0) out += ',';
     AppendJsonString(out, names[c]);
   }
-  out += "],\n\"datos\":{\n";
+  out += "],\n\"data\":{\n";
   AppendJsonString(out, names[0]);
   out += ":[";
   for (std::size_t i = 0; i < times.size(); ++i) {

@@ -1,17 +1,17 @@
 // `kirvo export NAME` of a network run: the table of NAME.h5
 // (sparse/network_results.h) in the shape of a case run's export
 // (export_command.h), with the quantities the network run keeps:
-//   t [s]
+//   time_s
 //   per machine M, in the file's order:
-//     DELTA M [grados]   rotor angle
-//     OMEGA M [rad/s]    speed deviation
-//     PELEC M [pu]       electrical power, system base
-//     PMEC M [pu]        mechanical power, system base
+//     angle_deg[M]            rotor angle
+//     speed_rad_per_s[M]      speed deviation
+//     electrical_power_pu[M]  electrical power, system base
+//     mechanical_power_pu[M]  mechanical power, system base
 //   per saved bus B, in the file's order:
-//     VM B [pu]          voltage magnitude
-//     VA B [grados]      voltage angle
-// CSV one row per sample; JSON {"caso", "archivo_de_datos" (the network
-// file), "maquinas", "columnas", "datos": {column: [values]}}.  A value
+//     voltage_pu[B]           voltage magnitude
+//     voltage_angle_deg[B]    voltage angle
+// CSV one row per sample; JSON {"schema_version", "case", "case_file" (the
+// network file), "machines", "columns", "data": {column: [values]}}.  A value
 // that is not finite is an empty field in CSV and null in JSON.  The file
 // is read a block of samples at a time (CSV) or a column at a time (JSON),
 // so that memory holds one block or one column, not the run.

@@ -179,12 +179,13 @@ TEST(NetworkResultsRun, ExportAndPlotReadTheFile) {
   const ProgramResult csv = RunKirvo(folder, nullptr, "export case39");
   ASSERT_EQ(csv.status, 0) << csv.err;
   const std::string header = csv.out.substr(0, csv.out.find('\n'));
-  EXPECT_EQ(header.rfind("t [s],DELTA G30 [grados],OMEGA G30 [rad/s],PELEC G30 [pu],PMEC G30 [pu],"
-                        "DELTA G31 [grados],",
+  EXPECT_EQ(header.rfind("time_s,angle_deg[G30],speed_rad_per_s[G30],electrical_power_pu[G30],"
+                        "mechanical_power_pu[G30],angle_deg[G31],",
                         0),
             0u)
       << header;
-  const std::string buses = "VM 16 [pu],VA 16 [grados],VM 17 [pu],VA 17 [grados]";
+  const std::string buses =
+      "voltage_pu[16],voltage_angle_deg[16],voltage_pu[17],voltage_angle_deg[17]";
   EXPECT_EQ(header.substr(header.size() - buses.size()), buses);
   std::size_t commas = 0, rows = 0;
   for (char c : header) commas += c == ',';
@@ -196,11 +197,12 @@ TEST(NetworkResultsRun, ExportAndPlotReadTheFile) {
   const ProgramResult json = RunKirvo(folder, nullptr, "export case39 --format json -o case39.json");
   ASSERT_EQ(json.status, 0) << json.err;
   const JsonValue table = ParseJson(ReadFile(folder / "case39.json"));
-  EXPECT_EQ(table["caso"].text, "case39");
-  EXPECT_EQ(table["archivo_de_datos"].text, kMatpower + "case39.m");
-  EXPECT_EQ(table["maquinas"].items.size(), 10u);
-  EXPECT_EQ(table["columnas"].items.size(), 1u + 4 * 10 + 2 * 2);
-  const JsonValue& angle = table["datos"]["DELTA G39 [grados]"];
+  EXPECT_EQ(table["schema_version"].number, 1);
+  EXPECT_EQ(table["case"].text, "case39");
+  EXPECT_EQ(table["case_file"].text, kMatpower + "case39.m");
+  EXPECT_EQ(table["machines"].items.size(), 10u);
+  EXPECT_EQ(table["columns"].items.size(), 1u + 4 * 10 + 2 * 2);
+  const JsonValue& angle = table["data"]["angle_deg[G39]"];
   ASSERT_EQ(angle.items.size(), 301u);
   // The CSV's last row holds the same last angle of G39 (column 37).
   const std::string last = csv.out.substr(csv.out.rfind('\n', csv.out.size() - 2) + 1);
