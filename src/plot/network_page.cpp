@@ -18,8 +18,18 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Columns across which the faint curves keep their extremes: a fifth of
-// the named curves', enough for the background they draw.
+// the named curves', enough for the background they draw, and fewer where
+// there are so many that their values would pass kFaintValues (about 2.4
+// MB of text), down to kFewestFaintColumns.
 constexpr int kFaintColumns = kInteractiveColumns / 5;
+constexpr std::size_t kFaintValues = 400000;
+constexpr int kFewestFaintColumns = 25;
+
+int FaintColumns(std::size_t curves) {
+  if (curves == 0) return kFaintColumns;
+  const std::size_t fit = kFaintValues / (4 * curves);  // four values a column at most
+  return static_cast<int>(std::clamp<std::size_t>(fit, kFewestFaintColumns, kFaintColumns));
+}
 
 // Samples read per block.
 constexpr std::size_t kBlock = 256;
@@ -52,6 +62,8 @@ constexpr const char* kNetworkScript = R"js(
     ctx.strokeStyle = "#777777";
     ctx.fillStyle = "#333333";
     ctx.setLineDash([5, 3]);
+    ctx.textAlign = "left";
+    ctx.textBaseline = "alphabetic";
     ctx.font = Math.round(11 * devicePixelRatio) + "px sans-serif";
     page.events.forEach(function (e, k) {
       var x = u.valToPos(e.x, "x", true);
@@ -151,7 +163,7 @@ void AppendChart(std::string& out, const char* key, const char* title, const cha
   out += ",\"unit\":";
   AppendJsonString(out, unit);
   out += ",\"faint\":";
-  AppendCurves(out, times, faint, kFaintColumns, "%.2f");
+  AppendCurves(out, times, faint, FaintColumns(faint.size()), "%.2f");
   out += ",\"named\":";
   std::string named_curves;
   AppendCurves(named_curves, times, bright, kInteractiveColumns, "%.6g");

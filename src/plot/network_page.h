@@ -12,9 +12,10 @@
 //
 // Size: every curve is thinned to the extremes of each column of the chart
 // (curve_reduction.h: every peak kept): the named ones across the
-// interactive page's columns, the faint ones across fewer and with their
-// values to a hundredth of a degree, so that a run of 500 machines gives a
-// page of a few megabytes that a browser opens at once.  The page is
+// interactive page's columns, the faint ones across fewer (the more there
+// are, the fewer, within a bound of their values) and to a hundredth of a
+// degree, so that a run of 500 machines, or of thousands, gives a page of
+// a few megabytes that a browser opens at once.  The page is
 // self-contained (the vendored uPlot inline, no fetch) and its texts are in
 // Spanish: the run's name, its network, the verdict and criterion, the
 // events marked on the time axis.
