@@ -19,6 +19,7 @@
 
 #include "frontend/json_value.h"
 #include "frontend/program_run.h"
+#include "testing/chromium.h"
 
 namespace kirvo::testing {
 namespace {
@@ -258,6 +259,33 @@ print(len(names), " ".join(names[k] for k in np.argsort(-swing, kind="stable")[:
   std::string listed = "432";
   for (const std::string& n : named) listed += " " + n;
   EXPECT_EQ(listed + "\n", out);
+}
+
+// The page as a browser shows it: both charts drawn by its script, with
+// their titles.
+TEST(NetworkResultsRun, ThePageDrawsItsChartsInABrowser) {
+  const std::string chromium = ChromiumOnPath();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not on PATH";
+  ScratchFolder folder;
+  ASSERT_EQ(RunKirvo(folder, nullptr, kRun39).status, 0);
+  ASSERT_EQ(RunKirvo(folder, nullptr, "plot case39").status, 0);
+  fs::create_directory(folder / "profile");
+  const std::string command =
+      "timeout 120 '" + chromium +
+      "' --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking "
+      "--disable-component-update --disable-sync --user-data-dir='" +
+      (folder / "profile").string() + "' " + (::geteuid() == 0 ? "--no-sandbox " : "") +
+      "--dump-dom --virtual-time-budget=3000 'file://" + (folder / "case39.html").string() +
+      "' > '" + (folder / "dom").string() + "' 2> /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string dom = ReadFile(folder / "dom");
+  std::size_t canvases = 0;
+  for (std::size_t at = 0; (at = dom.find("<canvas", at)) != std::string::npos; ++at) ++canvases;
+  EXPECT_EQ(canvases, 2u) << dom.substr(0, 400);
+  EXPECT_NE(dom.find("class=\"u-title\">Angulos de rotor respecto del centro de inercia<"),
+            std::string::npos);
+  EXPECT_NE(dom.find("class=\"u-title\">Desviacion de velocidad de las maquinas nombradas<"),
+            std::string::npos);
 }
 
 TEST(NetworkResultsRun, PlotAndExportRefuseACutForeignOrIncompleteFileWithStatusTwo) {
