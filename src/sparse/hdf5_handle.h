@@ -3,8 +3,9 @@
 // goes, so that no failure on the way leaves a file open.  Nothing outside
 // the network results' writer and reader sees the HDF5 C API.
 //
-// QuietHdf5 turns off the library's own error stack printing: a failure is
-// reported once, by the caller, in the program's words.
+// QuietHdf5, called before any other use of the library, turns off its
+// own error stack printing: a failure is reported once, by the caller, in
+// the program's words.
 #ifndef KIRVO_SPARSE_HDF5_HANDLE_H_
 #define KIRVO_SPARSE_HDF5_HANDLE_H_
 
@@ -54,7 +55,15 @@ using H5Type = Hdf5Handle<H5Tclose>;
 using H5Attribute = Hdf5Handle<H5Aclose>;
 using H5Properties = Hdf5Handle<H5Pclose>;
 
-inline void QuietHdf5() { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); }
+// Also keeps the library from closing what is still open when the
+// program exits: a file whose closing failed (a full disk) stays in the
+// library's tables half closed, and closing it again at exit would crash
+// the program after its message; every file the program keeps is closed
+// explicitly before it is renamed into place.
+inline void QuietHdf5() {
+  H5dont_atexit();
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+}
 
 }  // namespace kirvo
 

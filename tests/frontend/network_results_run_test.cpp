@@ -360,6 +360,16 @@ TEST(NetworkResultsRun, AnInterruptedOrRefusedRunLeavesNoResultsFile) {
   EXPECT_EQ(ReadFile(folder / "err"), "kirvo run: interrumpido por SIGTERM\n");
   EXPECT_EQ(folder.Files(), (std::set<std::string>{"case39.h5", "err", "out"}));
   EXPECT_EQ(ReadFile(folder / "case39.h5"), old);
+
+  // A disk that fills while the file grows (a file size limit, its signal
+  // ignored, so that the write fails as on a full disk).
+  const ProgramResult full = RunKirvo(folder, nullptr, kRun39 + " --end 1000 --save-every 1",
+                                      "trap '' XFSZ; ulimit -f 512; ");
+  EXPECT_EQ(full.status, 1) << full.err;
+  EXPECT_EQ(full.err, "kirvo: file 'case39.h5'\nkirvo: Cannot write file\n");
+  EXPECT_EQ(full.out, "");
+  EXPECT_EQ(folder.Files(), (std::set<std::string>{"case39.h5", "err", "out"}));
+  EXPECT_EQ(ReadFile(folder / "case39.h5"), old);
 }
 
 }  // namespace
