@@ -20,7 +20,7 @@ namespace {
 // The longest text a name, a kind or a description may hold, and the
 // longest attribute text (the run's JSON summary).
 constexpr std::size_t kLongestName = 4096;
-constexpr std::size_t kLongestAttribute = std::size_t{1} << 28;
+constexpr std::size_t kLongestAttribute = std::size_t{1} << 24;
 
 struct Refusal {
   std::string what;
@@ -237,10 +237,11 @@ NetworkResultsReader::NetworkResultsReader(const std::string& path)
     throw IoFailure("file '" + path + "'", 0, "Cannot open file", std::strerror(errno));
   }
   try {
-    if (H5Fis_hdf5(path.c_str()) <= 0) {
-      Refuse("no es un archivo HDF5 entero (cortado, o de otro programa)");
-    }
-    file_->file = H5File(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT));
+    // A complete file is never written again (the writer renames a new
+    // one into place): reading it needs no lock.
+    const H5Properties fapl(H5Pcreate(H5P_FILE_ACCESS));
+    H5Pset_file_locking(fapl.get(), false, true);
+    file_->file = H5File(H5Fopen(path.c_str(), H5F_ACC_RDONLY, fapl.get()));
     if (!file_->file.valid()) Refuse("no es un archivo HDF5 entero (cortado, o de otro programa)");
     file_->Check();
   } catch (const Refusal& r) {

@@ -106,6 +106,9 @@ void NetworkResultsWriter::File::Open() {
   // stores an attribute past 64 KiB (a long JSON summary) apart.
   const H5Properties fapl(H5Pcreate(H5P_FILE_ACCESS));
   H5Pset_libver_bounds(fapl.get(), H5F_LIBVER_V18, H5F_LIBVER_V18);
+  // The temporary file is the writer's own (mkstemp): no lock is needed,
+  // and none is asked of a file system that has no locks.
+  H5Pset_file_locking(fapl.get(), false, true);
   // The root group takes its creation properties from the file's.
   const H5Properties fcpl = Untimed(H5P_FILE_CREATE);
   file = H5File(H5Fcreate(temporary.c_str(), H5F_ACC_TRUNC, fcpl.get(), fapl.get()));

@@ -362,9 +362,11 @@ TEST(NetworkResultsRun, AnInterruptedOrRefusedRunLeavesNoResultsFile) {
   EXPECT_EQ(ReadFile(folder / "case39.h5"), old);
 
   // A disk that fills while the file grows (a file size limit, its signal
-  // ignored, so that the write fails as on a full disk).
+  // ignored, so that the write fails as on a full disk).  The HDF5 library
+  // does not free the chunk of a write that failed: the leak check of a
+  // sanitized build is off for this run alone.
   const ProgramResult full = RunKirvo(folder, nullptr, kRun39 + " --end 1000 --save-every 1",
-                                      "trap '' XFSZ; ulimit -f 512; ");
+                                      "trap '' XFSZ; ulimit -f 512; ASAN_OPTIONS=detect_leaks=0 ");
   EXPECT_EQ(full.status, 1) << full.err;
   EXPECT_EQ(full.err, "kirvo: file 'case39.h5'\nkirvo: Cannot write file\n");
   EXPECT_EQ(full.out, "");
