@@ -18,12 +18,21 @@
 namespace kirvo {
 namespace {
 
-// Samples per chunk of the sampled datasets, and per write.
-constexpr hsize_t kChunkRows = 64;
-// Items (machines, buses) per chunk: a chunk of about 256 KiB at most.
+// A chunk of a sampled dataset holds about kChunkBytes: the samples of
+// up to kChunkItems machines or buses, as many samples as fill it (at
+// least kFewestChunkRows, at most kMostChunkRows).  The writer buffers one
+// chunk's samples and writes them whole, so few and large chunks keep the
+// file's chunk index, and the library's memory of it, small however long
+// the run.
+constexpr hsize_t kChunkBytes = 256 * 1024;
 constexpr hsize_t kChunkItems = 512;
-// Samples per chunk of the one-dimensional sampled datasets.
-constexpr hsize_t kChunkTimes = 1024;
+constexpr hsize_t kFewestChunkRows = 64;
+constexpr hsize_t kMostChunkRows = 8192;
+
+hsize_t ChunkRows(std::size_t machines) {
+  const hsize_t items = std::clamp<hsize_t>(machines, 1, kChunkItems);
+  return std::clamp<hsize_t>(kChunkBytes / (8 * items), kFewestChunkRows, kMostChunkRows);
+}
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
@@ -35,6 +44,14 @@ constexpr double kDegrees = 180.0 / std::numbers::pi;
 H5Properties Untimed(hid_t cls) {
   H5Properties p(H5Pcreate(cls));
   H5Pset_obj_track_times(p.get(), false);
+  return p;
+}
+
+// Access properties of a sampled dataset: no chunk cache, since every
+// chunk is written whole, once, and never read back by the writer.
+H5Properties Uncached() {
+  H5Properties p(H5Pcreate(H5P_DATASET_ACCESS));
+  H5Pset_chunk_cache(p.get(), 0, 0, 1.0);
   return p;
 }
 
@@ -64,6 +81,7 @@ struct NetworkResultsWriter::File {
   std::vector<double> buffer_time;
   std::vector<long> buffer_steps;
   std::array<std::vector<double>, kNetworkQuantities> buffer;
+  hsize_t rows = 0;  // samples per chunk and per write
   hsize_t buffered = 0;
   hsize_t written = 0;
 
@@ -117,6 +135,7 @@ void NetworkResultsWriter::File::Open() {
   machines = H5Group(H5Gcreate2(file.get(), kResultsMachines, H5P_DEFAULT, gcpl.get(), H5P_DEFAULT));
   buses = H5Group(H5Gcreate2(file.get(), kResultsBuses, H5P_DEFAULT, gcpl.get(), H5P_DEFAULT));
   if (!machines.valid() || !buses.valid()) Fail(plan.path, "Cannot write file");
+  rows = ChunkRows(plan.machine_names.size());
   time = CreateGrowing(file.get(), kResultsTime, H5T_IEEE_F64LE);
   steps = CreateGrowing(file.get(), kResultsSteps, H5T_STD_I64LE);
   WriteTexts(machines.get(), kResultsMachineName, plan.machine_names);
@@ -133,19 +152,20 @@ void NetworkResultsWriter::File::Open() {
     CreateSampled(n.quantity, bus ? buses.get() : machines.get(), n.dataset,
                   bus ? plan.bus_numbers.size() : count);
   }
-  buffer_time.resize(kChunkRows);
-  buffer_steps.resize(kChunkRows);
+  buffer_time.resize(rows);
+  buffer_steps.resize(rows);
   for (std::vector<double>& v : latest_machine) v.resize(count);
   latest_voltage.resize(plan.bus_numbers.size());
   std::sort(plan.event_times.begin(), plan.event_times.end());
 }
 
 H5Dataset NetworkResultsWriter::File::CreateGrowing(hid_t where, const char* name, hid_t type) {
-  const hsize_t dims[1] = {0}, max[1] = {H5S_UNLIMITED}, chunk[1] = {kChunkTimes};
+  const hsize_t dims[1] = {0}, max[1] = {H5S_UNLIMITED}, chunk[1] = {rows};
   H5Space space(H5Screate_simple(1, dims, max));
   H5Properties dcpl = Untimed(H5P_DATASET_CREATE);
   H5Pset_chunk(dcpl.get(), 1, chunk);
-  H5Dataset d(H5Dcreate2(where, name, type, space.get(), H5P_DEFAULT, dcpl.get(), H5P_DEFAULT));
+  const H5Properties dapl = Uncached();
+  H5Dataset d(H5Dcreate2(where, name, type, space.get(), H5P_DEFAULT, dcpl.get(), dapl.get()));
   if (!d.valid()) Fail(plan.path, "Cannot write file");
   return d;
 }
@@ -154,15 +174,16 @@ void NetworkResultsWriter::File::CreateSampled(NetworkQuantity q, hid_t group, c
                                                hsize_t count) {
   const int k = static_cast<int>(q);
   const hsize_t dims[2] = {0, count}, max[2] = {H5S_UNLIMITED, count};
-  const hsize_t chunk[2] = {kChunkRows, std::clamp<hsize_t>(count, 1, kChunkItems)};
+  const hsize_t chunk[2] = {rows, std::clamp<hsize_t>(count, 1, kChunkItems)};
   H5Space space(H5Screate_simple(2, dims, max));
   H5Properties dcpl = Untimed(H5P_DATASET_CREATE);
   H5Pset_chunk(dcpl.get(), 2, chunk);
+  const H5Properties dapl = Uncached();
   sampled[k] = H5Dataset(
-      H5Dcreate2(group, name, H5T_IEEE_F64LE, space.get(), H5P_DEFAULT, dcpl.get(), H5P_DEFAULT));
+      H5Dcreate2(group, name, H5T_IEEE_F64LE, space.get(), H5P_DEFAULT, dcpl.get(), dapl.get()));
   if (!sampled[k].valid()) Fail(plan.path, "Cannot write file");
   items[k] = count;
-  buffer[k].resize(kChunkRows * count);
+  buffer[k].resize(rows * count);
 }
 
 void NetworkResultsWriter::File::WriteFixed(hid_t where, const char* name, hid_t mem_type,
@@ -209,7 +230,7 @@ void NetworkResultsWriter::File::Keep(double t, long step_count, std::span<const
     vm[i] = std::abs(v);
     va[i] = std::arg(v) * kDegrees;
   }
-  if (++buffered == kChunkRows) Flush();
+  if (++buffered == rows) Flush();
 }
 
 void NetworkResultsWriter::File::Extend(hid_t dataset, int rank, hsize_t columns, hid_t mem_type,

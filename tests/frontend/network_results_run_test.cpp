@@ -162,6 +162,29 @@ print(bool((abs(t - 0.1) < 1e-12).any()), bool((abs(t - 0.183) < 1e-12).any()))
   EXPECT_EQ(lines[2], "True True");
 }
 
+// The peak memory of a run, KB, as /usr/bin/time reports it; -1 without it.
+// A sanitized build holds freed memory back for a while (its quarantine),
+// which would count as growth: it is kept small here.
+long PeakMemory(const ScratchFolder& folder, const std::string& args) {
+  if (access("/usr/bin/time", X_OK) != 0) return -1;
+  const ProgramResult r = RunKirvo(folder, nullptr, args,
+                                   "ASAN_OPTIONS=quarantine_size_mb=1 /usr/bin/time -f %M -o rss ");
+  EXPECT_EQ(r.status, 0) << r.err;
+  return std::stol(ReadFile(folder / "rss"));
+}
+
+TEST(NetworkResultsRun, MemoryDoesNotGrowWithTheRun) {
+  ScratchFolder folder;
+  const std::string run = "run " + kCase39 + " --machines '" + kMatpower + "case39_machines.csv'";
+  const long short_run = PeakMemory(folder, run + " --end 10");
+  if (short_run < 0) GTEST_SKIP() << "no /usr/bin/time";
+  // A million steps, a hundred thousand samples kept: kept in memory they
+  // would take 32 MB, and 320 MB had every step been kept.
+  const long long_run = PeakMemory(folder, run + " --end 1000");
+  EXPECT_LT(long_run, short_run + 8 * 1024) << short_run << " KB for 10 s";
+  EXPECT_GT(fs::file_size(folder / "case39.h5"), 32'000'000u);
+}
+
 TEST(NetworkResultsRun, TheSameRunGivesTheSameBytes) {
   ScratchFolder one, two;
   const ProgramResult a = RunKirvo(one, nullptr, kRun39 + " --save-buses all");

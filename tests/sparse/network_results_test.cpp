@@ -81,14 +81,15 @@ void WriteRun(const fs::path& path, long steps, long save_every,
 }
 
 TEST(NetworkResults, KeepsEverySoManyStepsEachEventsFirstSampleAndTheLastAndReadsThemBack) {
-  // More kept samples than one chunk, an event between two kept samples,
-  // an event on a kept one, a run whose last step is not a multiple.
+  // More kept samples than two chunks (a chunk of three machines holds
+  // 8192), an event between two kept samples, an event on a kept one, a
+  // run whose last step is not a multiple.
   const struct {
     long steps, save_every;
     std::vector<double> events;
   } cases[] = {
       {1000, 7, {0.1005, 0.35}},
-      {130, 1, {}},
+      {20000, 1, {}},
       {64, 64, {}},
       {500, 1000, {0.2}},
   };
