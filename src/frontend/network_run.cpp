@@ -33,7 +33,7 @@ constexpr NumberRule kBusNumber = WholeNumber("un numero de barra", 1, 1e15);
 constexpr NumberRule kCircuit = WholeNumber("un numero de circuito", 1, 1e6);
 constexpr NumberRule kTime = NotNegativeNumber("un tiempo en segundos");
 
-// The longest run.
+// The longest run the command takes, in steps.
 constexpr double kMaxSteps = 1e6;
 
 }  // namespace
