@@ -8,7 +8,8 @@ Exits 0 when every document is valid, 1 naming the command and the first
 error otherwise.  The documents cover the shapes each command can print:
 a stable and an unstable run, a search with and without a scan, a
 screening with a contingency that splits the network, the modes at
-prefault and in a later period, an export, and a network file's run."""
+prefault and in a later period, an export of a case run and of a network
+run's results file, and a network file's run."""
 
 import json
 import pathlib
@@ -84,6 +85,12 @@ def main():
             shutil.copy(case, folder)
         for name in ("NUEVEBAR", "UNAMAQI"):  # the runs that export reads
             subprocess.run([kirvo, name], cwd=folder, capture_output=True, check=True)
+        # A network run's results file with two buses saved, for export.
+        matpower = EXAMPLES / "matpower"
+        subprocess.run([kirvo, "run", str(matpower / "case9.m"), "--machines", "typical",
+                        "--fault", "7", "--clear", "0.2", "--open", "7-8", "--save-buses", "7,8",
+                        "--output", "RED9"], cwd=folder, capture_output=True, check=True)
+        runs.append(("export", ["export", "RED9", "--format", "json"]))
         for schema, words in runs:
             done = subprocess.run([kirvo, *words], cwd=folder, capture_output=True, text=True)
             shown = "kirvo " + " ".join(words)
