@@ -53,6 +53,9 @@ NetworkResultsPlan PlanNetworkResults(const NetworkRunOptions& o, const PlannedN
     r.bus_nodes.push_back(SavedNode(p, number, o.network_path));
   }
   r.save_every = o.save_every > 0 ? o.save_every : DefaultSaveEvery(p.study.step);
+  // Every save_every-th step, each event's instant, the start and the end.
+  const double steps = std::ceil(p.study.end / p.study.step);
+  r.samples_hint = static_cast<long>(steps / r.save_every) + static_cast<long>(p.events.size()) + 2;
   for (const PlannedEvent& e : p.events) {
     r.event_times.push_back(e.event.time);
     r.events.push_back({e.event.time, e.kind, e.description});

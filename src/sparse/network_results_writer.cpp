@@ -29,9 +29,13 @@ constexpr hsize_t kChunkItems = 512;
 constexpr hsize_t kFewestChunkRows = 64;
 constexpr hsize_t kMostChunkRows = 8192;
 
-hsize_t ChunkRows(std::size_t machines) {
+// A run known to keep fewer samples than a chunk holds gets chunks of its
+// length, so that a short run's file is not mostly empty chunks.
+hsize_t ChunkRows(std::size_t machines, long samples_hint) {
   const hsize_t items = std::clamp<hsize_t>(machines, 1, kChunkItems);
-  return std::clamp<hsize_t>(kChunkBytes / (8 * items), kFewestChunkRows, kMostChunkRows);
+  const hsize_t rows =
+      std::clamp<hsize_t>(kChunkBytes / (8 * items), kFewestChunkRows, kMostChunkRows);
+  return samples_hint > 0 ? std::min<hsize_t>(rows, samples_hint) : rows;
 }
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
@@ -135,7 +139,7 @@ void NetworkResultsWriter::File::Open() {
   machines = H5Group(H5Gcreate2(file.get(), kResultsMachines, H5P_DEFAULT, gcpl.get(), H5P_DEFAULT));
   buses = H5Group(H5Gcreate2(file.get(), kResultsBuses, H5P_DEFAULT, gcpl.get(), H5P_DEFAULT));
   if (!machines.valid() || !buses.valid()) Fail(plan.path, "Cannot write file");
-  rows = ChunkRows(plan.machine_names.size());
+  rows = ChunkRows(plan.machine_names.size(), plan.samples_hint);
   time = CreateGrowing(file.get(), kResultsTime, H5T_IEEE_F64LE);
   steps = CreateGrowing(file.get(), kResultsSteps, H5T_STD_I64LE);
   WriteTexts(machines.get(), kResultsMachineName, plan.machine_names);

@@ -35,6 +35,7 @@ struct NetworkResultsPlan {
   std::vector<long> bus_numbers;           // the buses saved
   std::vector<int> bus_nodes;              // per saved bus, its node in the sample's voltages
   long save_every = 1;                     // steps between two samples kept
+  long samples_hint = 0;                   // about how many the run keeps; 0: unknown
   std::vector<double> event_times;         // the instants whose first sample is kept
   std::vector<NetworkResultEvent> events;  // the events as simulated
 };

@@ -49,8 +49,10 @@ struct MadeUpSample {
   }
 };
 
-NetworkResultsPlan Plan(const fs::path& path, long save_every, std::vector<double> event_times) {
+NetworkResultsPlan Plan(const fs::path& path, long save_every, std::vector<double> event_times,
+                        long samples_hint = 0) {
   NetworkResultsPlan p;
+  p.samples_hint = samples_hint;
   p.path = path.string();
   p.machine_names = {"G1", "G2:2", "G30"};
   p.inertia = {2.0, 3.5, 10.0};
@@ -71,8 +73,8 @@ const std::vector<NetworkAttribute> kAttributes = {
 
 // Writes `steps` steps of h = 0.001 s (samples 0 .. steps) and finishes.
 void WriteRun(const fs::path& path, long steps, long save_every,
-              const std::vector<double>& event_times) {
-  NetworkResultsWriter writer(Plan(path, save_every, event_times));
+              const std::vector<double>& event_times, long samples_hint = 0) {
+  NetworkResultsWriter writer(Plan(path, save_every, event_times, samples_hint));
   for (long s = 0; s <= steps; ++s) {
     const MadeUpSample made(s, 0.001 * s);
     ASSERT_TRUE(writer.Sample(made.sample));
@@ -82,21 +84,24 @@ void WriteRun(const fs::path& path, long steps, long save_every,
 
 TEST(NetworkResults, KeepsEverySoManyStepsEachEventsFirstSampleAndTheLastAndReadsThemBack) {
   // More kept samples than two chunks (a chunk of three machines holds
-  // 8192), an event between two kept samples, an event on a kept one, a
-  // run whose last step is not a multiple.
+  // 8192, or the samples the run was expected to keep: a hint that falls
+  // short gives many chunks), an event between two kept samples, an event
+  // on a kept one, a run whose last step is not a multiple.
   const struct {
     long steps, save_every;
     std::vector<double> events;
+    long hint;
   } cases[] = {
-      {1000, 7, {0.1005, 0.35}},
-      {20000, 1, {}},
-      {64, 64, {}},
-      {500, 1000, {0.2}},
+      {1000, 7, {0.1005, 0.35}, 0},
+      {1000, 7, {0.1005, 0.35}, 10},
+      {20000, 1, {}, 0},
+      {64, 64, {}, 3},
+      {500, 1000, {0.2}, 0},
   };
   for (const auto& c : cases) {
     ScratchFolder folder;
     const fs::path path = folder / "red.h5";
-    WriteRun(path, c.steps, c.save_every, c.events);
+    WriteRun(path, c.steps, c.save_every, c.events, c.hint);
     // The steps that should be there, by the rule itself.
     std::vector<long> expected;
     std::size_t next_event = 0;
