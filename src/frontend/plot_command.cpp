@@ -99,7 +99,7 @@ const char* const kPlotUsage =
     "                  sus seis graficos SVG\n"
     "  sin CASO.EST y con CASO.h5 (de kirvo run RED): escribe CASO.html con los angulos\n"
     "  respecto del centro de inercia, las diez maquinas de mayor oscilacion en color y el\n"
-    "  veredicto de la corrida (--reference y --threshold no se aplican)\n";
+    "  veredicto y el umbral de la corrida (no lleva --reference; --threshold no cambia nada)\n";
 
 std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
   CommandLine line;
@@ -169,6 +169,10 @@ ExitStatus Plot(int argc, char** argv) {
   if (!std::filesystem::exists(CaseFileOf(input.case_name), ignored) &&
       std::filesystem::exists(NetworkResultsFileOf(input.case_name), ignored)) {
     return RunToExitStatus("plot", [&] {
+      if (options.reference_given) {
+        throw UsageError("--reference no se aplica a " + NetworkResultsFileOf(input.case_name) +
+                         ": sus angulos van respecto del centro de inercia");
+      }
       const NetworkResultsReader results(NetworkResultsFileOf(input.case_name));
       StopIfInterrupted();
       const std::string page = RenderNetworkPage(input.case_name, results);

@@ -234,6 +234,11 @@ TEST(NetworkResultsRun, ExportAndPlotReadTheFile) {
   for (int c = 0; c < 37; ++c) at = last.find(',', at) + 1;
   EXPECT_EQ(std::stod(last.substr(at, last.find(',', at) - at)), angle.items.back().number);
 
+  const ProgramResult reference = RunKirvo(folder, nullptr, "plot case39 --reference G30");
+  EXPECT_EQ(reference.status, 3);
+  EXPECT_EQ(reference.err,
+            "kirvo plot: --reference no se aplica a case39.h5: sus angulos van respecto del centro "
+            "de inercia (vea kirvo plot --help)\n");
   const ProgramResult plot = RunKirvo(folder, nullptr, "plot case39");
   ASSERT_EQ(plot.status, 0) << plot.err;
   EXPECT_EQ(plot.out, "case39.html\n");
