@@ -215,6 +215,9 @@ TEST(NetworkResults, ReaderRefusesCutForeignAndIncompleteFilesNamingThem) {
       {"short_pm", "/machines/pm_pu tiene 500 muestras de 3 elementos, no 1001 de 3"},
       {"no_verdict", "falta el atributo verdict"},
       {"unordered", "/time_s no da tiempos en orden (muestra 3)"},
+      // A billion samples declared, none stored: refused before anything
+      // is read into memory.
+      {"huge", "/time_s esta incompleto"},
   };
   for (const auto& c : cases) {
     const fs::path path = folder / (std::string(c.name) + ".h5");
@@ -232,11 +235,18 @@ TEST(NetworkResults, ReaderRefusesCutForeignAndIncompleteFilesNamingThem) {
       H5Sclose(space);
       H5Fclose(f);
     }
-    if (name == "no_pe" || name == "short_pm" || name == "no_verdict" || name == "unordered") {
+    if (name == "no_pe" || name == "short_pm" || name == "no_verdict" || name == "unordered" ||
+        name == "huge") {
       WriteFile(path, bytes);
       EditFile(path, [&](hid_t f) {
         if (name == "no_pe") H5Ldelete(f, "/machines/pe_pu", H5P_DEFAULT);
         if (name == "no_verdict") H5Adelete(f, kAttributeVerdict);
+        if (name == "huge") {
+          const hid_t d = H5Dopen2(f, "/time_s", H5P_DEFAULT);
+          const hsize_t dims[1] = {1000000000};
+          H5Dset_extent(d, dims);
+          H5Dclose(d);
+        }
         if (name == "short_pm") {
           const hid_t d = H5Dopen2(f, "/machines/pm_pu", H5P_DEFAULT);
           const hsize_t dims[2] = {500, 3};
