@@ -18,12 +18,12 @@
 namespace kirvo {
 namespace {
 
-// A chunk of a sampled dataset holds about kChunkBytes: the samples of
-// up to kChunkItems machines or buses, as many samples as fill it (at
-// least kFewestChunkRows, at most kMostChunkRows).  The writer buffers one
-// chunk's samples and writes them whole, so few and large chunks keep the
-// file's chunk index, and the library's memory of it, small however long
-// the run.
+// A chunk of a sampled dataset holds at most about kChunkBytes: the
+// samples of up to kChunkItems machines or buses, as many samples as fill
+// it for the wider of the two (at least kFewestChunkRows, at most
+// kMostChunkRows).  The writer buffers one chunk's samples and writes them
+// whole, so few and large chunks keep the file's chunk index, and the
+// library's memory of it, small however long the run.
 constexpr hsize_t kChunkBytes = 256 * 1024;
 constexpr hsize_t kChunkItems = 512;
 constexpr hsize_t kFewestChunkRows = 64;
@@ -139,7 +139,9 @@ void NetworkResultsWriter::File::Open() {
   machines = H5Group(H5Gcreate2(file.get(), kResultsMachines, H5P_DEFAULT, gcpl.get(), H5P_DEFAULT));
   buses = H5Group(H5Gcreate2(file.get(), kResultsBuses, H5P_DEFAULT, gcpl.get(), H5P_DEFAULT));
   if (!machines.valid() || !buses.valid()) Fail(plan.path, "Cannot write file");
-  rows = ChunkRows(plan.machine_names.size(), plan.samples_hint);
+  // The wider of the machines' and the buses' datasets sets the rows, so
+  // that no chunk, and no buffer, passes the bound.
+  rows = ChunkRows(std::max(plan.machine_names.size(), plan.bus_numbers.size()), plan.samples_hint);
   time = CreateGrowing(file.get(), kResultsTime, H5T_IEEE_F64LE);
   steps = CreateGrowing(file.get(), kResultsSteps, H5T_STD_I64LE);
   WriteTexts(machines.get(), kResultsMachineName, plan.machine_names);
