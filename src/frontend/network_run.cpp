@@ -321,6 +321,7 @@ class InterruptedRun : public SparseSampleSink {
     StopIfInterrupted();
     return next_.Sample(sample);
   }
+  bool WantsBusVoltages() const override { return next_.WantsBusVoltages(); }
 
  private:
   SparseSampleSink& next_;

@@ -252,6 +252,10 @@ bool NetworkJudge::Sample(const SparseSample& sample) {
   return next_ == nullptr || next_->Sample(sample);
 }
 
+bool NetworkJudge::WantsBusVoltages() const {
+  return next_ != nullptr && next_->WantsBusVoltages();
+}
+
 // Each sample after the first, until a state stops being finite: the
 // machines still in the network, the two furthest apart.
 void NetworkJudge::Judge(double time, std::span<const double> angle,

@@ -57,6 +57,8 @@ class NetworkJudge : public SparseSampleSink {
                SparseSampleSink* next = nullptr);
 
   bool Sample(const SparseSample& sample) override;
+  // The judge needs none; the sink after it may.
+  bool WantsBusVoltages() const override;
   // The same on a sample of angles in degrees (a stored run).
   void Judge(double time, std::span<const double> angle_deg, std::span<const double> speed);
 

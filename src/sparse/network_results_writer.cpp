@@ -343,6 +343,8 @@ bool NetworkResultsWriter::Sample(const SparseSample& s) {
   return true;
 }
 
+bool NetworkResultsWriter::WantsBusVoltages() const { return !file_->plan.bus_numbers.empty(); }
+
 void NetworkResultsWriter::Finish(const std::vector<NetworkAttribute>& attributes) {
   File& f = *file_;
   if (f.latest_pending) {

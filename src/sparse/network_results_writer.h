@@ -48,6 +48,8 @@ class NetworkResultsWriter : public SparseSampleSink {
   NetworkResultsWriter& operator=(const NetworkResultsWriter&) = delete;
 
   bool Sample(const SparseSample& sample) override;
+  // Only when buses are saved.
+  bool WantsBusVoltages() const override;
 
   // Writes what is buffered (the last sample included), the events and the
   // attributes, closes the file and gives it its name.

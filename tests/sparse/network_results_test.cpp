@@ -170,6 +170,18 @@ TEST(NetworkResults, FileTakesItsNameOnlyWhenCompleteAndAnUnfinishedOneLeavesNot
   EXPECT_EQ(NetworkResultsReader(path.string()).samples(), 201u);
 }
 
+// The engine solves every bus only for a sink that asks (a whole solution
+// per step costs more than the machines' buses alone).
+TEST(NetworkResults, AsksForTheBusesVoltagesOnlyWhenItSavesBuses) {
+  ScratchFolder folder;
+  NetworkResultsPlan with = Plan(folder / "a.h5", 1, {});
+  NetworkResultsPlan without = Plan(folder / "b.h5", 1, {});
+  without.bus_numbers.clear();
+  without.bus_nodes.clear();
+  EXPECT_TRUE(NetworkResultsWriter(with).WantsBusVoltages());
+  EXPECT_FALSE(NetworkResultsWriter(without).WantsBusVoltages());
+}
+
 TEST(NetworkResults, SameSamplesGiveTheSameBytes) {
   ScratchFolder folder;
   WriteRun(folder / "a.h5", 300, 3, {0.1});
