@@ -35,14 +35,6 @@ const std::string kRun9 = "run " + kCase9 + " --machines '" + kMatpower +
 const std::string kRun39 = "run " + kCase39 + " --machines '" + kMatpower +
                            "case39_machines.csv' --fault 16 --clear 0.2 --open 16-17 --end 3";
 
-// The shared data folder beside the project's folder, or the one
-// KIRVO_MATPOWER_DATA names.
-fs::path MatpowerData() {
-  const char* given = std::getenv("KIRVO_MATPOWER_DATA");
-  if (given != nullptr) return given;
-  return kSource.parent_path() / "shared" / "data" / "matpower";
-}
-
 // Runs a Python script with Debian's interpreter (h5py, numpy) in folder;
 // its standard output, or "" with the failure reported.
 std::string Python(const ScratchFolder& folder, const std::string& script) {
@@ -255,8 +247,7 @@ TEST(NetworkResultsRun, ExportAndPlotReadTheFile) {
 // against the centre of inertia, as h5py and numpy find them, and stays
 // small.
 TEST(NetworkResultsRun, APageOfHundredsOfMachinesNamesTheTenOfLargestSwing) {
-  const fs::path network = MatpowerData() / "case_ACTIVSg2000.m";
-  if (!fs::exists(network)) GTEST_SKIP() << "no " << network;
+  const fs::path network = kSource / "examples" / "matpower" / "case_ACTIVSg2000.m";
   if (!HavePython()) GTEST_SKIP() << "no /usr/bin/python3 with h5py";
   ScratchFolder folder;
   const ProgramResult run = RunKirvo(
