@@ -34,7 +34,7 @@ std::set<std::string> FolderNames(const ScratchFolder& folder) {
 
 struct Stop {
   const char* command;
-  std::vector<std::string> args;  // each takes seconds on CASE39
+  std::vector<std::string> args;  // each takes seconds
   int signal;
   const char* name;
   int status;
@@ -45,6 +45,10 @@ struct Stop {
     {"screen", {"screen", "CASE39", "--jobs", "4"}, SIGTERM, "SIGTERM", 143},
     {"cct", {"cct", "CASE39", "--scan"}, SIGINT, "SIGINT", 130},
     {"cct", {"cct", "CASE39", "--scan", "--json"}, SIGTERM, "SIGTERM", 143},
+    // The modes of a 2000-bus network: one sparse solution per machine.
+    {"modes",
+     {"modes", KIRVO_SOURCE_DIR "/examples/matpower/case_ACTIVSg2000.m", "--machines", "typical"},
+     SIGINT, "SIGINT", 130},
 };
 
 TEST(InterruptedCommand, StopsWithItsLineAndStatusAndLeavesNoTemporaryFile) {
