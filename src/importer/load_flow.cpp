@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "casedata/case_data.h"
 #include "casedata/complex.h"  // kPi, the study's value of pi
 #include "importer/import_error.h"
-#include "network/admittance_matrix.h"
+#include "network/branch_matrix.h"
 
 namespace kirvo {
 namespace {
@@ -104,24 +103,19 @@ Pass Newton(const Eigen::MatrixXcd& y, const std::vector<BusKind>& kind,
 }  // namespace
 
 Eigen::MatrixXcd StudyNetworkMatrix(const ImportedCase& c) {
-  // The study's stamps write into a case record; the buses are its nodes
-  // 1 .. NB (no generator nodes here).
-  auto data = std::make_unique<CaseData>();
   const int nb = static_cast<int>(c.buses.size());
-  data->nb = nb;
-  int link = 0;
+  std::vector<BranchRecord> branches;
+  branches.reserve(c.links.size());
   for (const ImportedLink& l : c.links) {
-    ++link;
-    if (l.transformer) {
-      StampTransformer(*data, link, l.f + 1, l.t + 1, l.r, l.x, l.g_or_n1, l.b_or_n2, l.phi);
-    } else {
-      StampLine(*data, link, l.f + 1, l.t + 1, l.r, l.x, l.g_or_n1, l.b_or_n2);
-    }
+    branches.push_back({.transformer = l.transformer, .from = l.f + 1, .to = l.t + 1, .r = l.r,
+                        .x = l.x, .g_or_n1 = l.g_or_n1, .b_or_n2 = l.b_or_n2, .phi = l.phi});
   }
+  const std::vector<ComplexD> stamped = BranchAdmittanceMatrix(nb, branches);
   Eigen::MatrixXcd y(nb, nb);
-  for (int i = 0; i < nb; ++i) {
-    for (int j = 0; j < nb; ++j) {
-      const ComplexD e = data->ybus(i + 1, j + 1);
+  for (int j = 0; j < nb; ++j) {
+    for (int i = 0; i < nb; ++i) {
+      const ComplexD e = stamped[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) *
+                                                                   static_cast<std::size_t>(nb)];
       y(i, j) = {e.re, e.im};
     }
   }
