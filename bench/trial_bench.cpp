@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "casedata/case_data.h"
 #include "study/run_study.h"
 #include "study/swing_watch.h"
 #include "units/study_units.h"

@@ -23,7 +23,7 @@ struct StepCapReached {};
 
 class StepCap : public kirvo::StepObserver {
  public:
-  void AfterStep(const kirvo::CaseData&, int, int) override {
+  void AfterStep(const kirvo::RunView&, int, int) override {
     if (++steps_ > 20000) throw StepCapReached{};
   }
 

@@ -23,27 +23,21 @@ class FaultOnWatch : public StepObserver {
         delta_(prefault.delta),
         omega_(Eigen::VectorXd::Zero(prefault.size())) {}
 
-  void AfterStep(const CaseData& data, int period, int step) override {
+  void AfterStep(const RunView& run, int period, int step) override {
     if (period == fault_) {
       if (step == 1) {
         // Room for the period's start and all its steps, taken once.
-        trajectory_.Reserve(data.ng, Eigen::Index{data.schedule.maxit[period]} + 1);
-        Keep(data.t - data.schedule.paso[period]);
+        trajectory_.Reserve(run.machines, Eigen::Index{run.step_count[period]} + 1);
+        Keep(run.time() - run.step_length[period]);
       }
-      for (int i = 1; i <= data.ng; ++i) {
-        delta_(i - 1) = data.machine[i].delta;
-        omega_(i - 1) = data.machine[i].omega;
-      }
-      Keep(data.t);
+      KeepState(run);
+      Keep(run.time());
       return;
     }
     if (period < fault_) {
-      for (int i = 1; i <= data.ng; ++i) {
-        delta_(i - 1) = data.machine[i].delta;
-        omega_(i - 1) = data.machine[i].omega;
-      }
+      KeepState(run);
     } else if (!post_fault_) {
-      post_fault_ = MachineNetworkOf(data);
+      post_fault_ = MachineNetworkOf(run);
     }
   }
 
@@ -51,6 +45,13 @@ class FaultOnWatch : public StepObserver {
   std::optional<MachineNetwork>& post_fault() { return post_fault_; }
 
  private:
+  void KeepState(const RunView& run) {
+    for (int i = 0; i < run.machines; ++i) {
+      delta_(i) = run.angle[i];
+      omega_(i) = run.speed[i];
+    }
+  }
+
   void Keep(double t) {
     if (trajectory_.samples == trajectory_.t.size()) return;
     trajectory_.t(trajectory_.samples) = t;

@@ -66,7 +66,7 @@ void RunOne(const ContingencyPlot& plot, const ClearingTimeCase& search, double 
   }
   input.case_name = plot.case_name;
   input.stem = ContingencyPlotStem(plot.case_name, plot.rank) + (stable ? "_critica" : "_inestable");
-  input.run = recorder.TakeResult(*study.data);
+  input.run = recorder.TakeResult(study.view());
   const bool same_separation =
       stable || !plot.unstable_separation ||
       std::fabs(input.run.verdict.largest - *plot.unstable_separation) <=

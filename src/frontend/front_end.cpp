@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "casedata/case_data.h"
+#include "casedata/run_view.h"
 #include "cli/case_path.h"
 #include "cli/exit_status.h"
 #include "frontend/batch_summary.h"
@@ -56,7 +56,7 @@ struct RunOutcome {
 RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interactive,
                       StepObserver* observer = nullptr) {
   RunOutcome outcome{kExitNormal, Study(FormFileNames(name))};
-  const FileNames& names = outcome.study.data->file_names;
+  const FileNames& names = outcome.study.file_names();
   RunFiles files;
   InterruptWatch interrupts;
   std::unique_ptr<BothObservers> both;
@@ -98,16 +98,18 @@ RunOutcome RunOnUnits(ConsoleUnit& console, const CaseName& name, bool interacti
 
 // The batch run's closing summary on standard output, as text or JSON;
 // the status of its write (FinishOutput).
-ExitStatus PrintSummary(const BatchOptions& options, const CaseLocation& location, const CaseData& data,
-                  const SeparationWatch& watch) {
+ExitStatus PrintSummary(const BatchOptions& options, const CaseLocation& location,
+                        const RunView& run, const SeparationWatch& watch) {
   BatchSummary summary;
   summary.case_name = location.name.substr(0, location.name.find_last_not_of(' ') + 1);
   summary.folder = location.folder;
-  summary.periods = data.schedule.nestados;
+  summary.periods = run.periods;
   summary.steps = watch.steps();
-  for (int i = 1; i <= data.ng; ++i) summary.machines.emplace_back(data.node_name[i].trimmed());
+  for (int i = 0; i < run.machines; ++i) {
+    summary.machines.emplace_back(run.machine_names[i].trimmed());
+  }
   SetVerdict(summary, watch.verdict());
-  const FileNames& names = data.file_names;
+  const FileNames& names = *run.file_names;
   summary.files.push_back(OpenedName(names.report));
   // In the order of the dialogue's list of files.
   for (ResultFile file : {ResultFile::kAngle, ResultFile::kSpeed, ResultFile::kAcceleration,
@@ -154,7 +156,7 @@ ExitStatus RunBatch(const BatchOptions& options) {
   RunOutcome outcome = RunOnUnits(console, name, /*interactive=*/false, &observers);
   progress.Finish();
   if (outcome.status != kExitNormal) return outcome.status;
-  if (const ExitStatus printed = PrintSummary(options, location, *outcome.study.data, watch);
+  if (const ExitStatus printed = PrintSummary(options, location, outcome.study.view(), watch);
       printed != kExitNormal) {
     return printed;
   }

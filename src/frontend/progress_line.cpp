@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "casedata/case_data.h"
+#include "casedata/run_view.h"
 
 namespace kirvo {
 
@@ -30,7 +30,7 @@ StepProgress::StepProgress() : start_(std::chrono::steady_clock::now()) {
   next_ = start_ + std::chrono::seconds(1);
 }
 
-void StepProgress::AfterStep(const CaseData& data, int period, int /*step*/) {
+void StepProgress::AfterStep(const RunView& run, int period, int /*step*/) {
   // The clock is read only every 256 steps: a step costs well under a
   // microsecond and the progress line must not slow the run.
   if (!line_.enabled() || (++calls_ & 255) != 0) return;
@@ -39,7 +39,7 @@ void StepProgress::AfterStep(const CaseData& data, int period, int /*step*/) {
   next_ = now + std::chrono::milliseconds(250);
   char text[96];
   std::snprintf(text, sizeof text, "periodo %d de %d, t = %.3f s", period,
-                data.schedule.nestados, data.t);
+                run.periods, run.time());
   line_.Show(text);
 }
 

@@ -34,7 +34,7 @@ class ProgressLine {
 class StepProgress : public StepObserver {
  public:
   StepProgress();
-  void AfterStep(const CaseData& data, int period, int step) override;
+  void AfterStep(const RunView& run, int period, int step) override;
   void Finish() { line_.Clear(); }
 
  private:

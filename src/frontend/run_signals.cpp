@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "casedata/case_data.h"
+#include "casedata/run_view.h"
 
 namespace kirvo {
 namespace {
@@ -47,9 +47,9 @@ const char* SignalName(int signal) {
   }
 }
 
-void InterruptWatch::AfterStep(const CaseData& data, int, int) {
+void InterruptWatch::AfterStep(const RunView& run, int, int) {
   any_step_ = true;
-  time_ = data.t;
+  time_ = run.time();
   StopIfInterrupted();
 }
 

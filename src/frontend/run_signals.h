@@ -57,14 +57,14 @@ ExitStatus InterruptedStatus(int signal);
 // keeps nothing, so that the threads of a screening share one.
 class InterruptCheck : public StepObserver {
  public:
-  void AfterStep(const CaseData&, int, int) override { StopIfInterrupted(); }
+  void AfterStep(const RunView&, int, int) override { StopIfInterrupted(); }
 };
 
 // Stops the run after the integration step in which a signal arrived, and
 // remembers the simulated time of the last step taken.
 class InterruptWatch : public StepObserver {
  public:
-  void AfterStep(const CaseData& data, int period, int step) override;
+  void AfterStep(const RunView& run, int period, int step) override;
   bool any_step() const { return any_step_; }
   double time() const { return time_; }
 

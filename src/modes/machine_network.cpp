@@ -4,8 +4,8 @@
 
 namespace kirvo {
 
-MachineNetwork MachineNetworkOf(const CaseData& data) {
-  const int ng = data.ng;
+MachineNetwork MachineNetworkOf(const RunView& run) {
+  const int ng = run.machines;
   MachineNetwork net;
   net.names.reserve(ng);
   net.ykron.resize(ng, ng);
@@ -14,18 +14,18 @@ MachineNetwork MachineNetworkOf(const CaseData& data) {
   net.m.resize(ng);
   net.d.resize(ng);
   net.pmec.resize(ng);
-  net.f = data.f;
-  for (int i = 1; i <= ng; ++i) {
-    net.names.emplace_back(data.node_name[i].trimmed());
-    for (int j = 1; j <= ng; ++j) {
-      const ComplexD& y = data.ywork(i, j);
-      net.ykron(i - 1, j - 1) = {y.re, y.im};
+  net.f = run.frequency;
+  for (int i = 0; i < ng; ++i) {
+    net.names.emplace_back(run.machine_names[i].trimmed());
+    for (int j = 0; j < ng; ++j) {
+      const ComplexD& y = run.Reduced(i, j);
+      net.ykron(i, j) = {y.re, y.im};
     }
-    net.e(i - 1) = data.egen_magnitude[i];
-    net.delta(i - 1) = data.machine[i].delta;
-    net.m(i - 1) = data.inertia[i];
-    net.d(i - 1) = data.damping[i];
-    net.pmec(i - 1) = data.pmec[i];
+    net.e(i) = run.internal_voltage[i];
+    net.delta(i) = run.angle[i];
+    net.m(i) = run.inertia[i];
+    net.d(i) = run.damping[i];
+    net.pmec(i) = run.shaft_power[i];
   }
   return net;
 }

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "casedata/case_data.h"
+#include "casedata/run_view.h"
 
 namespace kirvo {
 
@@ -46,10 +46,10 @@ struct MachineNetwork {
   int size() const { return static_cast<int>(e.size()); }
 };
 
-// The machines as the study holds them now: data.ywork must hold the
-// reduced matrix of the current period (after its Kron reduction), and the
-// angles are the machines' current DELTA.
-MachineNetwork MachineNetworkOf(const CaseData& data);
+// The machines as the run holds them now: the view's reduced network must be
+// that of the current period (after its Kron reduction), and the angles are
+// the machines' current DELTA.
+MachineNetwork MachineNetworkOf(const RunView& run);
 
 // Pe(i) at the given angles.
 Eigen::VectorXd ElectricalPowers(const MachineNetwork& net, const Eigen::VectorXd& delta);

@@ -3,8 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include "network/network_sections.h"
-#include "network/prefault_report.h"
 #include "study/case_run.h"
 #include "study/run_study.h"
 #include "units/study_units.h"
@@ -24,17 +22,17 @@ class PeriodStartWatch : public StepObserver {
  public:
   explicit PeriodStartWatch(const Eigen::VectorXd& initial_angles) : angles_(initial_angles) {}
 
-  void AfterStep(const CaseData& data, int period, int step) override {
+  void AfterStep(const RunView& run, int period, int step) override {
     if (step == 1) {
       PeriodStart start;
       start.period = period;
-      start.event = std::string(data.schedule.evento[period].trimmed());
-      start.start_time = data.schedule.tinicio[period];
-      start.machines = MachineNetworkOf(data);
+      start.event = std::string(run.event[period].trimmed());
+      start.start_time = run.start[period];
+      start.machines = MachineNetworkOf(run);
       start.machines.delta = angles_;
       starts_.push_back(std::move(start));
     }
-    for (int i = 1; i <= data.ng; ++i) angles_(i - 1) = data.machine[i].delta;
+    for (int i = 0; i < run.machines; ++i) angles_(i) = run.angle[i];
   }
 
   std::vector<PeriodStart>& starts() { return starts_; }
@@ -61,7 +59,7 @@ WatchedRun RunWatched(const std::string& case_text, const std::string& case_file
     run.stopped = stopped.reason;
   }
   run.starts = std::move(watch.starts());
-  run.periods = study.data->schedule.nestados;
+  run.periods = study.view().periods;
   return run;
 }
 
@@ -71,12 +69,11 @@ MachineNetwork PrefaultMachines(const std::string& case_text, const std::string&
   Study study = StudyOfCase(case_file_name);
   const std::unique_ptr<TrialUnits> trial = MemoryCaseUnits(study, case_text);
   try {
-    ReadNetworkSections(*study.data, trial->units);
-    PrefaultReport(*study.data, trial->units);
+    RunPrefault(study, trial->units);
   } catch (const StudyStopped& stopped) {
     Refuse("el caso no puede estudiarse: " + stopped.reason);
   }
-  return MachineNetworkOf(*study.data);
+  return MachineNetworkOf(study.view());
 }
 
 std::vector<PeriodStart> StatesAtPeriodStarts(const std::string& case_text,

@@ -9,7 +9,7 @@
 namespace kirvo::python {
 
 void RunWithFiles(Study& study, const std::string& folder, StepObserver& observer) {
-  const FileNames& names = study.data->file_names;
+  const FileNames& names = study.file_names();
   RunFiles files;
   NullUnit console;
   try {

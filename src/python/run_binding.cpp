@@ -97,7 +97,7 @@ py::dict Simulate(py::handle path_or_case, py::handle name, double threshold, bo
         RunCaseInMemory(study, source.text, &both);
       }
     }
-    return ResultToPython(recorder.TakeResult(*study.data));
+    return ResultToPython(recorder.TakeResult(study.view()));
   });
 }
 

@@ -31,7 +31,7 @@ SignalWatch::SignalWatch()
     : main_thread_(OnMainThread()),
       next_check_(std::chrono::steady_clock::now() + kCheckInterval) {}
 
-void SignalWatch::AfterStep(const CaseData&, int, int) {
+void SignalWatch::AfterStep(const RunView&, int, int) {
   if (!main_thread_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now < next_check_) return;

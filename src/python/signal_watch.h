@@ -35,7 +35,7 @@ class SignalWatch : public StepObserver {
  public:
   // Constructed with the GIL held; AfterStep runs with it released.
   SignalWatch();
-  void AfterStep(const CaseData& data, int period, int step) override;
+  void AfterStep(const RunView& run, int period, int step) override;
 
  private:
   bool main_thread_;

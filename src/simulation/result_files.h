@@ -21,6 +21,7 @@
 #define KIRVO_SIMULATION_RESULT_FILES_H_
 
 #include "casedata/case_data.h"
+#include "casedata/run_view.h"  // DeltaInDegrees
 #include "recordio/record_format.h"
 #include "units/study_units.h"
 
@@ -37,12 +38,15 @@ struct ResultFormats {
 class SampleWriters;
 
 // The two row formats of the integration, compiled once per run from the
-// texts that BuildResultFormats left in a ResultFormats, and the threads that
-// may write the rows of a long period (simulation/sample_writers.h).
+// texts that BuildResultFormats left in a ResultFormats, the threads that
+// may write the rows of a long period (simulation/sample_writers.h), and
+// the view of the run that the step observer reads (made once per run; a
+// period run without one makes its own).
 struct ResultRowFormats {
   const Format* report_data = nullptr;
   const Format* file_data = nullptr;
   SampleWriters* writers = nullptr;
+  const RunView* view = nullptr;
 };
 
 // Writes lines 1 and 2 of each result file.
@@ -66,8 +70,6 @@ void WriteReportSample(RecordUnit& report, const Format& report_data, const Case
 // One row in each of the five result files at time data.t.
 void WriteResultSamples(const StudyUnits& units, const Format& file_data, const CaseData& data);
 
-// DELTA converted to degrees for writing, with the single-precision pi.
-inline double DeltaInDegrees(double delta) { return delta * 180.0 / kPi; }
 
 }  // namespace kirvo
 

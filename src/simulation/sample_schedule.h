@@ -14,7 +14,7 @@
 // that is not due has been advanced at least once since, so it is at least
 // 1.  After the test the file counter is therefore 0 exactly when the step
 // wrote its result-file rows: that is how a step observer tells the steps
-// that did.
+// that did (RunView::WroteResultRows).
 #ifndef KIRVO_SIMULATION_SAMPLE_SCHEDULE_H_
 #define KIRVO_SIMULATION_SAMPLE_SCHEDULE_H_
 
@@ -32,11 +32,6 @@ void AdvanceSampleSchedule(PeriodSchedule& schedule, int k);
 // with writers, hands them the sample instead.
 void TestSampleSchedule(CaseData& data, const StudyUnits& units, int k,
                         const ResultRowFormats& formats, SampleWriters* writers = nullptr);
-
-// Whether the step of period k just tested wrote the result-file rows.
-inline bool WroteResultRows(const PeriodSchedule& schedule, int k) {
-  return schedule.file_counter[k] == 0;
-}
 
 // The result-file rows period k writes: 1 + (MAXIT(k) - 1) / NVUELCO(k)
 // rows (one with a negative NVUELCO), none when the period takes no step

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "simulation/machine_currents.h"
+#include "simulation/record_view.h"
 #include "simulation/sample_schedule.h"
 #include "simulation/sample_writers.h"
 
@@ -66,14 +67,14 @@ namespace {
 // run (an interrupt) stops it after those samples: a row that failed to be
 // written before it is the failure the run ends with, as it would have been
 // had the rows been written on this thread.
-void ObserveStep(const CaseData& data, const StudyUnits& units, int k, std::int32_t s,
+void ObserveStep(const RunView& view, const StudyUnits& units, int k, std::int32_t s,
                  SampleWriters* writers) {
   if (writers == nullptr) {
-    units.observer->AfterStep(data, k, s);
+    units.observer->AfterStep(view, k, s);
     return;
   }
   try {
-    units.observer->AfterStep(data, k, s);
+    units.observer->AfterStep(view, k, s);
   } catch (...) {
     writers->Drain();
     throw;
@@ -95,6 +96,12 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k,
                                                                   data.schedule.nvuelco[k])
           ? formats.writers
           : nullptr;
+  RunView own_view;
+  const RunView* view = formats.view;
+  if (view == nullptr && units.observer != nullptr) {
+    own_view = ViewOfRecord(data);
+    view = &own_view;
+  }
 
   for (std::int32_t s = 1; s <= steps; ++s) {
     const bool first_step = s == 1;
@@ -139,7 +146,7 @@ void IntegratePeriod(CaseData& data, const StudyUnits& units, int k,
     }
 
     TestSampleSchedule(data, units, k, formats, writers);
-    if (units.observer != nullptr) ObserveStep(data, units, k, s, writers);
+    if (units.observer != nullptr) ObserveStep(*view, units, k, s, writers);
   }
   if (writers != nullptr) writers->Drain();
 }

@@ -5,7 +5,7 @@
 namespace kirvo {
 
 std::string MemoryCaseUnitName(const Study& study) {
-  return "case file '" + std::string(study.data->file_names.case_file.trimmed()) + "'";
+  return "case file '" + std::string(study.file_names().case_file.trimmed()) + "'";
 }
 
 std::unique_ptr<TrialUnits> MemoryCaseUnits(const Study& study, std::string case_text,

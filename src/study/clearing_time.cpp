@@ -10,7 +10,6 @@
 #include "casedata/case_reader.h"
 #include "casedata/case_writer.h"
 #include "casedata/event_word_table.h"
-#include "network/admittance_matrix.h"
 #include "study/case_run.h"
 #include "study/run_study.h"
 #include "study/swing_watch.h"
@@ -56,25 +55,8 @@ CaseOutline OutlineCase(CaseDescription c, const std::string& case_file_name) {
   names.case_file.Assign(case_file_name);
   SeparationWatch watch;
   const Study study = RunWritten(names, WriteCaseText(c), watch);
-  const CaseData& data = *study.data;
   CaseOutline o;
-  o.nodes = data.nt();
-  for (int b = 1; b <= data.nb; ++b) o.buses.push_back(data.node_name[data.ng + b]);
-  for (int l = 1; l <= data.nl + data.ntr; ++l) {
-    CaseOutline::Link link;
-    link.from = data.links[l].from_name;
-    link.to = data.links[l].to_name;
-    link.from_node = FindBusNode(data, link.from.view());
-    link.to_node = FindBusNode(data, link.to.view());
-    o.links.push_back(link);
-  }
-  // A machine is tied to the bus its reactance is stamped to.
-  for (int g = 1; g <= data.ng; ++g) {
-    for (int n = data.ng + 1; n <= data.nt(); ++n) {
-      const ComplexD& y = data.ybus(g, n);
-      if (y.re != 0.0 || y.im != 0.0) o.machine_ties.emplace_back(g, n);
-    }
-  }
+  static_cast<NetworkOutline&>(o) = study.outline();
   o.description = std::move(c);
   return o;
 }
@@ -86,10 +68,9 @@ ClearingTimeCase::ClearingTimeCase(CaseDescription c, std::string case_file_name
   names_.case_file.Assign(case_file_name);
   case_file_name_ = case_file_name;
   // The case as written is the trial of its own clearing time.
-  written_data_ = std::move(
+  written_.emplace(
       RunWritten(names_, network_text_ + WriteEventText(description_, description_.events),
-                 written_watch_, every_run_)
-          .data);
+                 written_watch_, every_run_));
   const std::vector<CaseEvent>& events = description_.events;
   const int periods = static_cast<int>(events.size()) - 1;
   int fault = 0;
@@ -144,7 +125,7 @@ ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double thresh
                                     StepObserver* also) {
   const std::vector<CaseEvent> events = TrialEvents(duration);
   if (MovesNothing(events) && also == nullptr) {
-    return Judge(*written_data_, written_watch_, duration, threshold_degrees);
+    return Judge(written_->view(), written_watch_, duration, threshold_degrees);
   }
   SeparationWatch watch;
   Study trial(names_);
@@ -164,13 +145,12 @@ ClearingTrial ClearingTimeCase::Run(const TrialDuration& duration, double thresh
     Refuse("la corrida de prueba con la falla de " + std::to_string(duration.steps) +
            " pasos fue rechazada: " + stopped.reason);
   }
-  return Judge(*trial.data, watch, duration, threshold_degrees);
+  return Judge(trial.view(), watch, duration, threshold_degrees);
 }
 
-ClearingTrial ClearingTimeCase::Judge(const CaseData& data, const SeparationWatch& watch,
+ClearingTrial ClearingTimeCase::Judge(const RunView& run, const SeparationWatch& watch,
                                       const TrialDuration& duration, double threshold_degrees) {
-  const int f = range_.fault_period;
-  const std::int32_t steps = data.schedule.axit[f] >= 1.0 ? data.schedule.maxit[f] : 0;
+  const std::int32_t steps = run.StepsTaken(range_.fault_period);
   if (steps != duration.steps) {
     Refuse("la corrida de prueba simulo " + std::to_string(steps) +
            " pasos de falla en lugar de " + std::to_string(duration.steps));
@@ -179,11 +159,13 @@ ClearingTrial ClearingTimeCase::Judge(const CaseData& data, const SeparationWatc
   t.duration = duration;
   t.largest_separation = watch.largest_separation();
   t.time_of_largest = watch.time_of_largest();
-  t.leading_machine = std::string(data.node_name[watch.leading_machine()].trimmed());
-  t.lagging_machine = std::string(data.node_name[watch.lagging_machine()].trimmed());
+  // The watch numbers machines from 1, the view from 0.
+  auto name = [&run](int machine) { return std::string(run.machine_names[machine - 1].trimmed()); };
+  t.leading_machine = name(watch.leading_machine());
+  t.lagging_machine = name(watch.lagging_machine());
   if (watch.non_finite()) {
     t.non_finite = true;
-    t.non_finite_machine = std::string(data.node_name[watch.non_finite_machine()].trimmed());
+    t.non_finite_machine = name(watch.non_finite_machine());
     t.non_finite_time = watch.non_finite_time();
   }
   t.stable = !t.non_finite && std::isfinite(t.largest_separation) &&

@@ -13,13 +13,15 @@
 #define KIRVO_STUDY_CLEARING_TIME_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "casedata/case_data.h"
 #include "casedata/case_description.h"
+#include "casedata/run_view.h"
 #include "study/clearing_search.h"
 #include "study/contingencies.h"
+#include "study/run_study.h"
 #include "study/swing_watch.h"
 #include "study/trial_durations.h"
 
@@ -61,7 +63,7 @@ class ClearingTimeCase {
  private:
   // The verdict of a finished trial run; refuses a run of another fault
   // duration than asked.
-  ClearingTrial Judge(const CaseData& data, const SeparationWatch& watch,
+  ClearingTrial Judge(const RunView& run, const SeparationWatch& watch,
                       const TrialDuration& duration, double threshold_degrees);
 
   // The events of a trial, and whether they start where the case's do.
@@ -74,7 +76,7 @@ class ClearingTimeCase {
   std::string case_file_name_;
   std::string fault_bus_;
   DurationRange range_;
-  std::unique_ptr<CaseData> written_data_;  // the run of the case as written
+  std::optional<Study> written_;  // the run of the case as written
   SeparationWatch written_watch_;
   StepObserver* every_run_ = nullptr;
 };

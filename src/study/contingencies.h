@@ -31,23 +31,17 @@
 
 #include "casedata/case_description.h"
 #include "casedata/case_fields.h"
+#include "casedata/network_outline.h"
 
 namespace kirvo {
 
 // CN, F3, EF and FS take four of the case file's event records.
 inline constexpr int kMaxOpenedLinks = kCaseFileLimits.event_records - 4;
 
-// What a screening needs of a case, from a run of it as written.
-struct CaseOutline {
-  std::vector<Name> buses;  // in record order
-  struct Link {
-    Name from, to;
-    int from_node = 0, to_node = 0;
-  };
-  std::vector<Link> links;                       // lines, then transformers
-  std::vector<std::pair<int, int>> machine_ties; // generator node - bus node
-  int nodes = 0;                                 // NT
-  CaseDescription description;                   // the case as written
+// What a screening needs of a case, from a run of it as written: the
+// network's outline and the case itself.
+struct CaseOutline : NetworkOutline {
+  CaseDescription description;  // the case as written
 };
 
 struct Contingency {

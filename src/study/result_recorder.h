@@ -1,7 +1,7 @@
 // The result of a run kept in memory as the run goes (study/run_result.h):
 // a step observer that records, at every step that writes the result-file
 // rows, the same instant and the same five values per machine as those rows,
-// before any rounding: the step's instant from its count (the time data.t
+// before any rounding: the step's instant from its count (the time the run's clock
 // would give but for the summed clock's rounding), DELTA in degrees (DELTA 180 / pi,
 // the study's single-precision pi), OMEGA, ALFA, PELEC (single precision,
 // widened) and PACEL.  The files print each with three decimals (F6.3 and
@@ -23,7 +23,7 @@
 
 #include <vector>
 
-#include "casedata/case_data.h"
+#include "casedata/run_view.h"
 #include "study/run_result.h"
 #include "study/swing_watch.h"
 #include "units/study_units.h"
@@ -34,15 +34,15 @@ class ResultRecorder : public StepObserver {
  public:
   explicit ResultRecorder(double threshold_degrees = kDefaultThresholdDegrees)
       : watch_(threshold_degrees) {}
-  void AfterStep(const CaseData& data, int period, int step) override;
+  void AfterStep(const RunView& run, int period, int step) override;
 
-  // The result of the run of data, once it has ended or stopped: the
-  // samples recorded, the case's names and periods, the verdict.  Moves the
-  // samples out; the recorder is then spent.
-  RunResult TakeResult(const CaseData& data);
+  // The result of the run seen through run (Study::view()), once it has
+  // ended or stopped: the samples recorded, the case's names and periods,
+  // the verdict.  Moves the samples out; the recorder is then spent.
+  RunResult TakeResult(const RunView& run);
 
  private:
-  void Start(const CaseData& data);
+  void Start(const RunView& run);
 
   SeparationWatch watch_;
   bool started_ = false;

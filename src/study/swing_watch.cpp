@@ -5,11 +5,11 @@
 
 namespace kirvo {
 
-void SetClockOf(const PeriodSchedule& schedule, SampleClock& clock) {
+void SetClockOf(const RunView& run, SampleClock& clock) {
   clock.Clear();
-  for (int k = 1; k <= schedule.nestados && k < static_cast<int>(schedule.tinicio.size()); ++k) {
-    const long steps = schedule.axit[k] >= 1.0 ? schedule.maxit[k] : 0;
-    clock.AddPeriod(schedule.tinicio[k], schedule.paso[k], steps);
+  // No more periods than event records, the closing one aside.
+  for (int k = 1; k <= run.periods && k <= kCaseFileLimits.event_records; ++k) {
+    clock.AddPeriod(run.start[k], run.step_length[k], run.StepsTaken(k));
   }
 }
 
@@ -18,38 +18,49 @@ double SeparationWatch::TimeOf(StepAt at) const {
   return clock_.Time(static_cast<std::size_t>(at.period - 1), at.step);
 }
 
-void SeparationWatch::AfterStep(const CaseData& data, int period, int step) {
-  if (steps_ == 0) SetClockOf(data.schedule, clock_);
+void SeparationWatch::AfterStep(const RunView& run, int period, int step) {
+  if (steps_ == 0) SetClockOf(run, clock_);
   ++steps_;
   last_period_ = period;
   if (non_finite_machine_ != 0) return;
-  for (int i = 1; i <= data.ng; ++i) {
-    const MachineState& m = data.machine[i];
-    if (!std::isfinite(m.delta) || !std::isfinite(m.omega) || !std::isfinite(m.alfa)) {
-      non_finite_machine_ = i;
-      non_finite_at_ = {period, step, data.t};
+  const double t = run.time();
+  // Machines from 0 in the view, from 1 in what the watch keeps.
+  for (int i = 0; i < run.machines; ++i) {
+    if (!std::isfinite(run.angle[i]) || !std::isfinite(run.speed[i]) ||
+        !std::isfinite(run.acceleration[i])) {
+      non_finite_machine_ = i + 1;
+      non_finite_at_ = {period, step, t};
       return;
     }
   }
-  int high = 1;
-  int low = 1;
-  for (int i = 2; i <= data.ng; ++i) {
-    if (data.machine[i].delta > data.machine[high].delta) high = i;
-    if (data.machine[i].delta < data.machine[low].delta) low = i;
+  int high = 0;
+  int low = 0;
+  double high_angle = run.angle[0];
+  double low_angle = high_angle;
+  for (int i = 1; i < run.machines; ++i) {
+    const double angle = run.angle[i];
+    if (angle > high_angle) {
+      high = i;
+      high_angle = angle;
+    }
+    if (angle < low_angle) {
+      low = i;
+      low_angle = angle;
+    }
   }
-  double separation = (data.machine[high].delta - data.machine[low].delta) * 180.0 / kPi;
+  double separation = (high_angle - low_angle) * 180.0 / kPi;
   // A separation that is not a number (a network that cannot be solved)
   // is kept as the largest: no later finite value may hide it.
   if (steps_ == 1 || separation > largest_ || (std::isnan(separation) && !std::isnan(largest_))) {
     largest_ = separation;
-    leading_ = high;
-    lagging_ = low;
-    largest_at_ = {period, step, data.t};
+    leading_ = high + 1;
+    lagging_ = low + 1;
+    largest_at_ = {period, step, t};
   }
   if (reached_ahead_ == 0 && separation >= threshold_) {
-    reached_ahead_ = high;
-    reached_behind_ = low;
-    reached_at_ = {period, step, data.t};
+    reached_ahead_ = high + 1;
+    reached_behind_ = low + 1;
+    reached_at_ = {period, step, t};
   }
 }
 

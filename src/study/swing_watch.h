@@ -25,7 +25,7 @@
 
 #include <chrono>
 
-#include "casedata/case_data.h"
+#include "casedata/run_view.h"
 #include "recordio/step_time.h"
 #include "study/run_result.h"  // kDefaultThresholdDegrees, RunVerdict
 #include "units/study_units.h"
@@ -36,7 +36,7 @@ class SeparationWatch : public StepObserver {
  public:
   explicit SeparationWatch(double threshold_degrees = kDefaultThresholdDegrees)
       : threshold_(threshold_degrees) {}
-  void AfterStep(const CaseData& data, int period, int step) override;
+  void AfterStep(const RunView& run, int period, int step) override;
 
   long steps() const { return steps_; }
   int last_period() const { return last_period_; }
@@ -89,17 +89,17 @@ class SeparationWatch : public StepObserver {
   StepAt largest_at_;
 };
 
-// The clock of the schedule's periods (recordio/step_time.h): each period's
+// The clock of the run's periods (recordio/step_time.h): each period's
 // written start, step and the steps it integrates.
-void SetClockOf(const PeriodSchedule& schedule, SampleClock& clock);
+void SetClockOf(const RunView& run, SampleClock& clock);
 
 // Passes every step to two observers.
 class BothObservers : public StepObserver {
  public:
   BothObservers(StepObserver& a, StepObserver& b) : a_(a), b_(b) {}
-  void AfterStep(const CaseData& data, int period, int step) override {
-    a_.AfterStep(data, period, step);
-    b_.AfterStep(data, period, step);
+  void AfterStep(const RunView& run, int period, int step) override {
+    a_.AfterStep(run, period, step);
+    b_.AfterStep(run, period, step);
   }
 
  private:

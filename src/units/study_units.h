@@ -16,15 +16,16 @@
 
 namespace kirvo {
 
-struct CaseData;
+struct RunView;
 
 // Sees the machine state after every integration step (batch summaries,
-// the clearing-time search).  Called once per step, after the step's
-// samples have been written; it must not change the case.
+// the clearing-time search), through the run's view (casedata/run_view.h),
+// the same view at every step of a run.  Called once per step, after the
+// step's samples have been written; it must not change the case.
 class StepObserver {
  public:
   virtual ~StepObserver() = default;
-  virtual void AfterStep(const CaseData& data, int period, int step) = 0;
+  virtual void AfterStep(const RunView& run, int period, int step) = 0;
 };
 
 struct StudyUnits {

@@ -18,16 +18,20 @@ using testing::MemoryStudy;
 using testing::SetMachines;
 using testing::SetPeriod;
 
-// Records machine 1 after every step.
+// Records machine 1 of the record after every step.
 class Trace : public StepObserver {
  public:
   struct Sample {
     double predicted_alfa1, pacel1;
   };
-  void AfterStep(const CaseData& data, int, int) override {
-    samples.push_back({data.machine[1].predicted_alfa, data.machine[1].pacel});
+  explicit Trace(const CaseData& data) : data_(data) {}
+  void AfterStep(const RunView&, int, int) override {
+    samples.push_back({data_.machine[1].predicted_alfa, data_.machine[1].pacel});
   }
   std::vector<Sample> samples;
+
+ private:
+  const CaseData& data_;
 };
 
 TEST(IntegratePeriod, StepOneAveragesTheAcceleratingPowerAsThePeriodKindSays) {
@@ -51,7 +55,7 @@ TEST(IntegratePeriod, StepOneAveragesTheAcceleratingPowerAsThePeriodKindSays) {
     data.machine[1].previous_pacel = previous;
     SetPeriod(data, 1, 0.01, 2);
     data.t = -0.01;
-    Trace trace;
+    Trace trace(study.d());
     study.units.observer = &trace;
 
     Integrate(study, AveragingOf(c.kind));

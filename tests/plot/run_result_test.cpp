@@ -58,7 +58,7 @@ BothWays RunBothWays(const std::string& name, const std::string& text, double th
   units.units.observer = &recorder;
   RunStudy(study, units.units);
   BothWays run;
-  run.memory = recorder.TakeResult(*study.data);
+  run.memory = recorder.TakeResult(study.view());
   for (ResultFile q : kResultFiles) {
     const std::string file = name + std::string(ResultSuffix(q));
     run.printed.series[static_cast<int>(q)] =
@@ -193,7 +193,7 @@ TEST(RunResult, ARunThatDiscardsItsRowsRecordsTheSameSamples) {
   ResultRecorder recorder;
   TrialUnits trial("case file", text, &recorder);
   RunStudy(study, trial.units);
-  const RunResult discarded = recorder.TakeResult(*study.data);
+  const RunResult discarded = recorder.TakeResult(study.view());
   EXPECT_EQ(discarded.times, written.memory.times);
   EXPECT_EQ(discarded.values, written.memory.values);
 }

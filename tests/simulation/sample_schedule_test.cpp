@@ -98,8 +98,8 @@ TEST(SampleSchedule, ClockRunsOnThroughPeriodsWithTheirOwnSteps) {
 // rows were written.
 class WrittenSteps : public StepObserver {
  public:
-  void AfterStep(const CaseData& data, int period, int) override {
-    if (WroteResultRows(data.schedule, period)) times.push_back(data.t);
+  void AfterStep(const RunView& run, int period, int) override {
+    if (run.WroteResultRows(period)) times.push_back(run.time());
   }
   std::vector<double> times;
 };

@@ -70,7 +70,7 @@ struct Stop {};
 class StoppingObserver : public StepObserver {
  public:
   explicit StoppingObserver(int stop_at) : stop_at_(stop_at) {}
-  void AfterStep(const CaseData&, int period, int step) override {
+  void AfterStep(const RunView&, int period, int step) override {
     if (period == 2 && step == stop_at_) throw Stop{};
   }
 

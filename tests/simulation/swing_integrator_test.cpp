@@ -27,11 +27,15 @@ class Trace : public StepObserver {
   struct Sample {
     double t, delta1, omega1, predicted_alfa1, pacel1;
   };
-  void AfterStep(const CaseData& data, int, int) override {
-    samples.push_back({data.t, data.machine[1].delta, data.machine[1].omega,
-                       data.machine[1].predicted_alfa, data.machine[1].pacel});
+  explicit Trace(const CaseData& data) : data_(data) {}
+  void AfterStep(const RunView&, int, int) override {
+    samples.push_back({data_.t, data_.machine[1].delta, data_.machine[1].omega,
+                       data_.machine[1].predicted_alfa, data_.machine[1].pacel});
   }
   std::vector<Sample> samples;
+
+ private:
+  const CaseData& data_;
 };
 
 TEST(SolveMachinePowers, OneMachineDrawsESquaredTimesItsConductanceAtAnyAngle) {
@@ -105,7 +109,7 @@ TEST(IntegratePeriod, UndampedMachineKeepsItsAmplitudeAndNaturalPeriod) {
   SetMachineAgainstLargeInertia(data, 0.0, 0.1);
   SetPeriod(data, 1, 0.001, 3000, 9999, 9999);
   data.t = -0.001;
-  Trace trace;
+  Trace trace(study.d());
   study.units.observer = &trace;
 
   Integrate(study, FirstStepAveraging::kEndOfStepOnly);
@@ -130,7 +134,7 @@ TEST(IntegratePeriod, DampedMachineSettlesWithTheLogarithmicDecrementOfItsDampin
   SetMachineAgainstLargeInertia(data, damping, 0.1);
   SetPeriod(data, 1, 0.001, 4000, 9999, 9999);
   data.t = -0.001;
-  Trace trace;
+  Trace trace(study.d());
   study.units.observer = &trace;
 
   Integrate(study, FirstStepAveraging::kEndOfStepOnly);

@@ -50,7 +50,7 @@ RunResult ExactRun(const std::string& case_name, double step) {
   Study study = StudyOfCase(case_name + ".EST");
   ResultRecorder recorder;
   RunCaseInMemory(study, c, &recorder);
-  return recorder.TakeResult(*study.data);
+  return recorder.TakeResult(study.view());
 }
 
 long BusNumber(const std::string& name) { return std::stol(name.substr(1)); }  // "B16" -> 16

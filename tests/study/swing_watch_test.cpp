@@ -18,16 +18,34 @@ struct Step {
   std::vector<double> degrees;  // each machine's angle
 };
 
+// Machines whose state is set by hand, seen through a run's view.  Not
+// copyable: the view points into it.
+struct HandRun {
+  double t = 0.0;
+  std::vector<double> angle, speed, acceleration;
+  RunView view;
+
+  explicit HandRun(std::size_t machines)
+      : angle(machines), speed(machines), acceleration(machines) {
+    view.machines = static_cast<int>(machines);
+    view.clock = &t;
+    view.angle = MachineValues<double>(angle.data(), sizeof(double));
+    view.speed = MachineValues<double>(speed.data(), sizeof(double));
+    view.acceleration = MachineValues<double>(acceleration.data(), sizeof(double));
+  }
+  HandRun(const HandRun&) = delete;
+  HandRun& operator=(const HandRun&) = delete;
+};
+
 // Runs the steps through a watch with the threshold.
 SeparationWatch Watch(const std::vector<Step>& steps, double threshold) {
-  auto data = std::make_unique<CaseData>();
-  data->ng = static_cast<int>(steps.front().degrees.size());
+  HandRun run(steps.front().degrees.size());
   SeparationWatch watch(threshold);
   int k = 0;
   for (const Step& step : steps) {
-    data->t = step.t;
-    for (int i = 1; i <= data->ng; ++i) data->machine[i].delta = step.degrees[i - 1] * kPi / 180.0;
-    watch.AfterStep(*data, 1, ++k);
+    run.t = step.t;
+    for (std::size_t i = 0; i < run.angle.size(); ++i) run.angle[i] = step.degrees[i] * kPi / 180.0;
+    watch.AfterStep(run.view, 1, ++k);
   }
   return watch;
 }
@@ -70,16 +88,15 @@ TEST(SeparationWatch, TheFirstStepThatReachesTheThresholdIsKept) {
 }
 
 TEST(SeparationWatch, ASeparationEqualToTheThresholdReachesIt) {
-  auto data = std::make_unique<CaseData>();
-  data->ng = 2;
-  data->machine[1].delta = 1.5;
-  data->machine[2].delta = -1.5;
-  const double separation = (data->machine[1].delta - data->machine[2].delta) * 180.0 / kPi;
+  HandRun run(2);
+  run.angle[0] = 1.5;
+  run.angle[1] = -1.5;
+  const double separation = (run.angle[0] - run.angle[1]) * 180.0 / kPi;
   SeparationWatch at(separation);
-  at.AfterStep(*data, 1, 1);
+  at.AfterStep(run.view, 1, 1);
   EXPECT_TRUE(at.reached());
   SeparationWatch above(std::nextafter(separation, 1e9));
-  above.AfterStep(*data, 1, 1);
+  above.AfterStep(run.view, 1, 1);
   EXPECT_TRUE(above.stable());
 }
 
