@@ -24,21 +24,23 @@ void SeparationWatch::AfterStep(const RunView& run, int period, int step) {
   last_period_ = period;
   if (non_finite_machine_ != 0) return;
   const double t = run.time();
-  // Machines from 0 in the view, from 1 in what the watch keeps.
-  for (int i = 0; i < run.machines; ++i) {
-    if (!std::isfinite(run.angle[i]) || !std::isfinite(run.speed[i]) ||
+  const MachineValues<double> angles = run.angle;
+  const int machines = run.machines;
+  // One pass over the machines (numbered from 0 in the view, from 1 in what
+  // the watch keeps): the first whose state is not finite ends the step's
+  // judgement; otherwise the ones ahead and behind.
+  int high = 0;
+  int low = 0;
+  double high_angle = angles[0];
+  double low_angle = high_angle;
+  for (int i = 0; i < machines; ++i) {
+    const double angle = angles[i];
+    if (!std::isfinite(angle) || !std::isfinite(run.speed[i]) ||
         !std::isfinite(run.acceleration[i])) {
       non_finite_machine_ = i + 1;
       non_finite_at_ = {period, step, t};
       return;
     }
-  }
-  int high = 0;
-  int low = 0;
-  double high_angle = run.angle[0];
-  double low_angle = high_angle;
-  for (int i = 1; i < run.machines; ++i) {
-    const double angle = run.angle[i];
     if (angle > high_angle) {
       high = i;
       high_angle = angle;
