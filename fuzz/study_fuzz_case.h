@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "casedata/case_data.h"
 #include "recordio/io_failure.h"
 #include "recordio/unit.h"
 #include "study/run_study.h"
