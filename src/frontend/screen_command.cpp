@@ -22,6 +22,7 @@
 #include "frontend/screen_outputs.h"
 #include "frontend/screen_processes.h"
 #include "frontend/screen_search.h"
+#include "frontend/screen_table.h"
 #include "frontend/search_bytes.h"
 #include "frontend/search_options.h"
 #include "recordio/file_open.h"
@@ -388,7 +389,8 @@ ExitStatus RunScreen(int argc, char** argv) {
     if (options.json) {
       std::printf("%s\n", ScreenJson(summary).c_str());
     } else {
-      PrintScreenTable(stdout, summary);
+      PrintScreenTable(stdout, summary, TableWidth(stdout),
+                       InCaseFolder(location.folder, summary.case_name + "_screen.csv"));
       std::printf(" archivos: %s, %s\n",
                   InCaseFolder(location.folder, summary.case_name + "_screen.csv").c_str(),
                   InCaseFolder(location.folder, summary.case_name + "_screen.html").c_str());

@@ -18,6 +18,7 @@
 
 #include "frontend/screen_outputs.h"
 #include "frontend/screen_search.h"
+#include "frontend/screen_table.h"
 #include "program_run.h"
 #include "study/clearing_time.h"
 #include "study/contingencies.h"
@@ -145,7 +146,7 @@ std::string Outputs(const Screened& s, const std::vector<ContingencySearch>& sea
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = ::open_memstream(&text, &size);
-    PrintScreenTable(out, summary);
+    PrintScreenTable(out, summary, kTableColumns, "PRUEBA_screen.csv");
     std::fclose(out);
     table.assign(text, size);
     std::free(text);
