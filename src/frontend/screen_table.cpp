@@ -99,8 +99,11 @@ Row CellsOf(const ScreenOutcome& o, std::size_t rank, const std::string& notes) 
   }
   if (r.unstable) {
     row[kUnstable] = ShowNumber(r.unstable->duration.duration);
-    // A state gone non-finite has no separation to show; its note says so.
-    if (!r.unstable->non_finite) {
+    // A state gone non-finite has no separation to show, only its machine;
+    // its note says when.
+    if (r.unstable->non_finite) {
+      row[kBetween] = PrintableText(r.unstable->non_finite_machine);
+    } else {
       row[kSeparation] = Fixed(r.unstable->largest_separation, 1);
       row[kBetween] = PrintableText(r.unstable->leading_machine + "-" + r.unstable->lagging_machine);
     }
