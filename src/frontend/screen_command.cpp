@@ -300,7 +300,9 @@ ExitStatus ScreenAsWorker(int argc, char** argv, ScreenProcesses& processes) {
   const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);
   ScreenOptions options = ReadOptions(command);
   if (!command.Has("--jobs")) options.jobs = 1;
-  const FileNames names = FormFileNames(CaseName(EnteredCase(command.case_name).name));
+  // The case's folder need not exist here (another host): only its name
+  // is taken, for the messages.
+  const FileNames names = FormFileNames(CaseName(LocateCase(command.case_name).name));
   const CaseOutline outline = OutlineScreenedCase((*inputs)[0], names);
   std::vector<std::string> notes;
   const ScreenTimes times = TimesOf(outline, options, notes);

@@ -9,6 +9,8 @@
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "program_run.h"
@@ -98,6 +100,26 @@ TEST_F(MpiScreen, SameBytesAsOneProcessForAnyCountOfProcessesAndThreads) {
   EXPECT_EQ(json_job.status, 0) << json_job.err;
   EXPECT_TRUE(Has(json_one.out, "\"stable_intervals\":[[")) << json_one.out;
   EXPECT_EQ(json_job.out, json_one.out);
+}
+
+// The workers need no file: here they run in an empty folder (as on a host
+// without the case), the case named by a path only the writer can follow.
+TEST_F(MpiScreen, WorkersNeedNoCopyOfTheCase) {
+  ScratchFolder writer, elsewhere;
+  std::filesystem::create_directory(writer / "casos");
+  std::filesystem::copy_file(ExamplesFolder() / "NUEVEBAR.EST", writer / "casos/NUEVEBAR.EST");
+  ProgramResult one = RunKirvo(writer, nullptr, "screen casos/NUEVEBAR --jobs 1");
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string csv = ReadFile(writer / "casos/NUEVEBAR_screen.csv");
+  // mpirun's two parts: process 0 in the case's folder, two workers elsewhere.
+  const std::string parts = Mpirun(1) + "-wdir '" + writer.path().string() + "' '" KIRVO_BINARY
+                            "' screen casos/NUEVEBAR : -np 2 -wdir '" +
+                            elsewhere.path().string() + "' ";
+  ProgramResult job = RunKirvo(writer, nullptr, "screen casos/NUEVEBAR", parts);
+  EXPECT_EQ(job.status, 0) << job.err;
+  EXPECT_EQ(job.out, one.out);
+  EXPECT_EQ(ReadFile(writer / "casos/NUEVEBAR_screen.csv"), csv);
+  EXPECT_EQ(elsewhere.Files(), std::set<std::string>{});
 }
 
 // A worker killed by SIGKILL half a second after its start: the job ends
