@@ -282,11 +282,14 @@ const char* const kScreenUsage =
     "  contingencia por enlace, y sin abrir nada (salvo --no-open); o las de --list (una\n"
     "  por linea: la barra en falla y los enlaces DESDE-HASTA que se abren).  El paso y el\n"
     "  fin son los del caso (o --step, --end); el criterio, el de kirvo cct.  Escribe la\n"
-    "  tabla ordenada, CASO_screen.csv y CASO_screen.html (barras en rojo cuando la\n"
-    "  duracion critica es menor que --target, 0.1 s por omision); --json: un objeto\n"
-    "  JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la maquina).\n"
-    "  Cada contingencia lleva tambien la duracion critica estimada por la funcion de\n"
-    "  energia transitoria (columna ENERGIA)\n";
+    "  tabla de las 50 mas criticas (en 80 columnas, o el ancho de COLUMNS o del\n"
+    "  terminal), CASO_screen.csv con todas y CASO_screen.html (barras en rojo cuando\n"
+    "  la duracion critica es menor que --target, 0.1 s por omision); --json: un\n"
+    "  objeto JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la\n"
+    "  maquina).  Cada contingencia lleva tambien la duracion critica estimada por la\n"
+    "  funcion de energia transitoria (columna ENERGIA).  Con mpirun -np N (kirvo\n"
+    "  construido con MPI) las contingencias se reparten entre los N procesos, de\n"
+    "  --jobs hilos cada uno (1 por omision); el proceso 0 lee el caso y escribe todo\n";
 
 namespace {
 
