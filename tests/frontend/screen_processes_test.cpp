@@ -98,7 +98,7 @@ TEST_F(MpiScreen, SameBytesAsOneProcessForAnyCountOfProcessesAndThreads) {
   ProgramResult json_job = RunKirvo(folder, nullptr, scan + " --jobs 2", Mpirun(3));
   ASSERT_EQ(json_one.status, 0) << json_one.err;
   EXPECT_EQ(json_job.status, 0) << json_job.err;
-  EXPECT_TRUE(Has(json_one.out, "\"stable_intervals\":[[")) << json_one.out;
+  EXPECT_TRUE(Has(json_one.out, "\"stable_intervals_s\":[[")) << json_one.out;
   EXPECT_EQ(json_job.out, json_one.out);
 }
 
