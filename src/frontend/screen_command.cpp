@@ -394,18 +394,26 @@ ExitStatus RunScreen(int argc, char** argv) {
     if (options.json) {
       std::printf("%s\n", ScreenJson(summary).c_str());
     } else {
-      PrintScreenTable(stdout, summary, TableWidth(stdout),
+      const int width = TableWidth(stdout);
+      PrintScreenTable(stdout, summary, width,
                        InCaseFolder(location.folder, summary.case_name + "_screen.csv"));
-      std::printf(" archivos: %s, %s\n",
-                  InCaseFolder(location.folder, summary.case_name + "_screen.csv").c_str(),
-                  InCaseFolder(location.folder, summary.case_name + "_screen.html").c_str());
+      std::fputs(LineAfterTable("archivos: " +
+                                    InCaseFolder(location.folder, summary.case_name + "_screen.csv") +
+                                    ", " +
+                                    InCaseFolder(location.folder, summary.case_name + "_screen.html"),
+                                width)
+                     .c_str(),
+                 stdout);
       std::string pages;
       for (const std::string& file : curves) {
         if (file.size() > 5 && file.compare(file.size() - 5, 5, ".html") == 0) {
           pages += (pages.empty() ? "" : ", ") + InCaseFolder(location.folder, file);
         }
       }
-      if (!pages.empty()) std::printf(" curvas de la contingencia mas critica: %s\n", pages.c_str());
+      if (!pages.empty()) {
+        std::fputs(LineAfterTable("curvas de la contingencia mas critica: " + pages, width).c_str(),
+                   stdout);
+      }
     }
     // A failed file outweighs a reader gone.
     const ExitStatus printed = FinishOutput();

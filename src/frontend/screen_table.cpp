@@ -123,6 +123,10 @@ std::string Cell(const std::string& text, std::size_t width, bool right) {
 
 }  // namespace
 
+std::string LineAfterTable(std::string_view text, int width) {
+  return Wrapped(text, static_cast<std::size_t>(std::max(width, kTableColumns)), " ", "   ");
+}
+
 int TableWidth(std::FILE* out) {
   int width = 0;
   if (const char* columns = std::getenv("COLUMNS"); columns != nullptr && *columns != '\0') {

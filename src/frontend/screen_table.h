@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "frontend/screen_outputs.h"
 
@@ -24,6 +25,10 @@ inline constexpr int kTableColumns = 80;  // the narrowest width
 // The width of the table for out: COLUMNS when it holds a whole number,
 // else the width of the terminal out is, else 80; never less than 80.
 int TableWidth(std::FILE* out);
+
+// A line of text after the table (" archivos: ..."), its words wrapped at
+// width, the lines after the first indented by two more.
+std::string LineAfterTable(std::string_view text, int width);
 
 // csv_name: the CSV as the user reaches it (the case's folder).
 void PrintScreenTable(std::FILE* out, const ScreenSummary& s, int width,
