@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -158,7 +159,8 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s, int table_width,
     text += Wrapped("nota: " + note, width, indent, indent + "  ");
   }
   text += Wrapped("duraciones de la falla en s (pasos enteros de " + ShowNumber(s.times.step) +
-                      " s): CRITICA la ultima estable, INEST. la primera inestable, ENERGIA la "
+                      " s): N el rango de la contingencia, primero las que dejan la red "
+                      "entera; CRITICA la ultima estable, INEST. la primera inestable, ENERGIA la "
                       "duracion critica estimada por la funcion de energia transitoria; SEPAR. "
                       "la mayor separacion angular de la primera inestable, en grados, ENTRE la "
                       "maquina adelantada y la atrasada",
@@ -166,21 +168,38 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s, int table_width,
   if (!s.scanned) text += Wrapped(kMonotonyUnchecked, width, indent, indent + "  ");
 
   // The rows shown and their footnotes, numbered as they first appear.
+  // Those that leave the network whole first, then those that isolate part
+  // of it, in a group of their own: their fault can never be cleared by the
+  // opening that splits the network, and ranked first they would hide the
+  // critical faults of the network that stays whole.  Each keeps its rank.
   const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
-  const std::size_t shown = std::min(order.size(), kTableRows);
+  std::vector<std::size_t> ranks;  // 0-based, in the order shown
+  for (bool isolating : {false, true}) {
+    for (std::size_t rank = 0; rank < order.size(); ++rank) {
+      if (s.outcomes[order[rank]].contingency.isolates == isolating) ranks.push_back(rank);
+    }
+  }
+  const std::size_t shown = std::min(ranks.size(), kTableRows);
+  std::size_t isolating_left = 0;  // of the contingencies not shown
+  for (std::size_t k = shown; k < ranks.size(); ++k) {
+    if (s.outcomes[order[ranks[k]]].contingency.isolates) ++isolating_left;
+  }
   std::map<std::string, std::size_t> numbers;
   std::vector<std::string> footnotes;
   std::vector<Row> rows;
   rows.push_back(Row(std::begin(kHeads), std::end(kHeads)));
-  for (std::size_t rank = 0; rank < shown; ++rank) {
-    const ScreenOutcome& o = s.outcomes[order[rank]];
+  // The row before which the isolating group starts, if shown.
+  std::size_t group_at = std::numeric_limits<std::size_t>::max();
+  for (std::size_t k = 0; k < shown; ++k) {
+    const ScreenOutcome& o = s.outcomes[order[ranks[k]]];
+    if (o.contingency.isolates && group_at > rows.size()) group_at = rows.size();
     std::string refs;
     for (const std::string& note : OutcomeNotes(o)) {
       auto [at, added] = numbers.emplace(note, footnotes.size() + 1);
       if (added) footnotes.push_back(note);
       refs += (refs.empty() ? "" : ",") + std::to_string(at->second);
     }
-    rows.push_back(CellsOf(o, rank + 1, refs));
+    rows.push_back(CellsOf(o, ranks[k] + 1, refs));
   }
 
   // Each column as wide as its widest cell; too wide a table loses width
@@ -201,19 +220,26 @@ void PrintScreenTable(std::FILE* out, const ScreenSummary& s, int table_width,
     const std::size_t floor = std::max(kNarrowest, std::string_view(kHeads[c]).size());
     if (widths[c] > floor) widths[c] -= std::min(widths[c] - floor, total() - width);
   }
-  for (const Row& row : rows) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (r == group_at) text += " aislan parte de la red:\n";
     std::string line;
     for (int c = 0; c < kColumnCount; ++c) {
       if (c > 0) line += std::string(gutter, ' ');
-      line += Cell(row[c], widths[c], kRight[c]);
+      line += Cell(rows[r][c], widths[c], kRight[c]);
     }
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + "\n";
   }
   if (shown < order.size()) {
-    text += Wrapped("... " + std::to_string(order.size() - shown) +
-                        " contingencias mas: se muestran las " + std::to_string(shown) +
-                        " mas criticas; todas, en orden, en " + csv_name,
+    const std::size_t left = order.size() - shown;
+    text += Wrapped("... " + std::to_string(left) + " contingencias mas" +
+                        (isolating_left == 0 ? std::string()
+                         : isolating_left == left
+                             ? std::string(", todas aislan parte de la red")
+                             : ", " + std::to_string(isolating_left) +
+                                   " de ellas aislan parte de la red") +
+                        ": se muestran las " + std::to_string(shown) +
+                        " mas criticas; todas, por rango, en " + csv_name,
                     width, " ", "   ");
   }
   if (!footnotes.empty()) {

@@ -1,8 +1,9 @@
 // The ranked table of a screening on standard output, made to be read at a
-// glance at any number of contingencies: the most critical ones (the first
-// kTableRows of the ranking, screen_outputs.h), the line saying where all
-// of them are (the CSV), and the notes of the rows shown as numbered
-// footnotes below it, each text once.  Every line fits the width it is
+// glance at any number of contingencies: the most critical ones (kTableRows
+// of them in rank order, screen_outputs.h, those that leave the network
+// whole first and those that isolate part of it in a group below, each row
+// with its rank), the line saying where all of them are (the CSV), and the
+// notes of the rows shown as numbered footnotes below it, each text once.  Every line fits the width it is
 // given (at least 80 columns): the header's paragraphs are wrapped, the
 // columns take the width of their widest cell, and a text column that
 // would still not fit is cut, its last character a '~' (the CSV has it

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,18 +75,26 @@ std::size_t Widest(const std::string& text) {
 }
 
 // The rows of the table: the lines after the head "N  BARRA ..." up to the
-// first line that does not start with a rank.
-std::vector<std::vector<std::string>> TableRows(const std::string& out) {
+// first line that does not start with a rank, but for the line opening the
+// group of those that isolate part of the network (whose rows come after
+// it, in isolating when given).
+std::vector<std::vector<std::string>> TableRows(const std::string& out,
+                                                std::set<std::string>* isolating = nullptr) {
   std::vector<std::vector<std::string>> rows;
-  bool in_table = false;
+  bool in_table = false, in_group = false;
   for (const std::string& line : Lines(out)) {
     const std::vector<std::string> words = Words(line);
     if (!in_table) {
       in_table = words.size() > 1 && words[0] == "N" && words[1] == "BARRA";
       continue;
     }
+    if (line == " aislan parte de la red:") {
+      in_group = true;
+      continue;
+    }
     if (words.empty() || words[0].find_first_not_of("0123456789") != std::string::npos) break;
     rows.push_back(words);
+    if (in_group && isolating) isolating->insert(words[0]);
   }
   return rows;
 }
@@ -114,54 +123,102 @@ std::map<int, std::string> Footnotes(const std::string& out) {
   return notes;
 }
 
-// CASE39's 131 contingencies: the 50 most critical in the CSV's order, the
-// others named as being in the CSV; each footnote number of a row refers
-// to a note the CSV gives that row, and every such note is one footnote.
-TEST(ScreenTable, TheFiftyMostCriticalWithTheirNotesWithinEightyColumns) {
+// The CSV's lines by rank ("1", "2", ...), and the ranks of those that
+// isolate part of the network.
+std::map<std::string, std::vector<std::string>> CsvByRank(const std::string& csv,
+                                                          std::vector<std::string>& whole,
+                                                          std::vector<std::string>& isolating) {
+  std::map<std::string, std::vector<std::string>> rows;
+  const std::vector<std::string> lines = Lines(csv);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> f = CsvFields(lines[i]);
+    (f[13] == "1" ? isolating : whole).push_back(f[0]);
+    rows[f[0]] = std::move(f);
+  }
+  return rows;
+}
+
+// A row of the table holds its contingency's cells of the CSV.
+void ExpectRowOfCsv(const std::vector<std::string>& row, const std::vector<std::string>& f) {
+  SCOPED_TRACE(f[0]);
+  ASSERT_GE(row.size(), 8u);
+  EXPECT_EQ(row[1], f[1]);  // fault bus
+  EXPECT_EQ(row[2], f[2].empty() ? "-" : f[2]);
+  if (f[3] == "bracketed") {
+    char critical[32], unstable[32];
+    std::snprintf(critical, sizeof critical, "%.4f", std::stod(f[4]));
+    std::snprintf(unstable, sizeof unstable, "%.4f", std::stod(f[6]));
+    EXPECT_EQ(row[3], critical);
+    EXPECT_EQ(row[4], unstable);
+  }
+}
+
+// CASE39's 131 contingencies, 22 of them isolating a machine: the 50 most
+// critical of those that leave the network whole, in rank order, and the
+// line saying where the 81 others are.
+TEST(ScreenTable, TheFiftyMostCriticalWithinEightyColumns) {
   ScratchFolder folder;
   CopyExample(folder, "CASE39");
   ProgramResult run = RunKirvo(folder, nullptr, "screen CASE39 --jobs 4", "env -u COLUMNS ");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_LE(Widest(run.out), 80u) << run.out;
-  const std::vector<std::string> csv = Lines(ReadFile(folder / "CASE39_screen.csv"));
-  ASSERT_EQ(csv.size(), 132u);
+  std::vector<std::string> whole, isolating;
+  const auto csv = CsvByRank(ReadFile(folder / "CASE39_screen.csv"), whole, isolating);
+  ASSERT_EQ(csv.size(), 131u);
+  ASSERT_EQ(isolating.size(), 22u);
   const std::vector<std::vector<std::string>> rows = TableRows(run.out);
   ASSERT_EQ(rows.size(), 50u) << run.out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][0], whole[i]);
+    ExpectRowOfCsv(rows[i], csv.at(whole[i]));
+  }
+  EXPECT_TRUE(Has(run.out, "\n ... 81 contingencias mas, 22 de ellas aislan parte de la red: se "
+                           "muestran las\n   50 mas criticas; todas, por rango, en "
+                           "CASE39_screen.csv\n"))
+      << run.out;
+}
+
+// NUEVEBAR's 27 contingencies, all shown: those that isolate a machine in
+// their group below the others, each group in rank order; each footnote
+// number of a row refers to a note the CSV gives that row, and every such
+// note is one footnote, given once.
+TEST(ScreenTable, IsolatingContingenciesBelowAndNotesAsFootnotes) {
+  ScratchFolder folder;
+  CopyExample(folder, "NUEVEBAR");
+  ProgramResult run = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 4", "env -u COLUMNS ");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> whole, isolating;
+  const auto csv = CsvByRank(ReadFile(folder / "NUEVEBAR_screen.csv"), whole, isolating);
+  ASSERT_EQ(isolating.size(), 6u);
+  std::set<std::string> in_group;
+  const std::vector<std::vector<std::string>> rows = TableRows(run.out, &in_group);
+  ASSERT_EQ(rows.size(), 27u) << run.out;
+  std::vector<std::string> order = whole;
+  order.insert(order.end(), isolating.begin(), isolating.end());
+  EXPECT_EQ(in_group, std::set<std::string>(isolating.begin(), isolating.end()));
   const std::map<int, std::string> notes = Footnotes(run.out);
+  ASSERT_FALSE(notes.empty()) << run.out;
   std::set<std::string> texts;
   for (const auto& [number, text] : notes) texts.insert(text);
   EXPECT_EQ(texts.size(), notes.size()) << "a note given twice";
   std::set<int> referred;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(csv[i + 1]);
-    const std::vector<std::string> f = CsvFields(csv[i + 1]);
-    const std::vector<std::string>& row = rows[i];
-    ASSERT_GE(row.size(), 8u);
-    EXPECT_EQ(row[0], f[0]);  // rank
-    EXPECT_EQ(row[1], f[1]);  // fault bus
-    EXPECT_EQ(row[2], f[2].empty() ? "-" : f[2]);
-    if (f[3] == "bracketed") {
-      char critical[32], unstable[32];
-      std::snprintf(critical, sizeof critical, "%.4f", std::stod(f[4]));
-      std::snprintf(unstable, sizeof unstable, "%.4f", std::stod(f[6]));
-      EXPECT_EQ(row[3], critical);
-      EXPECT_EQ(row[4], unstable);
-    }
+    EXPECT_EQ(rows[i][0], order[i]);
+    const std::vector<std::string>& f = csv.at(rows[i][0]);
+    ExpectRowOfCsv(rows[i], f);
     // The notes of the row, footnote by footnote, are the CSV's note.
     std::string joined;
-    if (row.size() == 9) {
-      for (const std::string& n : Split(row[8], ',')) {
+    if (rows[i].size() == 9) {
+      for (const std::string& n : Split(rows[i][8], ',')) {
         ASSERT_EQ(notes.count(std::stoi(n)), 1u) << n;
         referred.insert(std::stoi(n));
         joined += (joined.empty() ? "" : "; ") + notes.at(std::stoi(n));
       }
     }
-    EXPECT_EQ(joined, f[19]);
+    EXPECT_EQ(joined, f[19]) << rows[i][0];
   }
   EXPECT_EQ(referred.size(), notes.size());
-  EXPECT_TRUE(Has(run.out, "\n ... 81 contingencias mas: se muestran las 50 mas criticas; todas, "
-                           "en orden, en\n   CASE39_screen.csv\n"))
-      << run.out;
+  EXPECT_FALSE(Has(run.out, "contingencias mas")) << run.out;
 }
 
 // A wider COLUMNS is used, a narrower one is not; the rows hold the same
