@@ -37,10 +37,13 @@ constexpr const char* kSanitizerOptions = "";
 #endif
 
 // "mpirun -np N ..." as the prefix of a kirvo command line; the flags let
-// root run it and put more processes than cores on a small machine.
+// root run it and put more processes than cores on a small machine, and
+// keep the messages in shared memory, as between processes of one host
+// (Open MPI's TCP transport, not needed here, takes its locks in an order
+// ThreadSanitizer reports as a possible deadlock of its own).
 std::string Mpirun(int processes) {
   return std::string(kSanitizerOptions) + "timeout 300 mpirun -np " + std::to_string(processes) +
-         " --allow-run-as-root --oversubscribe ";
+         " --allow-run-as-root --oversubscribe --mca btl self,vader ";
 }
 
 class MpiScreen : public ::testing::Test {
