@@ -215,5 +215,19 @@ TEST(LauncherProcesses, ABuildWithoutMpiRefusesToRunAsOneOfSeveralCopies) {
   EXPECT_EQ(folder.Files(), (std::set<std::string>{"UNAMAQ.EST"}));
 }
 
+// Every other command, started as one of several processes, refuses
+// before it reads or writes anything, in any build.
+TEST(LauncherProcesses, OnlyTheScreeningRunsAsOneOfSeveralProcesses) {
+  ScratchFolder folder;
+  CopyExample(folder, "UNAMAQ");
+  for (const char* args : {"UNAMAQ", "cct UNAMAQ", "modes UNAMAQ", "plot UNAMAQ", "--version"}) {
+    ProgramResult run = RunKirvo(folder, nullptr, args, "env PMI_SIZE=2 ");
+    EXPECT_EQ(run.status, 3) << args;
+    EXPECT_TRUE(Has(run.err, "uno de 2 procesos (mpirun): solo kirvo screen")) << args << run.err;
+    EXPECT_EQ(run.out, "") << args;
+  }
+  EXPECT_EQ(folder.Files(), (std::set<std::string>{"UNAMAQ.EST"}));
+}
+
 }  // namespace
 }  // namespace kirvo::testing
