@@ -3,8 +3,8 @@
 # contingency of a case with 1 thread, 12 threads in one process, 4 MPI
 # processes of 3 threads each and 15 threads in one process; the wall time
 # of each (best of three), the speedup and parallel efficiency against one
-# thread, the contingencies per core-second, the time mpirun itself takes
-# to start and end 4 processes, the machine's load before and after, and a
+# thread, the contingencies per core-second, the time a job of 4 processes
+# takes to start and end, the machine's load before and after, and a
 # check that every run wrote the same bytes.
 #
 # Usage: bench/screen_mpi_bench.sh CASE.EST [path/to/kirvo] [-- screen options]
@@ -58,11 +58,16 @@ TRIALS=$(awk -F, 'NR > 1 { s += $17 } END { print s }' "${NAME}_screen.csv")
 T12=$(best t12 "" 12)
 TMPI=$(best mpi "$MPIRUN -np 4" 3)
 T15=$(best t15 "" 15)
-# mpirun's own start and end of 4 processes that do nothing.
-s=$(now)
-$MPIRUN -np 4 true
-e=$(now)
-TSTART=$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')
+# The start and end of a job of 4 processes that join it and do nothing
+# else (kirvo screen --help), best of three.
+TSTART=
+for run in 1 2 3; do
+  s=$(now)
+  $MPIRUN -np 4 "$KIRVO" screen --help > /dev/null
+  e=$(now)
+  t=$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')
+  if [ -z "$TSTART" ] || awk -v t="$t" -v b="$TSTART" 'BEGIN { exit !(t < b) }'; then TSTART=$t; fi
+done
 echo "case $NAME: $COUNT contingencies, $TRIALS trial runs, options: ${OPTIONS:-the case's own}"
 line() {  # LABEL SECONDS CORES
   awk -v l="$1" -v t="$2" -v c="$3" -v t1="$T1" -v n="$COUNT" 'BEGIN {
@@ -74,7 +79,7 @@ line "12 threads, 1 process" "$T12" 12
 line "4 processes x 3 threads" "$TMPI" 12
 line "15 threads, 1 process" "$T15" 15
 awk -v m="$TMPI" -v t="$T12" -v s="$TSTART" 'BEGIN {
-  printf "  4x3 against 12 threads: %+.1f %% (mpirun alone starts and ends 4 processes in %.3f s)\n",
+  printf "  4x3 against 12 threads: %+.1f %% (a job of 4 processes starts and ends in %.3f s)\n",
          100 * (m - t) / t, s }'
 for label in t12 mpi t15; do
   cmp -s out.t1 "out.$label" || { echo "  the outputs of $label differ from 1 thread" >&2; exit 1; }
