@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -351,8 +352,11 @@ void ScreenProcesses::SpreadAsWorker(const SpreadWork& work) {
     closed = true;
     changed.notify_all();
   };
+  // The pool's threads end only when the writer says it has no more tasks
+  // (or on a failure): never by counting, even if every task came here.
   const std::size_t threads = PoolThreads(work.tasks, work.jobs);
-  PoolThread pool(work.tasks, work.jobs, [&](std::size_t) {
+  constexpr std::size_t kUncounted = std::numeric_limits<std::size_t>::max() / 2;
+  PoolThread pool(kUncounted, static_cast<int>(threads), [&](std::size_t) {
     std::size_t i;
     {
       std::unique_lock<std::mutex> lock(mutex);
