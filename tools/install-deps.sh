@@ -9,15 +9,17 @@
 #
 #   run      what building and running kirvo needs
 #   test     run + what the test suite needs; the optional test tools
-#            are tried too (their tests skip without them)
+#            are tried too (their tests skip without them), Open MPI among
+#            them
 #   bench    run + Google Benchmark
 #   python   run + what the Python package (python/kirvo) needs to build,
 #            install and run its tests; test tries them too (its tests
 #            skip without them)
 #   ci       everything .ci/run uses: test + bench + the fuzzers' clang,
-#            with gfortran, python3-jsonschema and python3-scipy required
-#            so the differential tests, the JSON schema check and the
-#            sparse engine's independent reference really run
+#            with gfortran, python3-jsonschema, python3-scipy and Open MPI
+#            required so the differential tests, the JSON schema check, the
+#            sparse engine's independent reference and the MPI tests really
+#            run
 #
 # As root it runs `apt-get update` once and installs what is missing, without
 # asking and without recommended extras.  As another user it prints the
@@ -41,6 +43,9 @@ reference=(python3-scipy)             # the sparse engine's independent referenc
 python=(pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv python3-numpy python3-pandas
         python3-pytest python3-distributed)
 python_extra=(python3-matplotlib)
+# Open MPI: kirvo screen over the processes of an MPI job (mpirun); the
+# program builds without it, and its MPI tests skip.
+mpi=(libopenmpi-dev openmpi-bin)
 
 usage() {
   echo "usage: $0 [--list] run|test|bench|python|ci" >&2
@@ -60,11 +65,11 @@ case "$1" in
   run) required=("${program[@]}") ;;
   test) required=("${program[@]}" "${tests[@]}")
         optional=("${differential[@]}" "${render[@]}" "${schemas[@]}" "${reference[@]}"
-                  "${python[@]}" "${python_extra[@]}") ;;
+                  "${python[@]}" "${python_extra[@]}" "${mpi[@]}") ;;
   bench) required=("${program[@]}" "${bench[@]}") ;;
   python) required=("${program[@]}" "${python[@]}"); optional=("${python_extra[@]}") ;;
   ci) required=("${program[@]}" "${tests[@]}" "${bench[@]}" "${fuzz[@]}" "${differential[@]}"
-                "${python[@]}" "${schemas[@]}" "${reference[@]}")
+                "${python[@]}" "${schemas[@]}" "${reference[@]}" "${mpi[@]}")
       optional=("${render[@]}" "${python_extra[@]}") ;;
   *) usage ;;
 esac

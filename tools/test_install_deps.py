@@ -44,9 +44,13 @@ PYTHON = ("pybind11-dev python3-dev python3-setuptools python3-wheel python3-ven
           "python3-pandas python3-pytest python3-distributed")
 PYTHON_OPTIONAL = ("pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv "
                    "python3-pandas python3-pytest python3-distributed python3-matplotlib")
+# Open MPI, optional in test and required in ci.
+MPI = "libopenmpi-dev openmpi-bin"
+# What test tries beyond its required packages, in order.
+TEST_OPTIONAL = PYTHON_OPTIONAL + " " + MPI
 EVERYTHING = ("cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev libgtest-dev python3 python3-numpy libbenchmark-dev "
               "clang libclang-rt-14-dev gfortran chromium python3-jsonschema python3-scipy " + PYTHON +
-              " python3-matplotlib")
+              " python3-matplotlib " + MPI)
 
 
 class InstallDeps(unittest.TestCase):
@@ -79,12 +83,12 @@ class InstallDeps(unittest.TestCase):
             ("run", "cmake make", "sudo apt-get install g++ libeigen3-dev libsuitesparse-dev libhdf5-dev"),
             ("test", "cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev gfortran",
              "sudo apt-get install libgtest-dev python3 python3-numpy chromium python3-jsonschema "
-             "python3-scipy " + PYTHON_OPTIONAL),
+             "python3-scipy " + TEST_OPTIONAL),
             ("ci", "cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev libgtest-dev python3 python3-numpy chromium "
                    "python3-matplotlib",
              "sudo apt-get install libbenchmark-dev clang libclang-rt-14-dev gfortran "
              "pybind11-dev python3-dev python3-setuptools python3-wheel python3-venv "
-             "python3-pandas python3-pytest python3-distributed python3-jsonschema python3-scipy"),
+             "python3-pandas python3-pytest python3-distributed python3-jsonschema python3-scipy " + MPI),
             # A package of two lists (python3-numpy) is asked for once.
             ("python", "cmake g++ make libeigen3-dev libsuitesparse-dev libhdf5-dev python3-numpy",
              "sudo apt-get install pybind11-dev python3-dev python3-setuptools python3-wheel "
@@ -104,7 +108,7 @@ class InstallDeps(unittest.TestCase):
             uid=1000)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("sudo apt-get install gfortran chromium python3-jsonschema python3-scipy " +
-                      PYTHON_OPTIONAL, done.stderr)
+                      TEST_OPTIONAL, done.stderr)
         self.assertEqual(calls, [])
 
     def test_root_updates_once_and_installs_only_what_is_missing(self):
@@ -117,13 +121,13 @@ class InstallDeps(unittest.TestCase):
             "install -y -qq --no-install-recommends chromium",
             "install -y -qq --no-install-recommends python3-jsonschema",
             "install -y -qq --no-install-recommends python3-scipy",
-        ] + ["install -y -qq --no-install-recommends " + p for p in PYTHON_OPTIONAL.split()])
+        ] + ["install -y -qq --no-install-recommends " + p for p in TEST_OPTIONAL.split()])
 
     def test_an_optional_tool_that_fails_to_install_does_not_stop_the_run(self):
         done, calls = self.run_script("test", broken="chromium")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("chromium could not be installed", done.stderr)
-        self.assertEqual(len(calls), 6 + len(PYTHON_OPTIONAL.split()))
+        self.assertEqual(len(calls), 6 + len(TEST_OPTIONAL.split()))
 
     @unittest.skipUnless(glob.glob("/var/lib/apt/lists/*_Packages*"), "no package lists here")
     def test_an_optional_tool_the_archive_does_not_offer_costs_no_update(self):

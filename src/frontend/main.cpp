@@ -22,6 +22,7 @@
 #include "frontend/plot_command.h"
 #include "frontend/run_signals.h"
 #include "frontend/screen_command.h"
+#include "frontend/screen_processes.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -140,6 +141,16 @@ std::string UnknownCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   kirvo::IgnoreBrokenPipes();
+  // Only screen shares its work among the processes an MPI launcher
+  // started; any other command would run once per process, each writing
+  // the same files.
+  if (const int processes = kirvo::LauncherProcesses();
+      processes > 1 && !(argc > 1 && std::string_view(argv[1]) == "screen")) {
+    return kirvo::Ended("", kirvo::UsageError(
+                                "iniciado como uno de " + std::to_string(processes) +
+                                " procesos (mpirun): solo kirvo screen reparte su trabajo entre "
+                                "ellos; ejecute las demas ordenes sin mpirun"));
+  }
   if (argc == 1) return kirvo::RunInteractive();
   std::string_view first = argv[1];
   if (first == "--version") {

@@ -20,7 +20,10 @@
 #include "frontend/progress_line.h"
 #include "frontend/run_signals.h"
 #include "frontend/screen_outputs.h"
+#include "frontend/screen_processes.h"
 #include "frontend/screen_search.h"
+#include "frontend/screen_table.h"
+#include "frontend/search_bytes.h"
 #include "frontend/search_options.h"
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
@@ -115,37 +118,52 @@ ScreenTimes TimesOf(const CaseOutline& outline, const ScreenOptions& o,
                            notes);
 }
 
-// Runs every contingency's search; results in list order.  A SIGINT or
-// SIGTERM stops every thread at its next step or before its next search;
-// all of them are joined before RunInterrupted goes on.
+// The search of one contingency, on any thread; nullopt when a SIGINT or
+// SIGTERM stopped it (the signal stays recorded, and the other threads stop
+// at their next step or before their next search).
+std::optional<ContingencySearch> SearchOne(const CaseOutline& outline, const Contingency& c,
+                                           const ScreenTimes& times, const ScreenOptions& o,
+                                           const std::string& case_file_name,
+                                           InterruptCheck& interrupts) {
+  if (InterruptSignal() != 0) return std::nullopt;
+  try {
+    return SearchContingency(ContingencyCase(outline, c, times), case_file_name,
+                             std::string(c.fault_bus.view()), o.search, &interrupts);
+  } catch (const RunInterrupted&) {
+    return std::nullopt;
+  }
+}
+
+// Runs every contingency's search, on this process's threads and on the
+// workers of an MPI job; results in list order.  All threads are joined
+// before RunInterrupted goes on.
 void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const ScreenOptions& o,
-                 const std::string& case_file_name) {
-  std::atomic<std::size_t> done{0};
-  ProgressLine progress;
+                 const std::string& case_file_name, ScreenProcesses& processes) {
+  CountProgress progress("contingencia", summary.outcomes.size());
   InterruptCheck interrupts;
-  const std::size_t total = summary.outcomes.size();
-  auto search = [&](std::size_t i) {
-    if (InterruptSignal() != 0) return false;
+  SpreadWork work;
+  work.tasks = summary.outcomes.size();
+  work.jobs = o.jobs;
+  work.run = [&](std::size_t i) {
     ScreenOutcome& outcome = summary.outcomes[i];
-    try {
-      ContingencySearch found =
-          SearchContingency(ContingencyCase(outline, outcome.contingency, summary.times),
-                            case_file_name, std::string(outcome.contingency.fault_bus.view()),
-                            o.search, &interrupts);
-      outcome.result = std::move(found.result);
-      outcome.energy = std::move(found.energy);
-      outcome.error = std::move(found.error);
-    } catch (const RunInterrupted&) {
-      return false;  // the signal stays recorded; the others stop at their next step
-    }
-    const std::size_t finished = ++done;
-    if (progress.enabled()) {
-      progress.Show("contingencia " + std::to_string(finished) + " de " + std::to_string(total));
-    }
+    std::optional<ContingencySearch> found =
+        SearchOne(outline, outcome.contingency, summary.times, o, case_file_name, interrupts);
+    if (!found) return false;
+    outcome.result = std::move(found->result);
+    outcome.energy = std::move(found->energy);
+    outcome.error = std::move(found->error);
     return true;
   };
+  work.decode = [&](std::size_t i, std::string_view bytes) {
+    ContingencySearch found = DecodeSearch(bytes);
+    ScreenOutcome& outcome = summary.outcomes[i];
+    outcome.result = std::move(found.result);
+    outcome.energy = std::move(found.energy);
+    outcome.error = std::move(found.error);
+  };
+  work.finished = [&] { progress.Done(); };
   try {
-    RunOnThreadPool(total, o.jobs, search);
+    processes.Spread(work);
   } catch (const IoFailure&) {
     // A thread that could not start: an interruption still comes first.
     progress.Clear();
@@ -156,14 +174,45 @@ void RunSearches(ScreenSummary& summary, const CaseOutline& outline, const Scree
   StopIfInterrupted();
 }
 
-// The case file read whole and outlined; its two title lines go to the
-// summary and its identity to read.
-CaseOutline ReadScreenedCase(const FileNames& names, ScreenSummary& summary,
-                             std::vector<FileIdentity>& read) {
-  const std::string text = ReadCaseText(OpenedName(names.case_file));
-  read.push_back(IdentityOfFile(OpenedName(names.case_file), "the case file"));
+// A worker of an MPI job: the searches the writer deals to it, each sent
+// back as bytes.
+void RunWorkerSearches(const CaseOutline& outline, const std::vector<Contingency>& list,
+                       const ScreenTimes& times, const ScreenOptions& o,
+                       const std::string& case_file_name, ScreenProcesses& processes) {
+  InterruptCheck interrupts;
+  std::vector<ContingencySearch> found(list.size());
+  SpreadWork work;
+  work.tasks = list.size();
+  work.jobs = o.jobs;
+  work.run = [&](std::size_t i) {
+    std::optional<ContingencySearch> one =
+        SearchOne(outline, list[i], times, o, case_file_name, interrupts);
+    if (!one) return false;
+    found[i] = std::move(*one);
+    return true;
+  };
+  work.encode = [&](std::size_t i) {
+    std::string bytes = EncodeSearch(found[i]);
+    found[i] = {};
+    return bytes;
+  };
+  processes.Spread(work);
+}
+
+// The case file's text outlined (what every process of a job does with
+// the text the writer read).
+CaseOutline OutlineScreenedCase(const std::string& text, const FileNames& names) {
   const std::string case_file_name(names.case_file.view());
-  CaseOutline outline = OutlineCase(ReadStudiedCase(text, case_file_name), case_file_name);
+  return OutlineCase(ReadStudiedCase(text, case_file_name), case_file_name);
+}
+
+// The case file read whole (its identity to read) and outlined; its two
+// title lines go to the summary.
+CaseOutline ReadScreenedCase(const FileNames& names, ScreenSummary& summary, std::string& text,
+                             std::vector<FileIdentity>& read) {
+  text = ReadCaseText(OpenedName(names.case_file));
+  read.push_back(IdentityOfFile(OpenedName(names.case_file), "the case file"));
+  CaseOutline outline = OutlineScreenedCase(text, names);
   const std::size_t first_end = text.find('\n');
   summary.titles[0] = text.substr(0, first_end);
   if (first_end != std::string::npos) {
@@ -182,18 +231,22 @@ void CheckTolerance(double tolerance, const ScreenTimes& times) {
   }
 }
 
-// The contingencies of --list (its identity to read), else the automatic
-// list of the case.
+// The text of the --list file (its identity to read), empty without one.
+std::string ReadListText(const ScreenOptions& o, std::vector<FileIdentity>& read) {
+  if (o.list_file.empty()) return {};
+  std::string text =
+      ReadWholeFile(o.list_file, kMaxContingencyListBytes, nullptr, {}, kMaxContingencyListLine);
+  read.push_back(IdentityOfFile(o.list_file, "the contingency list"));
+  return text;
+}
+
+// The contingencies of the --list file's text, else the automatic list of
+// the case.
 std::vector<Contingency> ChosenContingencies(const CaseOutline& outline, const ScreenOptions& o,
-                                             std::vector<FileIdentity>& read) {
-  std::vector<Contingency> list;
-  if (!o.list_file.empty()) {
-    list = ReadContingencyList(outline, ReadWholeFile(o.list_file, kMaxContingencyListBytes, nullptr, {},
-                                                    kMaxContingencyListLine), o.list_file);
-    read.push_back(IdentityOfFile(o.list_file, "the contingency list"));
-  } else {
-    list = ListContingencies(outline, o.choice);
-  }
+                                             const std::string& list_text) {
+  std::vector<Contingency> list = o.list_file.empty()
+                                      ? ListContingencies(outline, o.choice)
+                                      : ReadContingencyList(outline, list_text, o.list_file);
   if (list.empty()) throw UsageError("no hay contingencias que cribar");
   return list;
 }
@@ -229,16 +282,75 @@ const char* const kScreenUsage =
     "  contingencia por enlace, y sin abrir nada (salvo --no-open); o las de --list (una\n"
     "  por linea: la barra en falla y los enlaces DESDE-HASTA que se abren).  El paso y el\n"
     "  fin son los del caso (o --step, --end); el criterio, el de kirvo cct.  Escribe la\n"
-    "  tabla ordenada, CASO_screen.csv y CASO_screen.html (barras en rojo cuando la\n"
-    "  duracion critica es menor que --target, 0.1 s por omision); --json: un objeto\n"
-    "  JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la maquina).\n"
-    "  Cada contingencia lleva tambien la duracion critica estimada por la funcion de\n"
-    "  energia transitoria (columna ENERGIA)\n";
+    "  tabla de las 50 mas criticas (en 80 columnas, o el ancho de COLUMNS o del\n"
+    "  terminal), CASO_screen.csv con todas y CASO_screen.html (barras en rojo cuando\n"
+    "  la duracion critica es menor que --target, 0.1 s por omision); --json: un\n"
+    "  objeto JSON; --jobs N busquedas en paralelo (por omision, los nucleos de la\n"
+    "  maquina).  Cada contingencia lleva tambien la duracion critica estimada por la\n"
+    "  funcion de energia transitoria (columna ENERGIA).  Con mpirun -np N (kirvo\n"
+    "  construido con MPI) las contingencias se reparten entre los N procesos, de\n"
+    "  --jobs hilos cada uno (1 por omision); el proceso 0 lee el caso y escribe todo\n";
+
+namespace {
+
+// A worker of an MPI job: the same screening from the writer's texts,
+// nothing printed or written unless it fails.
+ExitStatus ScreenAsWorker(int argc, char** argv, ScreenProcesses& processes) {
+  // The writer reads the same command line first, and says what is wrong
+  // with it.
+  const std::optional<std::vector<std::string>> inputs = processes.ShareInputs(nullptr);
+  if (!inputs || inputs->size() != 2) return kExitNormal;
+  const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);
+  ScreenOptions options = ReadOptions(command);
+  if (!command.Has("--jobs")) options.jobs = 1;
+  // The case's folder need not exist here (another host): only its name
+  // is taken, for the messages.
+  const FileNames names = FormFileNames(CaseName(LocateCase(command.case_name).name));
+  const CaseOutline outline = OutlineScreenedCase((*inputs)[0], names);
+  std::vector<std::string> notes;
+  const ScreenTimes times = TimesOf(outline, options, notes);
+  const std::vector<Contingency> list = ChosenContingencies(outline, options, (*inputs)[1]);
+  RunWorkerSearches(outline, list, times, options, std::string(names.case_file.view()),
+                    processes);
+  return kExitNormal;
+}
+
+// The writer's end of ShareInputs on every way out of its preparation: the
+// texts once they are read, else word that there will be no work.
+class InputsToWorkers {
+ public:
+  explicit InputsToWorkers(ScreenProcesses& processes) : processes_(processes) {}
+  ~InputsToWorkers() {
+    if (shared_) return;
+    try {
+      processes_.ShareInputs(nullptr);
+    } catch (...) {
+      // The workers cannot be told; the job ends with this process.
+    }
+  }
+  void Share(const std::vector<std::string>& inputs) {
+    shared_ = true;
+    processes_.ShareInputs(&inputs);
+  }
+
+ private:
+  ScreenProcesses& processes_;
+  bool shared_ = false;
+};
+
+}  // namespace
 
 ExitStatus RunScreen(int argc, char** argv) {
-  return RunStoppable("screen", [&] {
+  ScreenProcesses processes;
+  const ExitStatus status = RunStoppable("screen", [&] {
+    processes.Join();
+    if (!processes.writer()) return ScreenAsWorker(argc, argv, processes);
+    InputsToWorkers workers(processes);
     const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);
-    const ScreenOptions options = ReadOptions(command);
+    ScreenOptions options = ReadOptions(command);
+    // In a job each process takes one thread unless --jobs says otherwise:
+    // the launcher already puts one process per core it was given.
+    if (processes.count() > 1 && !command.Has("--jobs")) options.jobs = 1;
     if (command.help) {
       std::fputs(kScreenUsage, stdout);
       return FinishOutput();
@@ -253,14 +365,16 @@ ExitStatus RunScreen(int argc, char** argv) {
     summary.scanned = options.search.scan;
     // The files read, which neither output may be.
     std::vector<FileIdentity> read;
-    const CaseOutline outline = ReadScreenedCase(names, summary, read);
+    std::string case_text;
+    const CaseOutline outline = ReadScreenedCase(names, summary, case_text, read);
     summary.times = TimesOf(outline, options, summary.notes);
     if (command.Has("--tolerance")) CheckTolerance(options.search.tolerance, summary.times);
-    for (const Contingency& c : ChosenContingencies(outline, options, read)) {
+    const std::string list_text = ReadListText(options, read);
+    for (const Contingency& c : ChosenContingencies(outline, options, list_text)) {
       summary.outcomes.push_back({c, std::nullopt, std::nullopt, {}});
     }
-    RunSearches(summary, outline, options, std::string(names.case_file.view()));
-
+    workers.Share({std::move(case_text), list_text});
+    RunSearches(summary, outline, options, std::string(names.case_file.view()), processes);
     ExitStatus status = kExitNormal;
     for (const ScreenOutcome& o : summary.outcomes) {
       if (!o.result && !o.contingency.isolates) status = kExitRefused;
@@ -280,17 +394,26 @@ ExitStatus RunScreen(int argc, char** argv) {
     if (options.json) {
       std::printf("%s\n", ScreenJson(summary).c_str());
     } else {
-      PrintScreenTable(stdout, summary);
-      std::printf(" archivos: %s, %s\n",
-                  InCaseFolder(location.folder, summary.case_name + "_screen.csv").c_str(),
-                  InCaseFolder(location.folder, summary.case_name + "_screen.html").c_str());
+      const int width = TableWidth(stdout);
+      PrintScreenTable(stdout, summary, width,
+                       InCaseFolder(location.folder, summary.case_name + "_screen.csv"));
+      std::fputs(LineAfterTable("archivos: " +
+                                    InCaseFolder(location.folder, summary.case_name + "_screen.csv") +
+                                    ", " +
+                                    InCaseFolder(location.folder, summary.case_name + "_screen.html"),
+                                width)
+                     .c_str(),
+                 stdout);
       std::string pages;
       for (const std::string& file : curves) {
         if (file.size() > 5 && file.compare(file.size() - 5, 5, ".html") == 0) {
           pages += (pages.empty() ? "" : ", ") + InCaseFolder(location.folder, file);
         }
       }
-      if (!pages.empty()) std::printf(" curvas de la contingencia mas critica: %s\n", pages.c_str());
+      if (!pages.empty()) {
+        std::fputs(LineAfterTable("curvas de la contingencia mas critica: " + pages, width).c_str(),
+                   stdout);
+      }
     }
     // A failed file outweighs a reader gone.
     const ExitStatus printed = FinishOutput();
@@ -299,6 +422,13 @@ ExitStatus RunScreen(int argc, char** argv) {
     }
     return status;
   });
+  // A process that failed once the work was shared out ends the whole job:
+  // a worker cannot give back its tasks, and the writer's workers wait.
+  if (processes.count() > 1 && status != kExitNormal &&
+      (!processes.writer() || processes.unfinished())) {
+    processes.Abort(status);
+  }
+  return status;
 }
 
 }  // namespace kirvo

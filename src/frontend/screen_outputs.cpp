@@ -182,34 +182,6 @@ std::vector<std::string> OutcomeNotes(const ScreenOutcome& o) {
   return notes;
 }
 
-void PrintScreenTable(std::FILE* out, const ScreenSummary& s) {
-  std::fprintf(out, " CRIBADO DE CONTINGENCIAS DEL CASO %s: %zu contingencias\n",
-               s.case_name.c_str(), s.outcomes.size());
-  std::fprintf(out, "   falla trifasica franca desde %s s, paso %s s, fin de la simulacion %s s; "
-               "criterio: separacion angular maxima menor que %s grados\n",
-               ShowNumber(s.times.fault_time).c_str(), ShowNumber(s.times.step).c_str(),
-               ShowNumber(s.times.end).c_str(), ShowNumber(s.threshold_degrees, 1).c_str());
-  for (const std::string& note : s.notes) std::fprintf(out, "   nota: %s\n", note.c_str());
-  std::fprintf(out, "   duraciones de la falla en s (pasos enteros de %s s); separacion en grados\n",
-               ShowNumber(s.times.step).c_str());
-  if (!s.scanned) std::fprintf(out, "   %s\n", kMonotonyUnchecked);
-  std::fprintf(out, "   ENERGIA: la duracion critica estimada por la funcion de energia transitoria\n");
-  std::fprintf(out, "%4s  %-8s  %-24s  %-10s  %-20s  %-8s  %10s  %-17s  %s\n", "N", "BARRA",
-               "ENLACES ABIERTOS", "CRITICA", "INTERVALO", "ENERGIA", "SEPARACION", "ENTRE",
-               "NOTA");
-  const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
-  for (std::size_t rank = 0; rank < order.size(); ++rank) {
-    const ScreenOutcome& o = s.outcomes[order[rank]];
-    std::string separation, between;
-    UnstableSeparation(o, "-", separation, between);
-    std::fprintf(out, "%4zu  %-8s  %-24s  %-10s  %-20s  %-8s  %10s  %-17s  %s\n", rank + 1,
-                 PrintableText(o.contingency.fault_bus.trimmed()).c_str(),
-                 PrintableText(OpenedLabel(o.contingency)).c_str(), CriticalText(o).c_str(),
-                 BracketText(o).c_str(), EnergyText(o).c_str(), separation.c_str(),
-                 PrintableText(between).c_str(), PrintableText(OutcomeNote(o)).c_str());
-  }
-}
-
 std::string ScreenCsv(const ScreenSummary& s) {
   std::string csv =
       "rank,fault_bus,opened,verdict,critical_duration_s,stable_duration_s,unstable_duration_s,"

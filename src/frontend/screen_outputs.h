@@ -1,5 +1,5 @@
-// The outputs of a contingency screening: the ranked table on standard
-// output, NAME_screen.csv, NAME_screen.html and the JSON array.
+// The outputs of a contingency screening: NAME_screen.csv, NAME_screen.html
+// and the JSON array (the table on standard output: screen_table.h).
 //
 // Ranking: the contingencies unstable even when cleared at once first, then
 // by increasing critical fault duration, then those stable over their whole
@@ -85,7 +85,6 @@ std::vector<std::string> OutcomeNotes(const ScreenOutcome& o);
 // first unstable one (frontend/contingency_curves.h writes them).
 std::string ContingencyPlotStem(const std::string& case_name, std::size_t rank);
 
-void PrintScreenTable(std::FILE* out, const ScreenSummary& s);
 std::string ScreenCsv(const ScreenSummary& s);
 std::string ScreenHtml(const ScreenSummary& s);
 std::string ScreenJson(const ScreenSummary& s);

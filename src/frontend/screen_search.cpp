@@ -34,6 +34,11 @@ ContingencySearch SearchContingency(const CaseDescription& c, const std::string&
   return o;
 }
 
+std::size_t PoolThreads(std::size_t tasks, int jobs) {
+  return std::min({static_cast<std::size_t>(std::max(jobs, 1)), std::max<std::size_t>(tasks, 1),
+                   std::max<std::size_t>(std::thread::hardware_concurrency(), 1)});
+}
+
 void RunOnThreadPool(std::size_t tasks, int jobs, const std::function<bool(std::size_t)>& task) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
@@ -42,9 +47,7 @@ void RunOnThreadPool(std::size_t tasks, int jobs, const std::function<bool(std::
       if (i >= tasks || !task(i)) return;
     }
   };
-  const std::size_t threads =
-      std::min({static_cast<std::size_t>(std::max(jobs, 1)), std::max<std::size_t>(tasks, 1),
-                std::max<std::size_t>(std::thread::hardware_concurrency(), 1)});
+  const std::size_t threads = PoolThreads(tasks, jobs);
   std::vector<std::thread> pool;
   std::string refused;  // why a thread could not be started
   for (std::size_t t = 1; t < threads; ++t) {

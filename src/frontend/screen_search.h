@@ -37,6 +37,9 @@ ContingencySearch SearchContingency(const CaseDescription& c, const std::string&
                                     const std::string& fault_bus, const SearchSettings& settings,
                                     StepObserver* every_step = nullptr);
 
+// The threads of the pool for tasks and jobs, the calling one included.
+std::size_t PoolThreads(std::size_t tasks, int jobs);
+
 // Calls task(i) for every i in 0 .. tasks - 1 on the pool; a task that
 // returns false stops its thread.
 void RunOnThreadPool(std::size_t tasks, int jobs, const std::function<bool(std::size_t)>& task);

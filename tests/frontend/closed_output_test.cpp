@@ -129,7 +129,8 @@ TEST(ClosedOutput, AReaderThatGoesAfterOneLineEndsTheCommandQuietly) {
     for (const std::string& a : c.args) args += " " + a;
     const ProgramResult whole = RunKirvo(again, nullptr, args);
     ASSERT_EQ(whole.status, 0) << what << whole.err;
-    EXPECT_GT(whole.out.size(), 3 * 4096u) << what;
+    // More than the pipe holds.
+    EXPECT_GT(whole.out.size(), 4096u) << what;
     EXPECT_EQ(line, whole.out.substr(0, line.size())) << what;
     for (const char* file : c.whole_files) {
       EXPECT_EQ(ReadFile(folder / file), ReadFile(again / file)) << what << " " << file;

@@ -179,7 +179,7 @@ TEST(HostileCaseFiles, TheSummariesShowControlBytesOfNamesAsEscapes) {
   } const cases[] = {
       {"CASO", "separacion angular maxima 18.422 grados entre CHICA y GR\\x1b[2JE en t = 0.360 s"},
       {"cct CASO", "separacion maxima 50.437 grados entre CHICA y GR\\x1b[2JE en t = 0.815 s"},
-      {"screen CASO --jobs 1", "714.607  GR\\x1b[2JE-CHICA "},
+      {"screen CASO --jobs 1", " 714.6 GR\\x1b[2JE-CHICA "},
       {"modes CASO", "participacion: CHICA 1.0000, GR\\x1b[2JE 0.1023"},
   };
   for (const Case& c : cases) {

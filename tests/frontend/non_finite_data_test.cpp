@@ -136,11 +136,16 @@ TEST(NonFiniteState, ScreeningCountsSuchATrialAsUnstableAndSaysSo) {
   // post-fault equilibrium without a step it can solve: no energy estimate.
   const std::string no_estimate =
       "; sin estimacion por energia: el metodo de Newton no converge al equilibrio";
-  EXPECT_NE(run.out.find("   3  SUBEST    -                         inestable   [-, 0.0000]     "
-                         "      no hay     no finito  GRANDE             inestable aun con el "
-                         "despeje inmediato; " + note + no_estimate),
+  // The table's row (first: the network stays whole): no separation, the
+  // machine, and its notes below.
+  EXPECT_NE(run.out.find("\n3  SUBEST  -               inestable  0.0000        -       -  GRANDE  "
+                         "1,2,3\n"),
             std::string::npos)
       << run.out;
+  EXPECT_NE(run.out.find("\n   1  inestable aun con el despeje inmediato\n   2  " + note + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n   3  " + no_estimate.substr(2)), std::string::npos) << run.out;
   const std::string csv = ReadFile(folder / "CASO_screen.csv");
   EXPECT_NE(csv.find("\n3,SUBEST,,unstable_at_once,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",,,,0,0,,1,,,\"inestable aun con el despeje inmediato; " + note + no_estimate),

@@ -98,8 +98,9 @@ TEST_F(PlotContingency, TheScreeningWritesItsMostCriticalOne) {
   std::size_t first = 1;
   while (CsvRow(csv_, first).at(13) == "1") ++first;
   const std::string stem = "NUEVEBAR_c" + std::to_string(first);
+  // The line wraps within 80 columns.
   EXPECT_TRUE(Has(screen_out_, " curvas de la contingencia mas critica: " + stem +
-                                   "_critica.html, " + stem + "_inestable.html\n"))
+                                   "_critica.html,\n   " + stem + "_inestable.html\n"))
       << screen_out_;
   const std::string before = ReadFile(folder_ / (stem + "_inestable.html"));
   ProgramResult again = RunKirvo(folder_, nullptr, "plot NUEVEBAR --contingency " + std::to_string(first));

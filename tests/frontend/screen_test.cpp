@@ -128,14 +128,15 @@ TEST(ScreenCommand, EveryBusAndLinkRankedInTheTableAndTheFiles) {
   EXPECT_EQ(isolating, 6);
   EXPECT_EQ(without_opening, 9);
   EXPECT_EQ(estimated, 21);
-  // The table holds the same ranking, with the estimate beside the answer.
-  EXPECT_TRUE(Has(run.out, "BARRA_7   BARRA_5-BARRA_7           0.2000      [0.2000, 0.2100]"))
-      << run.out;
+  // The table holds the same ranking, the bracket and the estimate beside
+  // the answer.
   const std::vector<std::string> row = Fields(lines[7]);
   ASSERT_EQ(row[2], "BARRA_5-BARRA_7");
   char shown[32];
   std::snprintf(shown, sizeof shown, "%.4f", std::stod(row[18]));
-  EXPECT_TRUE(Has(run.out, "[0.2000, 0.2100]      " + std::string(shown) + "  ")) << run.out;
+  EXPECT_TRUE(Has(run.out, "\n 7 BARRA_7 BARRA_5-BARRA_7    0.2000 0.2100  " + std::string(shown) +
+                               " "))
+      << run.out;
   const std::string page = ReadFile(folder / "NUEVEBAR_screen.html");
   EXPECT_TRUE(Has(page, "<table id=\"contingencias\">"));
   EXPECT_TRUE(Has(page, ">Estimacion por energia (s)</th>"));
@@ -221,7 +222,10 @@ TEST(ScreenCommand, BusesChosenAndTheFaultWithoutOpeningLeftOut) {
   ProgramResult closed = RunKirvo(folder, nullptr, "screen NUEVEBAR --jobs 1 --no-open");
   ASSERT_EQ(closed.status, 0) << closed.err;
   EXPECT_TRUE(Has(closed.out, ": 18 contingencias")) << closed.out;
-  EXPECT_FALSE(Has(closed.out, "  -   ")) << closed.out;
+  // Every contingency opens a link.
+  const std::vector<std::string> lines = Lines(ReadFile(folder / "NUEVEBAR_screen.csv"));
+  ASSERT_EQ(lines.size(), 19u);
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(Fields(lines[i])[2], "") << lines[i];
 }
 
 TEST(ScreenCommand, TakesTheContingenciesFromAListFile) {
@@ -286,8 +290,10 @@ TEST(ScreenCommand, SplitNetworksAreScreenedAndMarked) {
   WriteFile(folder / "RAMAL.EST", kBranchCase);
   ProgramResult one = RunKirvo(folder, nullptr, "screen UNAMAQ --jobs 1");
   ASSERT_EQ(one.status, 0) << one.out << one.err;
-  EXPECT_TRUE(Has(one.out, "MAQUINA-INFINITA          inestable")) << one.out;
-  EXPECT_TRUE(Has(one.out, "aisla parte de la red; inestable aun con el despeje inmediato"))
+  EXPECT_TRUE(Has(one.out, "MAQUINA-INFINITA inestable 0.0000       - 1731.9 GEN-RED 1,2,3\n"))
+      << one.out;
+  EXPECT_TRUE(Has(one.out, "\n   1  aisla parte de la red\n   2  inestable aun con el despeje "
+                           "inmediato\n"))
       << one.out;
   ProgramResult branch = RunKirvo(folder, nullptr, "screen RAMAL --jobs 1 --bus INFINITA");
   ASSERT_EQ(branch.status, 0) << branch.out << branch.err;
@@ -356,16 +362,14 @@ TEST(ScreenCommand, TheScanFindsTheFirstEdgeOfANonMonotoneContingency) {
   WriteFile(folder / "b6.txt", "B6 B6-B7\n");
   ProgramResult bisected = RunKirvo(folder, nullptr, "screen CASE9 --jobs 1 --list b6.txt");
   ASSERT_EQ(bisected.status, 0) << bisected.err;
-  EXPECT_TRUE(Has(bisected.out, "B6        B6-B7                     0.2380      [0.2380, 0.2390]"))
-      << bisected.out;
+  EXPECT_TRUE(Has(bisected.out, "B6     B6-B7   0.2380  0.2390")) << bisected.out;
   EXPECT_TRUE(Has(bisected.out, "monotonia: no verificada (--scan prueba todas las duraciones"))
       << bisected.out;
   EXPECT_TRUE(Has(ReadFile(folder / "CASE9_screen.html"), "monotonia: no verificada"));
 
   ProgramResult scanned = RunKirvo(folder, nullptr, "screen CASE9 --jobs 1 --list b6.txt --scan");
   ASSERT_EQ(scanned.status, 0) << scanned.err;
-  EXPECT_TRUE(Has(scanned.out, "B6        B6-B7                     0.2350      [0.2350, 0.2360]"))
-      << scanned.out;
+  EXPECT_TRUE(Has(scanned.out, "B6     B6-B7   0.2350  0.2360")) << scanned.out;
   EXPECT_TRUE(Has(scanned.out, "estabilidad no monotona en la duracion")) << scanned.out;
   EXPECT_FALSE(Has(scanned.out, "monotonia: no verificada")) << scanned.out;
   std::vector<std::string> row = Fields(Lines(ReadFile(folder / "CASE9_screen.csv"))[1]);
@@ -399,7 +403,7 @@ TEST(ScreenCommand, EndsSoonerThanAPeriodTheStudyWouldRefuse) {
       folder, nullptr, "screen UNAMAQ --jobs 1 --bus MAQUINA --no-open --step 0.0001 --end 5");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_TRUE(Has(run.out, "nota: la simulacion termina a los 3.3267 s para que el periodo "
-                           "posterior a la falla no supere 32767 pasos"))
+                           "posterior a la\n     falla no supere 32767 pasos"))
       << run.out;
   EXPECT_FALSE(Has(run.out, "error")) << run.out;
   EXPECT_TRUE(Has(ReadFile(folder / "UNAMAQ_screen.html"), "la simulacion termina a los 3.3267 s"));
@@ -450,8 +454,11 @@ TEST(ScreenCommand, ShowsProgressOnATerminalOnly) {
   while ((n = ::read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, n);
   ::close(master);
   ASSERT_EQ(WaitKirvo(pid), 0) << shown;
-  EXPECT_TRUE(Has(shown, "\r contingencia 1 de 27 ")) << shown;
-  EXPECT_TRUE(Has(shown, "\r contingencia 27 de 27 ")) << shown;
+  // The count, the rate and the time left; at the end, no time left.
+  EXPECT_TRUE(Has(shown, "\r contingencia 1 de 27, ")) << shown;
+  EXPECT_TRUE(Has(shown, " por s, quedan ")) << shown;
+  EXPECT_TRUE(Has(shown, "\r contingencia 27 de 27, ")) << shown;
+  EXPECT_FALSE(Has(shown, "27 de 27, quedan")) << shown;
   EXPECT_EQ(shown.back(), '\r');  // the line cleared at the end
   // Standard output is the same with or without a terminal beside it.
   EXPECT_EQ(ReadFile(folder / ".kirvo-out"), piped.out);
