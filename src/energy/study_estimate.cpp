@@ -80,15 +80,28 @@ void RunWatched(const std::string& case_file_name, const CaseDescription& c,
   }
 }
 
+// The same, every step also seen by every (the command's interrupt check),
+// when there is one.
+void RunWatched(const std::string& case_file_name, const CaseDescription& c, StepObserver& watch,
+                StepObserver* every) {
+  if (every == nullptr) {
+    RunWatched(case_file_name, c, watch);
+    return;
+  }
+  BothObservers both(watch, *every);
+  RunWatched(case_file_name, c, both);
+}
+
 // The estimate from what the watches saw; runs post_fault when the
 // sustained run had no integrated period after the fault.
 EnergyEstimate EstimateFromWatch(const std::string& case_file_name, int fault_period,
                                  const MachineNetwork& prefault, FaultOnWatch& sustained,
-                                 const CaseDescription& post_fault_case) {
+                                 const CaseDescription& post_fault_case,
+                                 StepObserver* every = nullptr) {
   std::optional<MachineNetwork> post_fault = std::move(sustained.post_fault());
   if (!post_fault) {
     FaultOnWatch cleared(fault_period, prefault);
-    RunWatched(case_file_name, post_fault_case, cleared);
+    RunWatched(case_file_name, post_fault_case, cleared, every);
     post_fault = std::move(cleared.post_fault());
   }
   if (!post_fault) {
@@ -135,15 +148,11 @@ SearchWithEstimate SearchWithEnergyEstimate(ClearingTimeCase& search,
   try {
     if (sustained.trajectory().samples == 0) {
       sustained = FaultOnWatch(range.fault_period, *prefault);
-      if (StepObserver* every = search.every_run(); every != nullptr) {
-        BothObservers both(sustained, *every);
-        RunWatched(search.case_file_name(), longest, both);
-      } else {
-        RunWatched(search.case_file_name(), longest, sustained);
-      }
+      RunWatched(search.case_file_name(), longest, sustained, search.every_run());
     }
     out.energy = EstimateFromWatch(search.case_file_name(), range.fault_period, *prefault,
-                                   sustained, search.TrialCase(range.durations.front()));
+                                   sustained, search.TrialCase(range.durations.front()),
+                                   search.every_run());
   } catch (const StudyStopped& stopped) {
     // The search ran these texts already; a refusal now leaves the
     // time-domain answer standing without an estimate.

@@ -179,7 +179,8 @@ ExitStatus RunModes(int argc, char** argv) {
     if (period == 0) {
       state.machines = PrefaultMachines(text, file_name);
     } else {
-      state = StateAtPeriodStart(text, file_name, period);
+      InterruptCheck interrupts;  // the run to the period stops at the step a signal ends
+      state = StateAtPeriodStart(text, file_name, period, &interrupts);
     }
     StopIfInterrupted();
     const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(state.machines);

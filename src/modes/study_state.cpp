@@ -5,6 +5,7 @@
 
 #include "study/case_run.h"
 #include "study/run_study.h"
+#include "study/swing_watch.h"
 #include "units/study_units.h"
 
 namespace kirvo {
@@ -48,13 +49,19 @@ struct WatchedRun {
   std::optional<std::string> stopped;  // why the run stopped early
 };
 
-WatchedRun RunWatched(const std::string& case_text, const std::string& case_file_name) {
+WatchedRun RunWatched(const std::string& case_text, const std::string& case_file_name,
+                      StepObserver* every) {
   const MachineNetwork prefault = PrefaultMachines(case_text, case_file_name);
   Study study = StudyOfCase(case_file_name);
   PeriodStartWatch watch(prefault.delta);
   WatchedRun run;
   try {
-    RunCaseInMemory(study, case_text, &watch);
+    if (every != nullptr) {
+      BothObservers both(watch, *every);
+      RunCaseInMemory(study, case_text, &both);
+    } else {
+      RunCaseInMemory(study, case_text, &watch);
+    }
   } catch (const StudyStopped& stopped) {
     run.stopped = stopped.reason;
   }
@@ -77,8 +84,9 @@ MachineNetwork PrefaultMachines(const std::string& case_text, const std::string&
 }
 
 std::vector<PeriodStart> StatesAtPeriodStarts(const std::string& case_text,
-                                              const std::string& case_file_name) {
-  WatchedRun run = RunWatched(case_text, case_file_name);
+                                              const std::string& case_file_name,
+                                              StepObserver* every) {
+  WatchedRun run = RunWatched(case_text, case_file_name, every);
   if (run.starts.empty() && run.stopped) {
     Refuse("el caso no puede simularse: " + *run.stopped);
   }
@@ -86,8 +94,8 @@ std::vector<PeriodStart> StatesAtPeriodStarts(const std::string& case_text,
 }
 
 PeriodStart StateAtPeriodStart(const std::string& case_text, const std::string& case_file_name,
-                               int period) {
-  WatchedRun run = RunWatched(case_text, case_file_name);
+                               int period, StepObserver* every) {
+  WatchedRun run = RunWatched(case_text, case_file_name, every);
   for (PeriodStart& start : run.starts) {
     if (start.period == period) return std::move(start);
   }

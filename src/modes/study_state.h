@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "modes/machine_network.h"
+#include "units/study_units.h"
 
 namespace kirvo {
 
@@ -37,14 +38,16 @@ MachineNetwork PrefaultMachines(const std::string& case_text, const std::string&
 
 // Every integrated period's start, in order, from one run of the study.  A
 // run that aborts gives the periods that started before the abort; one that
-// aborts before any throws.
+// aborts before any throws.  every, when given, sees every step of the run
+// (a command's interrupt check; what it throws ends the run and goes on).
 std::vector<PeriodStart> StatesAtPeriodStarts(const std::string& case_text,
-                                              const std::string& case_file_name);
+                                              const std::string& case_file_name,
+                                              StepObserver* every = nullptr);
 
 // The start of one period; also refuses (StudyStopped) when the case has no
 // such period or the period is not integrated.
 PeriodStart StateAtPeriodStart(const std::string& case_text, const std::string& case_file_name,
-                               int period);
+                               int period, StepObserver* every = nullptr);
 
 }  // namespace kirvo
 
