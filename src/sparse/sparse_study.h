@@ -41,13 +41,31 @@
 // A run given a SparseSampleSink hands it every sample instead of keeping
 // them (so memory does not grow with the run), and stops after the first
 // sample the sink declines.
+//
+// Under RunSparseStudy lies a stepper that many runs of one network can
+// share (the clearing-time search's trials): the network prepared once
+// (PrepareSparseNetwork: the energized part, the load flow, the machines,
+// the augmented network's layout), a plan per run (SparsePlan: its events
+// placed and its pieces), and a SparseStepper that holds the machines'
+// state and the factors.  The stepper's state at a sample can be saved
+// (SparseCheckpoint) and a run restarted from it at an instant where one of
+// its plan's pieces starts: the run goes on exactly as a run from the start
+// would, sample for sample and bit for bit, since the steps are the same
+// operations on the same numbers.  A piece that is a whole number of steps
+// (within a millionth of a step) is taken at the step itself, so the runs
+// of two plans that share their first instants share those steps.  The
+// factors are kept for the network state they were made for: a change that
+// ends in that same state (a trial restarted before a clearing the factors
+// already hold) solves on them without refactoring.
 #ifndef KIRVO_SPARSE_SPARSE_STUDY_H_
 #define KIRVO_SPARSE_SPARSE_STUDY_H_
 
 #include <complex>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "sparse/augmented_network.h"
 #include "sparse/classical_machines.h"
 #include "sparse/load_flow.h"
 #include "sparse/network_model.h"
@@ -107,6 +125,112 @@ struct SparseRunResult {
   int full_factors = 0;                         // of the network, the prefault one included
   int refactors = 0;
   bool stopped = false;                         // the sink declined a sample before the end
+};
+
+// What every run of one network shares.
+struct SparseNetwork {
+  const NetworkModel* model = nullptr;
+  EnergizedPart part;
+  LoadFlowSolution flow;                   // the prefault load flow
+  std::vector<ClassicalMachine> machines;  // with their prefault state
+  AugmentedNetwork network;                // the layout and loads; values unset
+  double frequency = 60.0;
+};
+
+// The energized part, the load flow and the machines of a network; throws
+// as RunSparseStudy does.  model must outlive the result.
+SparseNetwork PrepareSparseNetwork(const NetworkModel& model,
+                                   const std::vector<MachineConstants>& constants,
+                                   double frequency, const LoadFlowOptions& load_flow);
+
+// An event with what it names found in the energized part.
+struct PlacedEvent {
+  double time = 0.0;
+  NetworkEventKind kind = NetworkEventKind::kFault;
+  int node = -1;     // faults
+  int branch = -1;   // index into part.branches
+  int machine = -1;  // index into the machines
+  std::complex<double> shunt;  // 1 / (R + j X) of an impedance fault
+  bool solid = false;
+};
+
+// A stretch of a run between two instants, and the events acting at its start.
+struct SparsePiece {
+  double start = 0.0, end = 0.0;
+  int steps = 0;
+  double h = 0.0;  // the step of the piece
+  std::size_t first_event = 0, end_event = 0;
+};
+
+// The events and pieces of one run.  Throws SparseError as RunSparseStudy
+// does for a step or an end that is not positive or an event that names
+// what is not energized.
+class SparsePlan {
+ public:
+  SparsePlan(const SparseNetwork& network, const std::vector<NetworkEvent>& events, double step,
+             double end);
+  const std::vector<PlacedEvent>& events() const { return events_; }
+  const std::vector<SparsePiece>& pieces() const { return pieces_; }
+  // Samples of a whole run: one at 0 and one per step.
+  std::size_t samples() const;
+
+ private:
+  std::vector<PlacedEvent> events_;
+  std::vector<SparsePiece> pieces_;
+};
+
+// The state of a run at a sample: what the next steps start from.
+struct SparseCheckpoint {
+  double time = 0.0;
+  long steps = 0;
+  std::vector<double> delta, omega, alfa, pe, pm;
+  NetworkState state;
+};
+
+struct SparseEngine;  // the stepper's working state
+
+class SparseStepper {
+ public:
+  // network must outlive the stepper.  all_voltages: the samples carry
+  // every bus's voltage, else the network is solved only as far as the
+  // machines' buses need it (the machines' numbers are the same bits
+  // either way).  Sized once; nothing is allocated by StartAtRest, Run,
+  // Save (into a checkpoint of the right size) or Restore.
+  explicit SparseStepper(const SparseNetwork& network, bool all_voltages = false);
+  ~SparseStepper();
+  SparseStepper(const SparseStepper&) = delete;
+  SparseStepper& operator=(const SparseStepper&) = delete;
+
+  // The prefault network factored afresh and solved, every machine at rest
+  // at its delta0 (Pm := Pe), at time 0.
+  void StartAtRest();
+  // The current network state factored afresh (full factorization, fresh
+  // pivots), so what follows does not depend on the factors' history.
+  void FactorAfresh();
+
+  // Goes on through the plan from the current time, which must be 0 or the
+  // start of one of its pieces, to its end: every sample to sink (none:
+  // to nothing).  False when the sink declined a sample.  Throws
+  // SparseError (kSingularNetwork) for a network state with no inverse,
+  // std::logic_error when no piece starts at the current time.
+  bool Run(const SparsePlan& plan, SparseSampleSink* sink);
+
+  void Save(SparseCheckpoint& checkpoint) const;
+  // The machines' state, the network state, the time and the step count of
+  // a checkpoint; the factors stay as they are.
+  void Restore(const SparseCheckpoint& checkpoint);
+  // The angles and speeds of the current state replaced (for a checkpoint
+  // kept as angles and speeds only).
+  void SetMotion(std::span<const double> delta, std::span<const double> omega);
+  void SetClock(double time, long steps);
+
+  double time() const;
+  long steps() const;
+  int full_factors() const;
+  int refactors() const;
+
+ private:
+  std::unique_ptr<SparseEngine> g_;
 };
 
 // constants: one per generator of SelectEnergizedPart(model).generators.

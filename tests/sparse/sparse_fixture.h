@@ -13,7 +13,10 @@
 
 #include <Eigen/Dense>
 
+#include "importer/machine_table.h"
 #include "importer/matpower_reader.h"
+#include "sparse/classical_machines.h"
+#include "sparse/matpower_network.h"
 
 namespace kirvo::testing {
 
@@ -66,6 +69,31 @@ inline Eigen::MatrixXcd DenseYbus(const MatpowerCase& mpc) {
     y(i, i) += C(mpc.bus.rows[i].values[4], mpc.bus.rows[i].values[5]) / mpc.base_mva;
   }
   return y;
+}
+
+// An example network with its machine table (examples/matpower/NAME.m and
+// NAME_machines.csv), the constants on the rows' ratings or the system base,
+// one per in-service generator in the energized part's order.
+struct ExampleNetwork {
+  NetworkModel model;
+  std::vector<MachineConstants> constants;
+};
+
+inline ExampleNetwork ExampleWithMachines(const std::string& name) {
+  ExampleNetwork e{NetworkOfMatpowerCase(ExampleCase(name)), {}};
+  const std::string file = "examples/matpower/" + name + "_machines.csv";
+  const MachineTable table = ReadMachineTable(ReadRepositoryFile(file), file);
+  for (int g : SelectEnergizedPart(e.model).generators) {
+    for (const MachineRow& row : table.rows) {
+      if (row.bus != e.model.generators[g].bus) continue;
+      e.constants.push_back({.h = row.h,
+                             .xd = row.xd,
+                             .d = row.d,
+                             .rating_mva = row.mbase > 0.0 ? row.mbase : e.model.base_mva});
+      break;
+    }
+  }
+  return e;
 }
 
 }  // namespace kirvo::testing

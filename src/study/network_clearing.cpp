@@ -1,0 +1,280 @@
+#include "study/network_clearing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <utility>
+
+namespace kirvo {
+namespace {
+
+constexpr double kDegrees = 180.0 / std::numbers::pi;
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+// The samples before the fault time judged; the one at the fault time is
+// the fault-on run's first.
+class BeforeTheFault : public SparseSampleSink {
+ public:
+  BeforeTheFault(NetworkJudge& judge, double fault_time) : judge_(judge), fault_time_(fault_time) {}
+  bool Sample(const SparseSample& s) override {
+    return s.time >= fault_time_ ? true : judge_.Sample(s);
+  }
+
+ private:
+  NetworkJudge& judge_;
+  double fault_time_;
+};
+
+// The fault-on trajectory: each step's angles and speeds and the verdict
+// of the samples before it; stops where the judge decides or at the
+// longest clearing.
+class FaultOnRecord : public SparseSampleSink {
+ public:
+  FaultOnRecord(NetworkJudge& judge, SparseStepper& stepper, long first_step, int longest,
+                std::vector<double>& motion, std::vector<RunVerdict>& verdict_before,
+                SparseCheckpoint& fault_on)
+      : judge_(judge), stepper_(stepper), first_step_(first_step), longest_(longest),
+        motion_(motion), verdict_before_(verdict_before), fault_on_(fault_on) {}
+
+  bool Sample(const SparseSample& s) override {
+    const long k = s.steps - first_step_;
+    if (k == 0) stepper_.Save(fault_on_);
+    motion_.insert(motion_.end(), s.delta.begin(), s.delta.end());
+    motion_.insert(motion_.end(), s.omega.begin(), s.omega.end());
+    verdict_before_.push_back(judge_.verdict());
+    if (k >= longest_) return false;
+    if (!judge_.Sample(s)) {
+      decided_at_ = static_cast<int>(k);
+      return false;
+    }
+    return true;
+  }
+  std::optional<int> decided_at() const { return decided_at_; }
+
+ private:
+  NetworkJudge& judge_;
+  SparseStepper& stepper_;
+  long first_step_;
+  int longest_;
+  std::vector<double>& motion_;
+  std::vector<RunVerdict>& verdict_before_;
+  SparseCheckpoint& fault_on_;
+  std::optional<int> decided_at_;
+};
+
+}  // namespace
+
+NetworkJudge::NetworkJudge(std::span<const double> initial, bool relative, double threshold)
+    : reference_(initial.size(), 0.0), trip_time_(initial.size(), kNever), x_(initial.size()) {
+  if (relative) {
+    for (std::size_t m = 0; m < initial.size(); ++m) reference_[m] = initial[m] * kDegrees;
+  }
+  verdict_.threshold = threshold;
+}
+
+void NetworkJudge::Resume(const RunVerdict& verdict, bool first_seen) {
+  verdict_ = verdict;
+  first_seen_ = first_seen;
+}
+
+void NetworkJudge::SetTripTimes(std::span<const double> trip_time) {
+  if (trip_time.empty()) {
+    std::fill(trip_time_.begin(), trip_time_.end(), kNever);
+  } else {
+    std::copy(trip_time.begin(), trip_time.end(), trip_time_.begin());
+  }
+}
+
+bool NetworkJudge::Sample(const SparseSample& s) {
+  if (!first_seen_) {
+    first_seen_ = true;
+    return true;
+  }
+  RunVerdict& v = verdict_;
+  const std::size_t machines = reference_.size();
+  std::size_t ahead = machines, behind = machines, counted = 0;
+  for (std::size_t m = 0; m < machines; ++m) {
+    if (trip_time_[m] <= s.time) continue;
+    const double angle = s.delta[m] * kDegrees;
+    if (!std::isfinite(angle) || !std::isfinite(s.omega[m])) {
+      v.non_finite = true;
+      v.non_finite_machine = m;
+      v.non_finite_time = s.time;
+      v.stable = false;
+      return false;
+    }
+    ++counted;
+    x_[m] = angle - reference_[m];
+    if (ahead == machines || x_[m] > x_[ahead]) ahead = m;
+    if (behind == machines || x_[m] < x_[behind]) behind = m;
+  }
+  if (counted < 2) return true;
+  const double figure = x_[ahead] - x_[behind];
+  if (!v.judged || figure > v.largest) {
+    v.largest = figure;
+    v.time_of_largest = s.time;
+    v.largest_ahead = ahead;
+    v.largest_behind = behind;
+  }
+  v.judged = true;
+  if (figure >= v.threshold) {
+    v.reached = true;
+    v.time_reached = s.time;
+    v.reached_ahead = ahead;
+    v.reached_behind = behind;
+    v.stable = false;
+    return false;
+  }
+  return true;
+}
+
+NetworkClearingStudy::NetworkClearingStudy(const NetworkModel& model,
+                                           const std::vector<MachineConstants>& constants,
+                                           double frequency, const NetworkClearingTimes& times,
+                                           bool relative, double threshold)
+    : network_(PrepareSparseNetwork(model, constants, frequency, {})),
+      times_(times),
+      relative_(relative),
+      threshold_(threshold) {
+  for (const ClassicalMachine& m : network_.machines) initial_.push_back(m.delta0);
+  range_.fault_period = 1;
+  range_.fault_time = times.fault_time;
+  range_.step = times.step;
+  // Every clearing before the end, the post-fault piece at least a step long
+  // within a millionth.
+  const double room = (times.end - times.fault_time) / times.step;
+  const int longest = static_cast<int>(std::ceil(room - 1e-6)) - 1;
+  for (int k = 0; k <= longest; ++k) {
+    range_.durations.push_back({.steps = k,
+                                .duration = k * times.step,
+                                .shift = 0,
+                                .clearing_time = clearing_time(k)});
+  }
+  if (range_.durations.empty()) return;
+  SparseStepper stepper(network_);
+  NetworkJudge judge(initial_, relative_, threshold_);
+  BeforeTheFault before(judge, times.fault_time);
+  const SparsePlan prefault(network_, {}, times.step, times.fault_time);
+  stepper.StartAtRest();
+  stepper.Run(prefault, &before);
+  stepper.Save(at_fault_);
+  verdict_at_fault_ = judge.verdict();
+  first_seen_ = judge.first_seen();
+}
+
+std::vector<NetworkEvent> NetworkClearingStudy::TrialEvents(const NetworkContingency& c,
+                                                            int k) const {
+  const double tf = times_.fault_time, tc = clearing_time(k);
+  std::vector<NetworkEvent> events;
+  events.push_back({.time = tf, .kind = NetworkEventKind::kFault, .bus = c.fault_bus,
+                    .r = c.fault_r, .x = c.fault_x});
+  events.push_back({.time = tc, .kind = NetworkEventKind::kClearFault, .bus = c.fault_bus});
+  for (int b : c.open_branches) {
+    events.push_back({.time = tc, .kind = NetworkEventKind::kOpenBranch, .branch = b});
+  }
+  for (int g : c.trip_generators) {
+    events.push_back({.time = tc, .kind = NetworkEventKind::kTripGenerator, .generator = g});
+  }
+  return events;
+}
+
+ContingencyTrials::ContingencyTrials(const NetworkClearingStudy& study, SparseStepper& stepper,
+                                     NetworkContingency contingency)
+    : study_(study),
+      stepper_(stepper),
+      contingency_(std::move(contingency)),
+      judge_(study.initial_angles(), study.relative(), study.threshold()) {
+  if (study.range().durations.empty()) {
+    throw std::logic_error("no hay tiempos de despeje que probar");
+  }
+  const int longest = study.range().durations.back().steps;
+  const std::size_t machines = study.network().machines.size();
+  if (!contingency_.trip_generators.empty()) trip_time_.assign(machines, kNever);
+  // Placing the trial's events checks every bus, branch and generator the
+  // contingency names.
+  const SparsePlan longest_plan(study.network(), study.TrialEvents(contingency_, longest),
+                                study.times().step, study.times().end);
+  motion_.reserve(static_cast<std::size_t>(longest + 1) * 2 * machines);
+  verdict_before_.reserve(static_cast<std::size_t>(longest + 1));
+  stepper_.Restore(study.at_fault());
+  stepper_.FactorAfresh();
+  judge_.Resume(study.verdict_at_fault(), study.first_seen_at_fault());
+  FaultOnRecord record(judge_, stepper_, study.at_fault().steps, longest, motion_, verdict_before_,
+                       fault_on_);
+  if (longest > 0) {
+    stepper_.Run(longest_plan, &record);
+    decided_at_ = record.decided_at();
+    if (decided_at_) decided_ = judge_.verdict();
+    fault_on_steps_ = static_cast<int>(verdict_before_.size()) - 1;
+  }
+}
+
+RunVerdict ContingencyTrials::Trial(int k) {
+  const NetworkClearingStudy& s = study_;
+  // Every sample up to the clearing is the fault-on trajectory's: where
+  // that decided, the trial is decided.
+  if (decided_at_ && k > *decided_at_) return decided_;
+  const double tc = s.clearing_time(k);
+  if (k == 0) {
+    stepper_.Restore(s.at_fault());
+    judge_.Resume(s.verdict_at_fault(), s.first_seen_at_fault());
+  } else {
+    const std::size_t machines = s.network().machines.size();
+    const std::span<const double> motion(motion_.data() + static_cast<std::size_t>(k) * 2 * machines,
+                                         2 * machines);
+    stepper_.Restore(fault_on_);
+    stepper_.SetMotion(motion.first(machines), motion.last(machines));
+    stepper_.SetClock(tc, s.at_fault().steps + k);
+    judge_.Resume(verdict_before_[static_cast<std::size_t>(k)], true);
+  }
+  if (!trip_time_.empty()) {
+    for (std::size_t m = 0; m < trip_time_.size(); ++m) {
+      const int g = s.network().machines[m].generator;
+      const bool trips = std::find(contingency_.trip_generators.begin(),
+                                   contingency_.trip_generators.end(),
+                                   g) != contingency_.trip_generators.end();
+      trip_time_[m] = trips ? tc : kNever;
+    }
+  }
+  judge_.SetTripTimes(trip_time_);
+  const SparsePlan plan(s.network(), s.TrialEvents(contingency_, k), s.times().step, s.times().end);
+  stepper_.Run(plan, &judge_);
+  ++post_fault_runs_;
+  return judge_.verdict();
+}
+
+ClearingTrial TrialOfVerdict(const RunVerdict& v, const TrialDuration& duration,
+                             const std::vector<std::string>& names) {
+  ClearingTrial t;
+  t.duration = duration;
+  t.stable = v.stable;
+  if (v.judged) {
+    t.largest_separation = v.largest;
+    t.time_of_largest = v.time_of_largest;
+    t.leading_machine = names.at(v.largest_ahead);
+    t.lagging_machine = names.at(v.largest_behind);
+  }
+  if (v.non_finite) {
+    t.non_finite = true;
+    t.non_finite_machine = names.at(v.non_finite_machine);
+    t.non_finite_time = v.non_finite_time;
+  }
+  return t;
+}
+
+ClearingSearchResult SearchNetworkContingency(const NetworkClearingStudy& study,
+                                              SparseStepper& stepper,
+                                              const NetworkContingency& contingency,
+                                              const SearchSettings& settings,
+                                              const std::vector<std::string>& names) {
+  ContingencyTrials trials(study, stepper, contingency);
+  ClearingSearchResult r =
+      SearchFaultDuration(study.range(), settings, [&](const TrialDuration& d) {
+        return TrialOfVerdict(trials.Trial(d.steps), d, names);
+      });
+  r.fault_bus = std::to_string(contingency.fault_bus);
+  return r;
+}
+
+}  // namespace kirvo

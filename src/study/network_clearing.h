@@ -1,0 +1,175 @@
+// The critical clearing time of a fault on a network of any size, on the
+// sparse engine (sparse/sparse_study.h), with the search of
+// study/clearing_search.h.
+//
+// A contingency is a fault at a bus at the fault time tf, cleared after k
+// whole steps h of the study (tc = tf + k h, k = 0 .. K, the last clearing
+// before the end), when its branches open and its generators trip at the
+// same instant.  A trial of k steps is the run
+//
+//   fault at tf;  at tc: the fault cleared, the branches opened, the
+//   generators tripped;  to the end,
+//
+// judged sample by sample as kirvo run judges a network (NetworkJudge):
+// the largest change of two machines' separation from its prefault value
+// (relative) or the separation itself (absolute), of the machines still
+// in the network; unstable at the first sample that reaches the threshold
+// or whose state is not finite, where the run stops (the verdict cannot
+// change after it; the largest separation is then the one that reached).
+//
+// Less work for the same answer:
+//   - the network is prepared and run to the fault time once per network
+//     (NetworkClearingStudy); every contingency starts from that state;
+//   - per contingency, the prefault network is factored afresh and the
+//     faulted one refactored, and the fault-on trajectory is integrated
+//     once, to the longest clearing (or to where it passes the threshold:
+//     every later clearing is unstable there, with that verdict); each
+//     trial starts from its saved state at its clearing step;
+//   - the post-fault network is factored once per contingency and serves
+//     every trial.
+// Each trial's samples are those of a run of the whole plan from the
+// start, bit for bit.  A contingency's numbers depend on nothing that ran
+// before it on the same stepper, so the results of a screening are the
+// same for any count of threads.
+#ifndef KIRVO_STUDY_NETWORK_CLEARING_H_
+#define KIRVO_STUDY_NETWORK_CLEARING_H_
+
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sparse/sparse_study.h"
+#include "study/clearing_search.h"
+#include "study/run_result.h"
+#include "study/trial_durations.h"
+
+namespace kirvo {
+
+// The verdict of a sparse run as its samples come: a sink that declines
+// the first sample that decides it.  The first sample of a run (its
+// prefault state) is not judged.
+class NetworkJudge : public SparseSampleSink {
+ public:
+  // initial: per machine, its prefault angle, rad; relative: judge the
+  // change of the separation (else the separation itself); threshold in
+  // degrees.
+  NetworkJudge(std::span<const double> initial, bool relative, double threshold);
+
+  bool Sample(const SparseSample& sample) override;
+  bool WantsBusVoltages() const override { return false; }
+
+  const RunVerdict& verdict() const { return verdict_; }
+  // Where a restarted run's judgement goes on from (the samples judged).
+  void Resume(const RunVerdict& verdict, bool first_seen);
+  bool first_seen() const { return first_seen_; }
+  // Per machine, when it leaves the judgement (a trip); empty: never.
+  void SetTripTimes(std::span<const double> trip_time);
+
+ private:
+  std::vector<double> reference_;  // degrees, 0 for the absolute criterion
+  std::vector<double> trip_time_;
+  std::vector<double> x_;
+  RunVerdict verdict_;
+  bool first_seen_ = false;
+};
+
+struct NetworkContingency {
+  long fault_bus = 0;
+  double fault_r = 0.0, fault_x = 0.0;  // pu; both 0: a solid fault
+  std::vector<int> open_branches;       // model branch indices, opened at the clearing
+  std::vector<int> trip_generators;     // model generator indices, tripped at the clearing
+};
+
+struct NetworkClearingTimes {
+  double fault_time = 0.1;  // s
+  double step = 0.001;      // s
+  double end = 3.0;         // s
+};
+
+// A network made ready for the searches of its contingencies, and run at
+// rest to the fault time.  Shared, read only, by the threads of a
+// screening.  Throws SparseError as RunSparseStudy does.
+class NetworkClearingStudy {
+ public:
+  NetworkClearingStudy(const NetworkModel& model, const std::vector<MachineConstants>& constants,
+                       double frequency, const NetworkClearingTimes& times, bool relative,
+                       double threshold);
+
+  const SparseNetwork& network() const { return network_; }
+  const NetworkClearingTimes& times() const { return times_; }
+  // The clearings a search tries: k = 0 .. K whole steps.  Empty when the
+  // fault time leaves no step before the end.
+  const DurationRange& range() const { return range_; }
+  double clearing_time(int k) const { return times_.fault_time + k * times_.step; }
+  bool relative() const { return relative_; }
+  double threshold() const { return threshold_; }
+  const SparseCheckpoint& at_fault() const { return at_fault_; }
+  const RunVerdict& verdict_at_fault() const { return verdict_at_fault_; }
+  bool first_seen_at_fault() const { return first_seen_; }
+  std::span<const double> initial_angles() const { return initial_; }
+
+  // The events of the trial of k steps.
+  std::vector<NetworkEvent> TrialEvents(const NetworkContingency& c, int k) const;
+
+ private:
+  SparseNetwork network_;
+  NetworkClearingTimes times_;
+  bool relative_ = true;
+  double threshold_ = 180.0;
+  DurationRange range_;
+  std::vector<double> initial_;
+  SparseCheckpoint at_fault_;  // the prefault state at the fault time
+  RunVerdict verdict_at_fault_;
+  bool first_seen_ = false;
+};
+
+// The trials of one contingency on a stepper of the study's network (a
+// thread's own).  The constructor integrates the fault-on trajectory.
+// Throws SparseError for a network state that cannot be solved.
+class ContingencyTrials {
+ public:
+  ContingencyTrials(const NetworkClearingStudy& study, SparseStepper& stepper,
+                    NetworkContingency contingency);
+
+  // The verdict of the trial of k steps, 0 <= k <= K.
+  RunVerdict Trial(int k);
+
+  // The fault-on steps integrated, and the sample where the fault-on
+  // trajectory reached its verdict (none: stable to the longest clearing).
+  int fault_on_steps() const { return fault_on_steps_; }
+  std::optional<int> decided_at() const { return decided_at_; }
+  int post_fault_runs() const { return post_fault_runs_; }
+
+ private:
+  const NetworkClearingStudy& study_;
+  SparseStepper& stepper_;
+  NetworkContingency contingency_;
+  NetworkJudge judge_;
+  SparseCheckpoint fault_on_;            // the state just after the fault
+  std::vector<double> motion_;           // per fault-on step s: delta then omega
+  std::vector<RunVerdict> verdict_before_;  // per fault-on step s: the samples before it judged
+  std::optional<int> decided_at_;
+  RunVerdict decided_;
+  int fault_on_steps_ = 0;
+  int post_fault_runs_ = 0;
+  std::vector<double> trip_time_;
+};
+
+// A clearing trial as the search reports it; names: per machine.
+ClearingTrial TrialOfVerdict(const RunVerdict& v, const TrialDuration& duration,
+                             const std::vector<std::string>& names);
+
+// The search of one contingency on the study's clearings.  Throws
+// SparseError for a network state that cannot be solved, std::logic_error
+// when the search's bracket check fails.
+ClearingSearchResult SearchNetworkContingency(const NetworkClearingStudy& study,
+                                              SparseStepper& stepper,
+                                              const NetworkContingency& contingency,
+                                              const SearchSettings& settings,
+                                              const std::vector<std::string>& names);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_STUDY_NETWORK_CLEARING_H_
