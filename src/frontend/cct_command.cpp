@@ -10,6 +10,7 @@
 #include "frontend/clearing_report.h"
 #include "textio/json_text.h"
 #include "frontend/file_units.h"
+#include "frontend/network_screen.h"
 #include "frontend/run_signals.h"
 #include "frontend/search_options.h"
 #include "study/case_files.h"
@@ -52,9 +53,13 @@ const char* const kCctUsage =
     "  debajo de GRADOS (por omision: tolerancia 0.001 s, nunca menor que el paso; umbral\n"
     "  180 grados); --json: el resultado como un objeto JSON.  Da tambien la estimacion\n"
     "  del tiempo critico por la funcion de energia transitoria (superficie limite de\n"
-    "  energia potencial) y su diferencia con el de la simulacion\n";
+    "  energia potencial) y su diferencia con el de la simulacion\n"
+    "  una red MATPOWER o PSS/E (RED.m, RED.raw) se estudia con el motor disperso: vea\n"
+    "  kirvo cct RED.m --help\n";
 
 ExitStatus RunCct(int argc, char** argv) {
+  // A network file (.m, .raw) is studied by the sparse engine.
+  if (NamesNetwork(argc, argv)) return RunNetworkCct(argc, argv);
   return RunStoppable("cct", [&] {
     const CommandLine line = ReadSearchCommand(argc, argv, kCctOptions);
     const SearchSettings settings = ReadCctSettings(line);

@@ -17,6 +17,7 @@
 #include "frontend/clearing_report.h"
 #include "frontend/contingency_curves.h"
 #include "frontend/file_units.h"
+#include "frontend/network_screen.h"
 #include "frontend/progress_line.h"
 #include "frontend/run_signals.h"
 #include "frontend/screen_outputs.h"
@@ -289,7 +290,9 @@ const char* const kScreenUsage =
     "  maquina).  Cada contingencia lleva tambien la duracion critica estimada por la\n"
     "  funcion de energia transitoria (columna ENERGIA).  Con mpirun -np N (kirvo\n"
     "  construido con MPI) las contingencias se reparten entre los N procesos, de\n"
-    "  --jobs hilos cada uno (1 por omision); el proceso 0 lee el caso y escribe todo\n";
+    "  --jobs hilos cada uno (1 por omision); el proceso 0 lee el caso y escribe todo\n"
+    "  una red MATPOWER o PSS/E (RED.m, RED.raw) se criba con el motor disperso, en un\n"
+    "  solo proceso: vea kirvo screen RED.m --help\n";
 
 namespace {
 
@@ -344,6 +347,14 @@ ExitStatus RunScreen(int argc, char** argv) {
   ScreenProcesses processes;
   const ExitStatus status = RunStoppable("screen", [&] {
     processes.Join();
+    // A network file (.m, .raw) is studied by the sparse engine, on the
+    // threads of one process.
+    if (NamesNetwork(argc, argv)) {
+      if (processes.count() > 1) {
+        throw UsageError("una red se criba en un solo proceso, con --jobs hilos; no bajo mpirun");
+      }
+      return RunNetworkScreen(argc, argv);
+    }
     if (!processes.writer()) return ScreenAsWorker(argc, argv, processes);
     InputsToWorkers workers(processes);
     const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);

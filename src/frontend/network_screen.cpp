@@ -1,0 +1,443 @@
+#include "frontend/network_screen.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "frontend/clearing_report.h"
+#include "frontend/network_run.h"
+#include "frontend/network_setup.h"
+#include "frontend/progress_line.h"
+#include "frontend/run_signals.h"
+#include "frontend/screen_outputs.h"
+#include "frontend/screen_search.h"
+#include "frontend/search_options.h"
+#include "recordio/file_open.h"
+#include "recordio/io_failure.h"
+#include "recordio/printable_text.h"
+#include "recordio/whole_file.h"
+#include "sparse/sparse_error.h"
+#include "study/network_clearing.h"
+#include "study/network_contingencies.h"
+#include "units/study_units.h"
+
+namespace kirvo {
+namespace {
+
+// The options of the search itself; the rest are kirvo run's.
+constexpr OptionSpec kCctSearchOptions[] = {
+    {"--tolerance", true}, {"--scan", false},
+};
+constexpr OptionSpec kScreenSearchOptions[] = {
+    {"--all", false},   {"--bus", true},       {"--list", true},  {"--no-open", false},
+    {"--jobs", true},   {"--target", true},    {"--tolerance", true}, {"--scan", false},
+};
+// kirvo run's options that a search sets itself.
+constexpr std::string_view kNotForCct[] = {"--clear", "--reclose", "--trip-generator", "--strict"};
+constexpr std::string_view kNotForScreen[] = {"--fault",   "--clear",   "--reclose",
+                                              "--trip-generator", "--strict", "--fault-r",
+                                              "--fault-x"};
+
+// The words of the command line parted between the search's options and
+// kirvo run's (the network file goes to both).
+struct PartedWords {
+  std::vector<char*> run;
+  std::vector<char*> search;
+};
+
+PartedWords PartWords(int argc, char** argv, std::span<const OptionSpec> search,
+                      std::span<const std::string_view> refused, const char* command) {
+  PartedWords p;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    const std::string_view name = word.substr(0, word.find('='));
+    const auto spec = std::find_if(search.begin(), search.end(),
+                                   [&](const OptionSpec& s) { return s.name == name; });
+    if (spec == search.end()) {
+      if (std::find(refused.begin(), refused.end(), name) != refused.end()) {
+        throw UsageError(std::string(name) + " no se usa con kirvo " + command +
+                         " sobre una red: la busqueda fija la falla y su despeje");
+      }
+      p.run.push_back(argv[i]);
+      if (i == 2) p.search.push_back(argv[i]);
+      continue;
+    }
+    p.search.push_back(argv[i]);
+    if (spec->takes_value && word.find('=') == std::string_view::npos && i + 1 < argc) {
+      p.search.push_back(argv[++i]);
+    }
+  }
+  return p;
+}
+
+// kirvo run's options, read as kirvo run reads them.
+NetworkRunOptions RunOptions(const std::vector<char*>& words) {
+  NetworkRunOptions o;
+  if (const std::string error = ParseNetworkRunArguments(words, o); !error.empty()) {
+    throw UsageError(error);
+  }
+  return o;
+}
+
+CommandLine SearchLine(const std::vector<char*>& words, std::span<const OptionSpec> options) {
+  CommandLine line;
+  std::string error = ReadCommandLine(words, options, line);
+  if (error == "falta el nombre del caso") error = "falta el archivo de la red (.m o .raw)";
+  if (!error.empty()) throw UsageError(error);
+  return line;
+}
+
+SearchSettings Settings(const CommandLine& line, const NetworkRunOptions& o) {
+  SearchSettings s;
+  if (const std::string* v = line.Value("--tolerance")) {
+    s.tolerance = OptionNumber("--tolerance", *v, kPositiveSeconds);
+  }
+  s.threshold_degrees = o.threshold;
+  s.scan = line.Has("--scan");
+  return s;
+}
+
+// The engine's refusals, as kirvo run gives them.
+[[noreturn]] void Refuse(const SparseError& e) {
+  switch (e.kind()) {
+    case SparseErrorKind::kNotConverged:
+      throw IoFailure::AtPosition("", 0, 0, std::string("el flujo de carga no converge: ") + e.what());
+    case SparseErrorKind::kInvalidNetwork:
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         std::string("la red no se puede estudiar: ") + e.what()};
+    case SparseErrorKind::kSingularNetwork:
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         std::string("la matriz de la red es singular: ") + e.what()};
+    case SparseErrorKind::kInvalidStudy:
+      break;
+  }
+  throw StudyStopped{StudyStopped::Kind::kRefused,
+                     std::string("el estudio no cabe en la red: ") + e.what()};
+}
+
+// What a contingency's failure says in the outputs.
+std::string FailureText(const SparseError& e) {
+  switch (e.kind()) {
+    case SparseErrorKind::kSingularNetwork:
+      return PrintableText(std::string("la matriz de la red es singular: ") + e.what());
+    case SparseErrorKind::kNotConverged:
+      return PrintableText(std::string("el flujo de carga no converge: ") + e.what());
+    default:
+      return PrintableText(e.what());
+  }
+}
+
+void CheckTimes(const NetworkRunOptions& o) {
+  if (!(o.fault_time > 0.0) || !(o.fault_time + o.step < o.end)) {
+    throw UsageError("--fault-time debe ser positivo y dejar al menos un paso antes de --end");
+  }
+}
+
+void CheckTolerance(const CommandLine& line, const SearchSettings& s, const DurationRange& range) {
+  const double width = RangeWidth(range);
+  if (line.Has("--tolerance") && s.tolerance > width) {
+    throw UsageError("la tolerancia de --tolerance (" + ShowNumber(s.tolerance) +
+                     " s) es mayor que el rango de duraciones de la falla (" + ShowNumber(width) +
+                     " s)");
+  }
+}
+
+NetworkClearingStudy PrepareStudy(const PlannedNetworkStudy& plan, const NetworkRunOptions& o) {
+  try {
+    return NetworkClearingStudy(plan.model, plan.constants, plan.study.frequency,
+                                {.fault_time = o.fault_time, .step = o.step, .end = o.end},
+                                o.criterion == VerdictCriterion::kRelative, o.threshold);
+  } catch (const SparseError& e) {
+    Refuse(e);
+  }
+}
+
+const char* CriterionNote(const NetworkRunOptions& o) {
+  return o.criterion == VerdictCriterion::kRelative
+             ? "criterio relativo: el mayor cambio de la separacion angular de dos maquinas desde "
+               "su valor de prefalla"
+             : "criterio absoluto: la separacion angular misma";
+}
+
+// The network file's name without its folder and suffix.
+std::string NetworkName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') == std::string::npos
+                                     ? 0
+                                     : path.find_last_of('/') + 1);
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The steppers of a screening, one per thread at most, handed out and
+// back: a contingency's numbers do not depend on the stepper it runs on.
+class StepperPool {
+ public:
+  explicit StepperPool(const SparseNetwork& network) : network_(network) {}
+  std::unique_ptr<SparseStepper> Take() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<SparseStepper> s = std::move(free_.back());
+        free_.pop_back();
+        return s;
+      }
+    }
+    return std::make_unique<SparseStepper>(network_);
+  }
+  void Give(std::unique_ptr<SparseStepper> s) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(std::move(s));
+  }
+
+ private:
+  const SparseNetwork& network_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<SparseStepper>> free_;
+};
+
+bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read) {
+  const std::pair<std::string, std::string> files[] = {
+      {summary.case_name + "_screen.csv", ScreenCsv(summary)},
+      {summary.case_name + "_screen.html", ScreenHtml(summary)},
+  };
+  bool written = true;
+  for (const auto& [file_name, text] : files) {
+    const ExitStatus status = RunToExitStatus("screen", [&] {
+      ReplaceWholeFile(file_name, text, read);
+      return kExitNormal;
+    });
+    written = written && status == kExitNormal;
+  }
+  return written;
+}
+
+std::vector<long> BusList(const CommandLine& line) {
+  std::vector<long> buses;
+  const std::string* value = line.Value("--bus");
+  if (value == nullptr) return buses;
+  for (const std::string& item : NameList("--bus", *value)) {
+    buses.push_back(static_cast<long>(
+        OptionNumber("--bus", item, WholeNumber("un numero de barra", 1, 1e15))));
+  }
+  return buses;
+}
+
+int Jobs(const CommandLine& line) {
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (const std::string* v = line.Value("--jobs")) {
+    const double n = OptionNumber("--jobs", *v, WholeNumber("un entero de al menos 1", 1, 1e18));
+    jobs = static_cast<int>(std::min(n, 1e6));
+  }
+  return jobs;
+}
+
+}  // namespace
+
+const char* const kNetworkCctUsage =
+    "uso: kirvo cct RED.m|RED.raw --fault BARRA [--open F-T,...] [--tolerance S] [--scan]\n"
+    "                    [--json] [opciones de kirvo run]\n"
+    "  duracion critica de la falla trifasica en la barra BARRA de una red, con el motor\n"
+    "  disperso: el despeje (y la apertura de las ramas de --open) se mueve en pasos enteros\n"
+    "  desde --fault-time hasta el ultimo paso antes de --end; veredicto por el criterio de\n"
+    "  kirvo run (--criterion, relativo por omision; --threshold)\n";
+
+const char* const kNetworkScreenUsage =
+    "uso: kirvo screen RED.m|RED.raw [--all] [--bus A,B,...] [--list ARCHIVO] [--no-open]\n"
+    "                       [--jobs N] [--target S] [--tolerance S] [--scan] [--json]\n"
+    "                       [opciones de kirvo run]\n"
+    "  duracion critica de cada contingencia de una red, con el motor disperso: una falla\n"
+    "  trifasica franca en cada barra energizada (--all, o las de --bus) despejada abriendo\n"
+    "  todos los circuitos hacia una barra vecina, una contingencia por vecina; con\n"
+    "  --no-open, la falla de cada barra despejada sin abrir nada; o las de --list (una por\n"
+    "  linea: la barra en falla y las ramas DESDE-HASTA que se abren).  Escribe la tabla,\n"
+    "  RED_screen.csv y RED_screen.html en la carpeta actual\n";
+
+bool NamesNetwork(int argc, char** argv) { return argc > 2 && IsNetworkFileName(argv[2]); }
+
+ExitStatus RunNetworkCct(int argc, char** argv) {
+  return RunStoppable("cct", [&] {
+    PartedWords words = PartWords(argc, argv, kCctSearchOptions, kNotForCct, "cct");
+    // kirvo run places the openings at a clearing: first the times without
+    // them, then everything with a clearing one step after the fault (the
+    // search moves it).
+    std::vector<char*> without_opens;
+    for (std::size_t i = 0; i < words.run.size(); ++i) {
+      const std::string_view word = words.run[i];
+      if (word == "--open") {
+        ++i;
+      } else if (!word.starts_with("--open=")) {
+        without_opens.push_back(words.run[i]);
+      }
+    }
+    NetworkRunOptions o = RunOptions(without_opens);
+    if (o.help) {
+      std::fputs(kNetworkCctUsage, stdout);
+      return FinishOutput();
+    }
+    const CommandLine line = SearchLine(words.search, kCctSearchOptions);
+    const SearchSettings settings = Settings(line, o);
+    if (o.fault_bus == 0) throw UsageError("falta --fault BARRA");
+    CheckTimes(o);
+    char clear[64];
+    std::snprintf(clear, sizeof clear, "--clear=%.17g", o.fault_time + o.step);
+    words.run.push_back(clear);
+    o = RunOptions(words.run);
+    const PlannedNetworkStudy plan = PlanNetworkStudy(o);
+    NetworkContingency contingency;
+    contingency.fault_bus = o.fault_bus;
+    contingency.fault_r = o.fault_r;
+    contingency.fault_x = o.fault_x;
+    std::vector<std::string> opened;
+    for (const PlannedEvent& e : plan.events) {
+      if (e.event.kind != NetworkEventKind::kOpenBranch) continue;
+      contingency.open_branches.push_back(e.event.branch);
+      opened.push_back(std::to_string(e.from) + "-" + std::to_string(e.to) +
+                       (e.circuit > 1 ? ":" + std::to_string(e.circuit) : ""));
+    }
+    const NetworkClearingStudy study = PrepareStudy(plan, o);
+    if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");
+    CheckTolerance(line, settings, study.range());
+    SparseStepper stepper(study.network());
+    ClearingSearchResult r;
+    try {
+      r = SearchNetworkContingency(study, stepper, contingency, settings, plan.machine_names);
+    } catch (const SparseError& e) {
+      Refuse(e);
+    } catch (const std::logic_error& e) {
+      throw StudyStopped{StudyStopped::Kind::kRefused, e.what()};
+    }
+    if (o.json) {
+      std::string json = ClearingJson(r, &opened, nullptr);
+      json.pop_back();
+      json += o.criterion == VerdictCriterion::kRelative ? ",\"criterion\":\"relative\""
+                                                         : ",\"criterion\":\"absolute\"";
+      json += ",\"engine\":\"sparse\"}";
+      std::printf("%s\n", json.c_str());
+    } else {
+      PrintClearingText(stdout, r, nullptr);
+      std::printf("   red %s: %d barras, %zu maquinas, motor disperso; %s\n",
+                  PrintableText(o.network_path).c_str(), plan.part.node_count(),
+                  plan.machine_names.size(), CriterionNote(o));
+      std::string list;
+      for (const std::string& b : opened) list += (list.empty() ? "" : ", ") + b;
+      std::printf("   ramas que se abren al despejar: %s\n", list.empty() ? "ninguna" : list.c_str());
+    }
+    return FinishOutput();
+  });
+}
+
+ExitStatus RunNetworkScreen(int argc, char** argv) {
+  return RunStoppable("screen", [&] {
+    const PartedWords words =
+        PartWords(argc, argv, kScreenSearchOptions, kNotForScreen, "screen");
+    const NetworkRunOptions o = RunOptions(words.run);
+    if (o.help) {
+      std::fputs(kNetworkScreenUsage, stdout);
+      return FinishOutput();
+    }
+    const CommandLine line = SearchLine(words.search, kScreenSearchOptions);
+    const SearchSettings settings = Settings(line, o);
+    if (line.Has("--list") && (line.Has("--bus") || line.Has("--no-open") || line.Has("--all"))) {
+      throw UsageError("--list da las contingencias: no se combina con --all, --bus ni --no-open");
+    }
+    if (line.Has("--all") && line.Has("--bus")) {
+      throw UsageError("--all y --bus se excluyen");
+    }
+    CheckTimes(o);
+    const int jobs = Jobs(line);
+    ScreenSummary summary;
+    summary.case_name = NetworkName(o.network_path);
+    summary.threshold_degrees = o.threshold;
+    summary.tolerance = settings.tolerance;
+    if (const std::string* v = line.Value("--target")) {
+      summary.target = OptionNumber("--target", *v, kPositiveSeconds);
+    }
+    summary.scanned = settings.scan;
+    summary.times = {.start = 0.0, .fault_time = o.fault_time, .step = o.step, .end = o.end};
+    const PlannedNetworkStudy plan = PlanNetworkStudy(o);
+    std::vector<FileIdentity> read;
+    read.push_back(IdentityOfFile(o.network_path, "the network file"));
+    summary.titles[0] = o.network_path;
+    summary.titles[1] = std::to_string(plan.part.node_count()) + " barras energizadas, " +
+                        std::to_string(plan.machine_names.size()) + " maquinas, motor disperso";
+    summary.notes = plan.notes;
+    summary.notes.push_back(CriterionNote(o));
+    std::vector<NetworkOutage> list;
+    if (const std::string* file = line.Value("--list")) {
+      list = ReadNetworkContingencyList(
+          plan.model, plan.part,
+          ReadWholeFile(*file, kMaxContingencyListBytes, nullptr, {}, kMaxContingencyListLine),
+          *file);
+      read.push_back(IdentityOfFile(*file, "the contingency list"));
+    } else {
+      const std::vector<long> buses = BusList(line);
+      list = ListNetworkContingencies(plan.model, plan.part, buses, line.Has("--no-open"));
+    }
+    if (list.empty()) throw UsageError("no hay contingencias que cribar");
+    const NetworkClearingStudy study = PrepareStudy(plan, o);
+    if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");
+    CheckTolerance(line, settings, study.range());
+    for (const NetworkOutage& c : list) summary.outcomes.push_back({c.shown, std::nullopt, std::nullopt, {}});
+
+    StepperPool steppers(study.network());
+    std::atomic<std::size_t> done{0};
+    ProgressLine progress;
+    const std::size_t total = list.size();
+    auto search = [&](std::size_t i) {
+      if (InterruptSignal() != 0) return false;
+      ScreenOutcome& outcome = summary.outcomes[i];
+      std::unique_ptr<SparseStepper> stepper = steppers.Take();
+      try {
+        outcome.result = SearchNetworkContingency(study, *stepper, list[i].run, settings,
+                                                  plan.machine_names);
+      } catch (const SparseError& e) {
+        outcome.error = FailureText(e);
+      } catch (const std::logic_error& e) {
+        outcome.error = PrintableText(e.what());
+      }
+      steppers.Give(std::move(stepper));
+      const std::size_t finished = ++done;
+      if (progress.enabled()) {
+        progress.Show("contingencia " + std::to_string(finished) + " de " + std::to_string(total));
+      }
+      return true;
+    };
+    try {
+      RunOnThreadPool(total, jobs, search);
+    } catch (const IoFailure&) {
+      progress.Clear();
+      StopIfInterrupted();
+      throw;
+    }
+    progress.Clear();
+    StopIfInterrupted();
+
+    ExitStatus status = kExitNormal;
+    for (const ScreenOutcome& c : summary.outcomes) {
+      if (!c.result && !c.contingency.isolates) status = kExitRefused;
+    }
+    if (!WriteScreenFiles(summary, read)) status = kExitIoFailure;
+    if (o.json) {
+      std::printf("%s\n", ScreenJson(summary).c_str());
+    } else {
+      PrintScreenTable(stdout, summary);
+      std::printf(" archivos: %s_screen.csv, %s_screen.html\n", summary.case_name.c_str(),
+                  summary.case_name.c_str());
+    }
+    const ExitStatus printed = FinishOutput();
+    if (printed == kExitIoFailure || (printed != kExitNormal && status == kExitNormal)) {
+      status = printed;
+    }
+    return status;
+  });
+}
+
+}  // namespace kirvo

@@ -1,0 +1,42 @@
+// `kirvo cct NETWORK` and `kirvo screen NETWORK`: the critical clearing
+// time of faults on a MATPOWER or PSS/E network, on the sparse engine
+// (study/network_clearing.h), with the outputs of cct and screen on a case
+// file (frontend/clearing_report.h, frontend/screen_outputs.h).
+//
+//   kirvo cct NETWORK --fault BUS [--open F-T,...] [options of kirvo run]
+//                     [--tolerance S] [--scan] [--json]
+//   kirvo screen NETWORK [--all] [--bus A,B,...] [--list FILE] [--no-open]
+//                        [options of kirvo run] [--jobs N] [--target S]
+//                        [--tolerance S] [--scan] [--json]
+//
+// The options of kirvo run give the machines, the fault time, the step,
+// the end, the criterion (relative by default) and the threshold; the
+// search moves the clearing over whole steps from the fault time to the
+// last step before the end, opening the --open branches (cct) or the
+// contingency's (screen) at the clearing.  screen writes NAME_screen.csv
+// and NAME_screen.html in the current folder (NAME: the network file's
+// name without its folder and suffix); the searches run on --jobs threads
+// and their results are the same bytes for any count.
+//
+// Exit status as for cct and screen on a case file; a network the engine
+// refuses is status 2, a load flow that does not converge status 1.
+#ifndef KIRVO_FRONTEND_NETWORK_SCREEN_H_
+#define KIRVO_FRONTEND_NETWORK_SCREEN_H_
+
+#include "cli/exit_status.h"
+
+namespace kirvo {
+
+extern const char* const kNetworkCctUsage;
+extern const char* const kNetworkScreenUsage;
+
+// argv[1] is "cct" or "screen", argv[2] the network file.
+ExitStatus RunNetworkCct(int argc, char** argv);
+ExitStatus RunNetworkScreen(int argc, char** argv);
+
+// Whether argv[2] names a network file (.m, .raw).
+bool NamesNetwork(int argc, char** argv);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_FRONTEND_NETWORK_SCREEN_H_

@@ -1,0 +1,57 @@
+// The contingencies of a network screening, each as the screening's
+// outputs show it (study/contingencies.h's Contingency: the faulted bus and
+// the bus pairs opened, by bus number) and as the sparse search runs it
+// (study/network_clearing.h's NetworkContingency).
+//
+// A contingency is a solid fault at a bus, cleared by opening every
+// in-service circuit between the bus and one neighbour, or without
+// opening anything.  Parallel circuits between the same two buses open
+// together (as --open F-T does): they are one contingency.
+//
+// The automatic list: for each chosen bus, in the network's bus order
+// (energized buses only), one contingency per neighbour, in the order of
+// the bus's first branch to it in the file; or, with no_open, the fault at
+// each bus cleared without opening.  An opening that splits an energized
+// part of the network in two is kept and marked; the search then reports
+// what the split network does, or why it cannot be solved.
+//
+// A list file: one contingency per line, the faulted bus then the bus
+// pairs to open, each FROM-TO, separated by blanks; blank lines and lines
+// starting with '#' are skipped.  A bus that is not energized or a pair
+// with no in-service circuit is an IoFailure at its line of the file.
+#ifndef KIRVO_STUDY_NETWORK_CONTINGENCIES_H_
+#define KIRVO_STUDY_NETWORK_CONTINGENCIES_H_
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sparse/network_model.h"
+#include "study/contingencies.h"
+#include "study/network_clearing.h"
+
+namespace kirvo {
+
+struct NetworkOutage {
+  Contingency shown;
+  NetworkContingency run;
+};
+
+// buses: the bus numbers to fault, empty for every energized bus; each
+// must be energized (else UsageError naming --bus and the number).
+std::vector<NetworkOutage> ListNetworkContingencies(const NetworkModel& model,
+                                                    const EnergizedPart& part,
+                                                    std::span<const long> buses, bool no_open);
+
+std::vector<NetworkOutage> ReadNetworkContingencyList(const NetworkModel& model,
+                                                      const EnergizedPart& part,
+                                                      const std::string& text,
+                                                      const std::string& file_name);
+
+// True when opening the model branches given leaves more connected parts
+// among the energized buses than the network has with them closed.
+bool SplitsEnergizedPart(const EnergizedPart& part, std::span<const int> opened);
+
+}  // namespace kirvo
+
+#endif  // KIRVO_STUDY_NETWORK_CONTINGENCIES_H_
