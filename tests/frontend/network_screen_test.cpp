@@ -1,0 +1,186 @@
+// kirvo cct and kirvo screen on a network: the early stop of a trial
+// changes no verdict of kirvo run's judgement, the screening's files and
+// table are the same bytes for any count of threads, cct's answer is the
+// screening's for the same contingency, and bad input ends with its status
+// and a message naming the option, the file and the value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "frontend/json_value.h"
+#include "frontend/network_summary.h"
+#include "frontend/program_run.h"
+#include "sparse/sparse_fixture.h"
+#include "study/network_clearing.h"
+
+namespace kirvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource(KIRVO_SOURCE_DIR);
+const std::string kMatpower = (kSource / "examples" / "matpower").string() + "/";
+const std::string kCase9 = "'" + kMatpower + "case9.m' --machines '" + kMatpower +
+                           "case9_machines.csv'";
+const std::string kCase39 = "'" + kMatpower + "case39.m' --machines '" + kMatpower +
+                            "case39_machines.csv'";
+
+std::vector<int> BranchesBetween(const NetworkModel& model, long a, long b) {
+  std::vector<int> found;
+  for (std::size_t k = 0; k < model.branches.size(); ++k) {
+    const NetworkBranch& br = model.branches[k];
+    if ((br.from == a && br.to == b) || (br.from == b && br.to == a)) {
+      found.push_back(static_cast<int>(k));
+    }
+  }
+  return found;
+}
+
+TEST(NetworkScreen, EarlyStopChangesNoVerdictOfTheWholeRunsJudgement) {
+  const ExampleNetwork e = ExampleWithMachines("case39");
+  struct Case {
+    long bus;
+    std::vector<int> open;
+    bool relative;
+  };
+  const std::vector<Case> cases = {{16, BranchesBetween(e.model, 16, 17), true},
+                                   {4, {}, false},
+                                   {21, BranchesBetween(e.model, 21, 22), true}};
+  const NetworkClearingTimes times{.fault_time = 0.1, .step = 0.001, .end = 2.5};
+  int stable = 0, unstable = 0;
+  for (const Case& c : cases) {
+    const NetworkClearingStudy study(e.model, e.constants, 60.0, times, c.relative, 180.0);
+    SparseStepper stepper(study.network());
+    NetworkContingency contingency;
+    contingency.fault_bus = c.bus;
+    contingency.open_branches = c.open;
+    ContingencyTrials trials(study, stepper, contingency);
+    for (int k : {0, 60, 120, 140, 150, 170, 210, 215, 400, 2000}) {
+      SCOPED_TRACE("bus " + std::to_string(c.bus) + ", k = " + std::to_string(k));
+      const RunVerdict early = trials.Trial(k);
+      const SparseRunResult whole =
+          RunSparseStudy(e.model, e.constants,
+                         {.frequency = 60.0, .step = times.step, .end = times.end,
+                          .events = study.TrialEvents(contingency, k), .load_flow = {}});
+      EXPECT_FALSE(whole.stopped);
+      const RunVerdict judged = JudgeNetworkRun(
+          whole, std::vector<double>(whole.angle.size(), times.end + 1.0),
+          c.relative ? VerdictCriterion::kRelative : VerdictCriterion::kAbsolute, 180.0);
+      EXPECT_EQ(early.stable, judged.stable);
+      EXPECT_EQ(early.reached, judged.reached);
+      if (judged.stable) {
+        EXPECT_EQ(early.largest, judged.largest);
+        EXPECT_EQ(early.time_of_largest, judged.time_of_largest);
+      } else {
+        // Stopped where the threshold was first reached, between the same machines.
+        EXPECT_EQ(early.time_reached, judged.time_reached);
+        EXPECT_EQ(early.reached_ahead, judged.reached_ahead);
+        EXPECT_EQ(early.reached_behind, judged.reached_behind);
+        EXPECT_LE(early.largest, judged.largest);
+      }
+      (judged.stable ? stable : unstable)++;
+    }
+  }
+  EXPECT_GT(stable, 0);
+  EXPECT_GT(unstable, 0);
+}
+
+TEST(NetworkScreen, FilesAndTableAreTheSameBytesForAnyCountOfThreads) {
+  ScratchFolder one, four;
+  const ProgramResult a = RunKirvo(one, nullptr, "screen " + kCase39 + " --end 2 --jobs 1");
+  const ProgramResult b = RunKirvo(four, nullptr, "screen " + kCase39 + " --end 2 --jobs 4");
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  const std::string csv = ReadFile(one / "case39_screen.csv");
+  EXPECT_EQ(csv, ReadFile(four / "case39_screen.csv"));
+  EXPECT_EQ(ReadFile(one / "case39_screen.html"), ReadFile(four / "case39_screen.html"));
+  // Every bus-neighbour pair of the 46 branches, from both ends: 92
+  // contingencies (case39 has no parallel circuits), the split ones marked.
+  std::size_t lines = 0, isolating = 0;
+  for (std::size_t at = 0; (at = csv.find('\n', at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 93u);
+  for (std::size_t at = 0; (at = csv.find("aisla", at)) != std::string::npos; ++at) ++isolating;
+  // The 11 branches whose opening splits the network, each from both ends:
+  // nine generator transformers (G39 has two lines), 16-19 and 19-20.
+  EXPECT_EQ(isolating, 22u);
+  EXPECT_NE(a.out.find("CRIBADO DE CONTINGENCIAS DEL CASO case39: 92 contingencias"),
+            std::string::npos);
+}
+
+TEST(NetworkScreen, CctAnswersWhatTheScreeningFindsForTheSameContingency) {
+  ScratchFolder folder;
+  WriteFile(folder / "l.txt", "# one contingency\n16 16-17\n\n4\n");
+  const ProgramResult screen =
+      RunKirvo(folder, nullptr, "screen " + kCase39 + " --list l.txt --json --jobs 2");
+  ASSERT_EQ(screen.status, 0) << screen.err;
+  const JsonValue rows = ParseJson(screen.out);
+  ASSERT_EQ(rows.items.size(), 2u);
+  const ProgramResult cct =
+      RunKirvo(folder, nullptr, "cct " + kCase39 + " --fault 16 --open 16-17 --json");
+  ASSERT_EQ(cct.status, 0) << cct.err;
+  const JsonValue answer = ParseJson(cct.out);
+  EXPECT_EQ(answer["criterion"].text, "relative");
+  EXPECT_EQ(answer["verdict"].text, "bracketed");
+  bool found = false;
+  for (const JsonValue& row : rows.items) {
+    if (row["fault_bus"].text != "16") continue;
+    found = true;
+    EXPECT_EQ(row["critical_duration"].number, answer["critical_duration"].number);
+    EXPECT_EQ(row["unstable_duration"].number, answer["unstable_duration"].number);
+    EXPECT_EQ(row["opened"].items.at(0).text, "16-17");
+  }
+  EXPECT_TRUE(found);
+  // The text opens with the answer, in the clearing instants.
+  const ProgramResult text = RunKirvo(folder, nullptr, "cct " + kCase39 + " --fault 16 --open 16-17");
+  EXPECT_EQ(text.out.rfind(" tiempo critico de despeje: entre ", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("ramas que se abren al despejar: 16-17"), std::string::npos);
+}
+
+TEST(NetworkScreen, RefusesBadInputNamingTheOptionTheFileAndTheValue) {
+  ScratchFolder folder;
+  WriteFile(folder / "bad.txt", "16 16-17\n99 99-1\n");
+  WriteFile(folder / "nobranch.txt", "# ok\n16 16-18\n");
+  const struct {
+    std::string args;
+    int status;
+    std::string message;
+  } bad[] = {
+      {"cct " + kCase9, 3, "kirvo cct: falta --fault BARRA"},
+      {"cct " + kCase9 + " --fault 8 --clear 0.2", 3,
+       "kirvo cct: --clear no se usa con kirvo cct sobre una red"},
+      {"cct " + kCase9 + " --fault 8 --open 4-8", 3,
+       "kirvo cct: --open 4-8: no hay rama en servicio entre esas barras en "},
+      {"cct " + kCase9 + " --fault 8 --fault-time 1.9995 --end 2", 3,
+       "kirvo cct: --fault-time debe ser positivo y dejar al menos un paso antes de --end"},
+      {"cct " + kCase9 + " --fault 8 --tolerance 5 --end 2", 3,
+       "kirvo cct: la tolerancia de --tolerance (5"},
+      {"screen " + kCase9 + " --fault 8", 3,
+       "kirvo screen: --fault no se usa con kirvo screen sobre una red"},
+      {"screen " + kCase9 + " --bus 99", 3,
+       "kirvo screen: --bus 99: no hay una barra energizada con ese numero en "},
+      {"screen " + kCase9 + " --list bad.txt --no-open", 3,
+       "kirvo screen: --list da las contingencias"},
+      {"screen " + kCase39 + " --list bad.txt", 1,
+       "kirvo screen: bad.txt:2: '99' no es el numero de una barra energizada de "},
+      {"screen " + kCase39 + " --list nobranch.txt", 1,
+       "kirvo screen: nobranch.txt:2: no hay rama en servicio entre las barras 16 y 18 en "},
+      {"screen " + kCase39 + " --list missing.txt", 1, "missing.txt"},
+  };
+  for (const auto& b : bad) {
+    const ProgramResult r = RunKirvo(folder, nullptr, b.args);
+    EXPECT_EQ(r.status, b.status) << b.args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << b.args;
+    EXPECT_NE(r.err.find(b.message), std::string::npos) << b.args << "\ngot: " << r.err;
+  }
+  // Nothing written by a refused screening.
+  EXPECT_FALSE(fs::exists(folder / "case39_screen.csv"));
+  EXPECT_FALSE(fs::exists(folder / "case9_screen.csv"));
+}
+
+}  // namespace
+}  // namespace kirvo::testing
