@@ -39,6 +39,7 @@ constexpr OptionSpec kCctSearchOptions[] = {
 constexpr OptionSpec kScreenSearchOptions[] = {
     {"--all", false},   {"--bus", true},       {"--list", true},  {"--no-open", false},
     {"--jobs", true},   {"--target", true},    {"--tolerance", true}, {"--scan", false},
+    {"--contab", true},
 };
 // kirvo run's options that a search sets itself.
 constexpr std::string_view kNotForCct[] = {"--clear", "--reclose", "--trip-generator", "--strict"};
@@ -251,14 +252,18 @@ const char* const kNetworkCctUsage =
 
 const char* const kNetworkScreenUsage =
     "uso: kirvo screen RED.m|RED.raw [--all] [--bus A,B,...] [--list ARCHIVO] [--no-open]\n"
+    "                       [--contab TABLA.m]\n"
     "                       [--jobs N] [--target S] [--tolerance S] [--scan] [--json]\n"
     "                       [opciones de kirvo run]\n"
     "  duracion critica de cada contingencia de una red, con el motor disperso: una falla\n"
     "  trifasica franca en cada barra energizada (--all, o las de --bus) despejada abriendo\n"
     "  todos los circuitos hacia una barra vecina, una contingencia por vecina; con\n"
     "  --no-open, la falla de cada barra despejada sin abrir nada; o las de --list (una por\n"
-    "  linea: la barra en falla y las ramas DESDE-HASTA que se abren).  Escribe la tabla,\n"
-    "  RED_screen.csv y RED_screen.html en la carpeta actual\n";
+    "  linea: la barra en falla y las ramas DESDE-HASTA que se abren); o las de --contab\n"
+    "  TABLA.m (la chgtab de MATPOWER: la salida de una rama es una falla en cada extremo\n"
+    "  despejada abriendola; la de un generador, una falla en su barra despejada\n"
+    "  disparandolo).  Escribe la tabla, RED_screen.csv y RED_screen.html en la carpeta\n"
+    "  actual\n";
 
 bool NamesNetwork(int argc, char** argv) { return argc > 2 && IsNetworkFileName(argv[2]); }
 
@@ -345,8 +350,12 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     }
     const CommandLine line = SearchLine(words.search, kScreenSearchOptions);
     const SearchSettings settings = Settings(line, o);
-    if (line.Has("--list") && (line.Has("--bus") || line.Has("--no-open") || line.Has("--all"))) {
-      throw UsageError("--list da las contingencias: no se combina con --all, --bus ni --no-open");
+    for (const char* given : {"--list", "--contab"}) {
+      if (line.Has(given) && (line.Has("--bus") || line.Has("--no-open") || line.Has("--all") ||
+                              (line.Has("--list") && line.Has("--contab")))) {
+        throw UsageError(std::string(given) + " da las contingencias: no se combina con --all, "
+                         "--bus, --no-open ni " + (given[2] == 'l' ? "--contab" : "--list"));
+      }
     }
     if (line.Has("--all") && line.Has("--bus")) {
       throw UsageError("--all y --bus se excluyen");
@@ -377,6 +386,17 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
           ReadWholeFile(*file, kMaxContingencyListBytes, nullptr, {}, kMaxContingencyListLine),
           *file);
       read.push_back(IdentityOfFile(*file, "the contingency list"));
+    } else if (const std::string* table = line.Value("--contab")) {
+      int skipped = 0;
+      list = ReadContingencyTable(plan.model, plan.part, plan.machine_names,
+                                  ReadWholeFile(*table, kMaxContingencyListBytes, nullptr, {},
+                                                kMaxContingencyListLine),
+                                  *table, skipped);
+      read.push_back(IdentityOfFile(*table, "the contingency table"));
+      if (skipped > 0) {
+        summary.notes.push_back(*table + ": " + std::to_string(skipped) +
+                                " salidas de elementos fuera de servicio, omitidas");
+      }
     } else {
       const std::vector<long> buses = BusList(line);
       list = ListNetworkContingencies(plan.model, plan.part, buses, line.Has("--no-open"));

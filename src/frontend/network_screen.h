@@ -6,6 +6,7 @@
 //   kirvo cct NETWORK --fault BUS [--open F-T,...] [options of kirvo run]
 //                     [--tolerance S] [--scan] [--json]
 //   kirvo screen NETWORK [--all] [--bus A,B,...] [--list FILE] [--no-open]
+//                        [--contab TABLE.m]
 //                        [options of kirvo run] [--jobs N] [--target S]
 //                        [--tolerance S] [--scan] [--json]
 //
@@ -13,7 +14,11 @@
 // the end, the criterion (relative by default) and the threshold; the
 // search moves the clearing over whole steps from the fault time to the
 // last step before the end, opening the --open branches (cct) or the
-// contingency's (screen) at the clearing.  screen writes NAME_screen.csv
+// contingency's (screen), and tripping its generators, at the clearing.
+// The contingencies (study/network_contingencies.h): every bus with each
+// neighbour (--all, the default, or --bus), every bus without opening
+// (--no-open), a list file (--list) or MATPOWER's contingency table
+// (--contab).  screen writes NAME_screen.csv
 // and NAME_screen.html in the current folder (NAME: the network file's
 // name without its folder and suffix); the searches run on --jobs threads
 // and their results are the same bytes for any count.

@@ -1,6 +1,7 @@
 #include "study/network_contingencies.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -174,6 +175,163 @@ std::vector<NetworkOutage> ReadNetworkContingencyList(const NetworkModel& model,
     o.shown.isolates =
         !o.run.open_branches.empty() && SplitsEnergizedPart(part, o.run.open_branches);
     list.push_back(std::move(o));
+  }
+  return list;
+}
+
+}  // namespace kirvo
+
+namespace kirvo {
+namespace {
+
+// MATPOWER's names of the change table's codes.
+struct TableCode {
+  const char* name;
+  double value;
+};
+constexpr TableCode kTableCodes[] = {
+    {"CT_TGEN", 1},   {"CT_TBRCH", 2}, {"CT_REP", 1},
+    {"BR_STATUS", 11}, {"GEN_STATUS", 8},
+};
+
+std::optional<double> TableNumber(const std::string& word) {
+  for (const TableCode& c : kTableCodes) {
+    if (word == c.name) return c.value;
+  }
+  char* end = nullptr;
+  const double v = std::strtod(word.c_str(), &end);
+  if (word.empty() || end != word.c_str() + word.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::vector<NetworkOutage> ReadContingencyTable(const NetworkModel& model,
+                                                const EnergizedPart& part,
+                                                const std::vector<std::string>& machine_names,
+                                                const std::string& text,
+                                                const std::string& file_name, int& skipped) {
+  skipped = 0;
+  // label -> its branches and generators (model indices), in file order.
+  struct TableOutage {
+    double label;
+    std::vector<int> branches, generators;
+    bool out_of_service = false;
+  };
+  std::vector<TableOutage> outages;
+  bool inside = false, seen = false;
+  long line = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string row = text.substr(start, end - start);
+    start = end + 1;
+    ++line;
+    if (const std::size_t comment = row.find('%'); comment != std::string::npos) row.resize(comment);
+    if (!inside) {
+      const std::size_t at = row.find("chgtab");
+      if (at != std::string::npos && row.find('[', at) != std::string::npos &&
+          row.find('=', at) != std::string::npos) {
+        inside = seen = true;
+        row = row.substr(row.find('[', at) + 1);
+      } else {
+        continue;
+      }
+    }
+    const std::size_t close = row.find(']');
+    if (close != std::string::npos) row.resize(close);
+    for (char& c : row) {
+      if (c == ';' || c == ',' || c == '\t' || c == '\r') c = ' ';
+    }
+    std::vector<std::string> words;
+    for (std::size_t p = 0; p < row.size();) {
+      while (p < row.size() && row[p] == ' ') ++p;
+      std::size_t q = p;
+      while (q < row.size() && row[q] != ' ') ++q;
+      if (q > p) words.push_back(row.substr(p, q - p));
+      p = q;
+    }
+    if (!words.empty()) {
+      if (words.size() != 7) {
+        throw IoFailure::AtPosition(file_name, line, 0,
+                                    "una fila de chgtab tiene 7 columnas (label prob table row "
+                                    "col chgtype newval), esta tiene " +
+                                        std::to_string(words.size()));
+      }
+      double v[7];
+      for (int k = 0; k < 7; ++k) {
+        const std::optional<double> n = TableNumber(words[k]);
+        if (!n) {
+          throw IoFailure::AtPosition(file_name, line, 0,
+                                      "'" + Shown(words[k]) + "' no es un numero ni un codigo de "
+                                      "chgtab (CT_TBRCH, CT_TGEN, BR_STATUS, GEN_STATUS, CT_REP)");
+        }
+        v[k] = *n;
+      }
+      const bool branch = v[2] == 2 && v[4] == 11;
+      const bool generator = v[2] == 1 && v[4] == 8;
+      if (!(branch || generator) || v[5] != 1 || v[6] != 0) {
+        throw IoFailure::AtPosition(file_name, line, 0,
+                                    "solo se leen salidas de ramas (CT_TBRCH BR_STATUS) y de "
+                                    "generadores (CT_TGEN GEN_STATUS) con CT_REP 0");
+      }
+      const std::size_t count = branch ? model.branches.size() : model.generators.size();
+      if (!(v[3] >= 1 && v[3] <= static_cast<double>(count) && v[3] == std::floor(v[3]))) {
+        throw IoFailure::AtPosition(file_name, line, 0,
+                                    std::string("la fila ") + words[3] + " no es " +
+                                        (branch ? "una rama" : "un generador") + " de " +
+                                        model.name);
+      }
+      const int index = static_cast<int>(v[3]) - 1;
+      if (outages.empty() || outages.back().label != v[0]) outages.push_back({v[0], {}, {}});
+      TableOutage& o = outages.back();
+      const std::vector<int>& energized = branch ? part.branches : part.generators;
+      if (std::find(energized.begin(), energized.end(), index) == energized.end()) {
+        o.out_of_service = true;
+      } else {
+        (branch ? o.branches : o.generators).push_back(index);
+      }
+    }
+    if (close != std::string::npos) break;
+  }
+  if (!seen) {
+    throw IoFailure::AtPosition(file_name, 0, 0, "no tiene una tabla chgtab = [ ... ]");
+  }
+  std::vector<NetworkOutage> list;
+  for (const TableOutage& o : outages) {
+    if (o.out_of_service) {
+      ++skipped;
+      continue;
+    }
+    std::vector<long> buses;
+    auto add = [&](long bus) {
+      if (std::find(buses.begin(), buses.end(), bus) == buses.end()) buses.push_back(bus);
+    };
+    for (int b : o.branches) {
+      add(model.branches[b].from);
+      add(model.branches[b].to);
+    }
+    for (int g : o.generators) add(model.generators[g].bus);
+    for (long bus : buses) {
+      NetworkOutage n = Outage(part, bus, {});
+      for (int b : o.branches) {
+        n.shown.opened.emplace_back(NameOfBus(model.branches[b].from),
+                                    NameOfBus(model.branches[b].to));
+      }
+      n.run.open_branches = o.branches;
+      n.run.trip_generators = o.generators;
+      for (int g : o.generators) {
+        const auto k = std::find(part.generators.begin(), part.generators.end(), g) -
+                       part.generators.begin();
+        Name machine, trip;
+        machine.Assign(machine_names.at(static_cast<std::size_t>(k)));
+        trip.Assign("disparo");
+        n.shown.opened.emplace_back(machine, trip);
+      }
+      n.shown.isolates = !o.branches.empty() && SplitsEnergizedPart(part, o.branches);
+      list.push_back(std::move(n));
+    }
   }
   return list;
 }

@@ -48,6 +48,25 @@ std::vector<NetworkOutage> ReadNetworkContingencyList(const NetworkModel& model,
                                                       const std::string& text,
                                                       const std::string& file_name);
 
+// A MATPOWER contingency table (the chgtab of a function file, as
+// MATPOWER's apply_changes takes it): rows "label prob table row col
+// chgtype newval", the rows of one label one outage.  Only outages are
+// read: a branch's BR_STATUS or a generator's GEN_STATUS replaced by 0
+// (CT_TBRCH / CT_TGEN, CT_REP, by name or by MATPOWER's number).  A
+// branch outage is a fault at each end of its branches cleared by opening
+// them; a generator outage a fault at its bus cleared by tripping it (an
+// outage of both kinds: a fault at each of those buses, cleared by all of
+// it).  A tripped generator shows among the openings as "NAME-disparo".
+// Any other change, a row that names no branch or generator of the case,
+// or a table that cannot be read is an IoFailure at its line.  Outages of
+// elements out of service are left out and counted in skipped.
+// machine_names: per generator of part.generators.
+std::vector<NetworkOutage> ReadContingencyTable(const NetworkModel& model,
+                                                const EnergizedPart& part,
+                                                const std::vector<std::string>& machine_names,
+                                                const std::string& text,
+                                                const std::string& file_name, int& skipped);
+
 // True when opening the model branches given leaves more connected parts
 // among the energized buses than the network has with them closed.
 bool SplitsEnergizedPart(const EnergizedPart& part, std::span<const int> opened);
