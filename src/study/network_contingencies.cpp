@@ -50,6 +50,33 @@ std::vector<int> CircuitsBetween(const NetworkModel& model, const EnergizedPart&
   return circuits;
 }
 
+// The model branches between the two buses of branch k, and k's place
+// among them (1-based), in file order, either way round.
+struct Circuit {
+  int number = 1;
+  int of = 1;
+};
+
+Circuit CircuitOf(const NetworkModel& model, int k) {
+  const NetworkBranch& b = model.branches[k];
+  Circuit c{0, 0};
+  for (std::size_t j = 0; j < model.branches.size(); ++j) {
+    const NetworkBranch& o = model.branches[j];
+    if (!((o.from == b.from && o.to == b.to) || (o.from == b.to && o.to == b.from))) continue;
+    ++c.of;
+    if (static_cast<int>(j) <= k) c.number = c.of;
+  }
+  return c;
+}
+
+// "TO", or "TO:K" where the two buses have parallel circuits.
+Name CircuitEnd(const NetworkModel& model, int k, long to) {
+  const Circuit c = CircuitOf(model, k);
+  Name name;
+  name.Assign(std::to_string(to) + (c.of > 1 ? ":" + std::to_string(c.number) : ""));
+  return name;
+}
+
 NetworkOutage Outage(const EnergizedPart& part, long bus,
                      const std::vector<std::pair<long, std::vector<int>>>& opened) {
   NetworkOutage o;
@@ -105,17 +132,15 @@ std::vector<NetworkOutage> ListNetworkContingencies(const NetworkModel& model,
       list.push_back(Outage(part, bus, {}));
       continue;
     }
-    std::vector<long> neighbours;
     for (int k : part.branches) {
       const NetworkBranch& br = model.branches[k];
       const long other = br.from == bus ? br.to : (br.to == bus ? br.from : 0);
       if (other == 0 || other == bus) continue;
-      if (std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end()) {
-        neighbours.push_back(other);
-      }
-    }
-    for (long other : neighbours) {
-      list.push_back(Outage(part, bus, {{other, CircuitsBetween(model, part, bus, other)}}));
+      NetworkOutage o = Outage(part, bus, {});
+      o.shown.opened.emplace_back(NameOfBus(bus), CircuitEnd(model, k, other));
+      o.run.open_branches.push_back(k);
+      o.shown.isolates = SplitsEnergizedPart(part, o.run.open_branches);
+      list.push_back(std::move(o));
     }
   }
   return list;
@@ -153,23 +178,36 @@ std::vector<NetworkOutage> ReadNetworkContingencyList(const NetworkModel& model,
     }
     NetworkOutage o = Outage(part, *bus, {});
     for (std::size_t w = 1; w < words.size(); ++w) {
-      const std::size_t dash = words[w].find('-');
+      const std::string& word = words[w];
+      const std::size_t dash = word.find('-');
+      const std::size_t colon = word.find(':');
       const std::optional<long> from =
-          dash == std::string::npos ? std::nullopt : BusNumber(words[w].substr(0, dash));
+          dash == std::string::npos ? std::nullopt : BusNumber(word.substr(0, dash));
       const std::optional<long> to =
-          dash == std::string::npos ? std::nullopt : BusNumber(words[w].substr(dash + 1));
-      if (!from || !to) {
+          dash == std::string::npos
+              ? std::nullopt
+              : BusNumber(word.substr(dash + 1, colon == std::string::npos ? colon
+                                                                           : colon - dash - 1));
+      const std::optional<long> circuit =
+          colon == std::string::npos ? std::optional<long>(0) : BusNumber(word.substr(colon + 1));
+      if (!from || !to || !circuit || (colon != std::string::npos && *circuit < 1)) {
         throw IoFailure::AtPosition(file_name, line, 0,
-                                    "'" + Shown(words[w]) + "' no es una rama DESDE-HASTA");
+                                    "'" + Shown(word) + "' no es una rama DESDE-HASTA o DESDE-HASTA:K");
       }
-      const std::vector<int> circuits = CircuitsBetween(model, part, *from, *to);
+      std::vector<int> circuits = CircuitsBetween(model, part, *from, *to);
+      if (*circuit > 0) {
+        std::erase_if(circuits, [&](int k) { return CircuitOf(model, k).number != *circuit; });
+      }
       if (circuits.empty()) {
         throw IoFailure::AtPosition(file_name, line, 0,
-                                    "no hay rama en servicio entre las barras " +
-                                        std::to_string(*from) + " y " + std::to_string(*to) +
-                                        " en " + model.name);
+                                    "no hay rama en servicio " +
+                                        std::string(*circuit > 0 ? "con ese circuito " : "") +
+                                        "entre las barras " + std::to_string(*from) + " y " +
+                                        std::to_string(*to) + " en " + model.name);
       }
-      o.shown.opened.emplace_back(NameOfBus(*from), NameOfBus(*to));
+      Name end;
+      end.Assign(word.substr(dash + 1));
+      o.shown.opened.emplace_back(NameOfBus(*from), end);
       o.run.open_branches.insert(o.run.open_branches.end(), circuits.begin(), circuits.end());
     }
     o.shown.isolates =
@@ -317,7 +355,7 @@ std::vector<NetworkOutage> ReadContingencyTable(const NetworkModel& model,
       NetworkOutage n = Outage(part, bus, {});
       for (int b : o.branches) {
         n.shown.opened.emplace_back(NameOfBus(model.branches[b].from),
-                                    NameOfBus(model.branches[b].to));
+                                    CircuitEnd(model, b, model.branches[b].to));
       }
       n.run.open_branches = o.branches;
       n.run.trip_generators = o.generators;

@@ -3,20 +3,22 @@
 // the bus pairs opened, by bus number) and as the sparse search runs it
 // (study/network_clearing.h's NetworkContingency).
 //
-// A contingency is a solid fault at a bus, cleared by opening every
-// in-service circuit between the bus and one neighbour, or without
-// opening anything.  Parallel circuits between the same two buses open
-// together (as --open F-T does): they are one contingency.
+// A contingency is a solid fault at a bus, cleared by opening one
+// in-service branch at the bus, or without opening anything.  A branch
+// with parallel circuits between the same two buses is named TO:K, K its
+// place among the file's branches between them (as kirvo run's --open
+// F-T:K names it): each circuit is a contingency of its own.
 //
 // The automatic list: for each chosen bus, in the network's bus order
-// (energized buses only), one contingency per neighbour, in the order of
-// the bus's first branch to it in the file; or, with no_open, the fault at
-// each bus cleared without opening.  An opening that splits an energized
-// part of the network in two is kept and marked; the search then reports
-// what the split network does, or why it cannot be solved.
+// (energized buses only), one contingency per in-service branch at the
+// bus, in file order; or, with no_open, the fault at each bus cleared
+// without opening.  An opening that splits an energized part of the
+// network in two is kept and marked; the search then reports what the
+// split network does, or why it cannot be solved.
 //
-// A list file: one contingency per line, the faulted bus then the bus
-// pairs to open, each FROM-TO, separated by blanks; blank lines and lines
+// A list file: one contingency per line, the faulted bus then the
+// branches to open, each FROM-TO (every circuit between the two buses) or
+// FROM-TO:K (the K-th), separated by blanks; blank lines and lines
 // starting with '#' are skipped.  A bus that is not energized or a pair
 // with no in-service circuit is an IoFailure at its line of the file.
 #ifndef KIRVO_STUDY_NETWORK_CONTINGENCIES_H_

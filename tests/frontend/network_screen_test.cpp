@@ -99,8 +99,8 @@ TEST(NetworkScreen, FilesAndTableAreTheSameBytesForAnyCountOfThreads) {
   const std::string csv = ReadFile(one / "case39_screen.csv");
   EXPECT_EQ(csv, ReadFile(four / "case39_screen.csv"));
   EXPECT_EQ(ReadFile(one / "case39_screen.html"), ReadFile(four / "case39_screen.html"));
-  // Every bus-neighbour pair of the 46 branches, from both ends: 92
-  // contingencies (case39 has no parallel circuits), the split ones marked.
+  // Each of the 46 branches from both ends: 92 contingencies, the split
+  // ones marked.
   std::size_t lines = 0, isolating = 0;
   for (std::size_t at = 0; (at = csv.find('\n', at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 93u);

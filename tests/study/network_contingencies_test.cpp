@@ -37,7 +37,7 @@ NetworkModel Square() {
 
 std::string Opened(const NetworkOutage& o) { return OpenedLabel(o.shown); }
 
-TEST(NetworkContingencies, OneContingencyPerNeighbourWithItsParallelCircuits) {
+TEST(NetworkContingencies, OneContingencyPerCircuitAtTheBusNamedAmongItsParallels) {
   const NetworkModel m = Square();
   const EnergizedPart part = SelectEnergizedPart(m);
   const std::vector<NetworkOutage> all = ListNetworkContingencies(m, part, {}, false);
@@ -47,10 +47,13 @@ TEST(NetworkContingencies, OneContingencyPerNeighbourWithItsParallelCircuits) {
     std::vector<int> branches;
     bool isolates;
   };
+  // Each circuit on its own, named by its place among the file's branches
+  // between its two buses (the out-of-service 3-1 counts: it is 1-3:2).
   const Expected expected[] = {
-      {1, "1-2", {0, 1}, false}, {1, "1-3", {2}, false}, {2, "2-1", {0, 1}, false},
-      {2, "2-3", {3}, false},    {3, "3-1", {2}, false}, {3, "3-2", {3}, false},
-      {3, "3-4", {5}, true},     {4, "4-3", {5}, true},
+      {1, "1-2:1", {0}, false}, {1, "1-2:2", {1}, false}, {1, "1-3:1", {2}, false},
+      {2, "2-1:1", {0}, false}, {2, "2-1:2", {1}, false}, {2, "2-3", {3}, false},
+      {3, "3-1:1", {2}, false}, {3, "3-2", {3}, false},   {3, "3-4", {5}, true},
+      {4, "4-3", {5}, true},
   };
   ASSERT_EQ(all.size(), std::size(expected));
   for (std::size_t k = 0; k < all.size(); ++k) {
@@ -75,8 +78,10 @@ TEST(NetworkContingencies, ListFileNamesBusesAndOpeningsByNumber) {
   const NetworkModel m = Square();
   const EnergizedPart part = SelectEnergizedPart(m);
   const std::vector<NetworkOutage> list =
-      ReadNetworkContingencyList(m, part, "# a list\n\n3 3-4 1-2\n 2\t\n", "l.txt");
-  ASSERT_EQ(list.size(), 2u);
+      ReadNetworkContingencyList(m, part, "# a list\n\n3 3-4 1-2\n 2\t\n1 2-1:2\n", "l.txt");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(Opened(list[2]), "2-1:2");
+  EXPECT_EQ(list[2].run.open_branches, std::vector<int>{1});
   EXPECT_EQ(Opened(list[0]), "3-4; 1-2");
   EXPECT_EQ(list[0].run.open_branches, (std::vector<int>{5, 0, 1}));
   EXPECT_TRUE(list[0].shown.isolates);
@@ -88,6 +93,8 @@ TEST(NetworkContingencies, ListFileNamesBusesAndOpeningsByNumber) {
       {"1 1-2\n9\n", "l.txt:2: '9' no es el numero de una barra energizada de cuadro.m"},
       {"1 1+2\n", "l.txt:1: '1+2' no es una rama DESDE-HASTA"},
       {"1 2-4\n", "l.txt:1: no hay rama en servicio entre las barras 2 y 4 en cuadro.m"},
+      {"1 1-3:2\n", "l.txt:1: no hay rama en servicio con ese circuito entre las barras 1 y 3"},
+      {"1 1-3:0\n", "l.txt:1: '1-3:0' no es una rama DESDE-HASTA o DESDE-HASTA:K"},
   };
   for (const auto& b : bad) {
     try {
