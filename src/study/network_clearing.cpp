@@ -39,7 +39,10 @@ class FaultOnRecord : public SparseSampleSink {
 
   bool Sample(const SparseSample& s) override {
     const long k = s.steps - first_step_;
-    if (k == 0) stepper_.Save(fault_on_);
+    if (k == 0) {
+      stepper_.Save(fault_on_);
+      full_factors_at_fault_ = stepper_.full_factors();
+    }
     motion_.insert(motion_.end(), s.delta.begin(), s.delta.end());
     motion_.insert(motion_.end(), s.omega.begin(), s.omega.end());
     verdict_before_.push_back(judge_.verdict());
@@ -51,8 +54,10 @@ class FaultOnRecord : public SparseSampleSink {
     return true;
   }
   std::optional<int> decided_at() const { return decided_at_; }
+  int full_factors_at_fault() const { return full_factors_at_fault_; }
 
  private:
+  int full_factors_at_fault_ = 0;
   NetworkJudge& judge_;
   SparseStepper& stepper_;
   long first_step_;
@@ -203,7 +208,9 @@ ContingencyTrials::ContingencyTrials(const NetworkClearingStudy& study, SparseSt
   FaultOnRecord record(judge_, stepper_, study.at_fault().steps, longest, motion_, verdict_before_,
                        fault_on_);
   if (longest > 0) {
+    const int full_factors = stepper_.full_factors();
     stepper_.Run(longest_plan, &record);
+    fault_factored_afresh_ = record.full_factors_at_fault() > full_factors;
     decided_at_ = record.decided_at();
     if (decided_at_) decided_ = judge_.verdict();
     fault_on_steps_ = static_cast<int>(verdict_before_.size()) - 1;
@@ -216,6 +223,13 @@ RunVerdict ContingencyTrials::Trial(int k) {
   // that decided, the trial is decided.
   if (decided_at_ && k > *decided_at_) return decided_;
   const double tc = s.clearing_time(k);
+  const Lineage wanted =
+      fault_factored_afresh_ && k == 0 ? Lineage::kPrefault : Lineage::kFaulted;
+  if (wanted != lineage_) {
+    stepper_.Restore(wanted == Lineage::kPrefault ? s.at_fault() : fault_on_);
+    stepper_.FactorAfresh();
+    lineage_ = wanted;
+  }
   if (k == 0) {
     stepper_.Restore(s.at_fault());
     judge_.Resume(s.verdict_at_fault(), s.first_seen_at_fault());

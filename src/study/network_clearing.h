@@ -152,6 +152,15 @@ class ContingencyTrials {
   std::vector<RunVerdict> verdict_before_;  // per fault-on step s: the samples before it judged
   std::optional<int> decided_at_;
   RunVerdict decided_;
+  // The factorization the post-fault factors descend from.  A run from the
+  // start refactors the post-fault network on the faulted network's
+  // pivots, or on the prefault ones when the clearing is immediate; the two
+  // are the same unless the faulted network's refactorization had to
+  // factor afresh (fault_factored_afresh_), and then each trial gets the
+  // factors its own run from the start would have.
+  enum class Lineage { kFaulted, kPrefault };
+  Lineage lineage_ = Lineage::kFaulted;
+  bool fault_factored_afresh_ = false;
   int fault_on_steps_ = 0;
   int post_fault_runs_ = 0;
   std::vector<double> trip_time_;
