@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "sparse/sparse_error.h"
+
 namespace kirvo {
 namespace {
 
@@ -162,10 +164,21 @@ NetworkClearingStudy::NetworkClearingStudy(const NetworkModel& model,
   BeforeTheFault before(judge, times.fault_time);
   const SparsePlan prefault(network_, {}, times.step, times.fault_time);
   stepper.StartAtRest();
-  stepper.Run(prefault, &before);
+  if (!stepper.Run(prefault, &before)) {
+    throw SparseError(SparseErrorKind::kInvalidStudy,
+                      model.name + ": the machines lose synchronism before the fault, at rest");
+  }
   stepper.Save(at_fault_);
   verdict_at_fault_ = judge.verdict();
   first_seen_ = judge.first_seen();
+  // On at rest: an instant at the fault time that changes nothing, as a
+  // fault cleared at once without opening.
+  const long bus = model.buses[network_.part.node_bus.front()].number;
+  const SparsePlan at_rest(
+      network_, {{.time = times.fault_time, .kind = NetworkEventKind::kClearFault, .bus = bus}},
+      times.step, times.end);
+  stepper.Run(at_rest, &judge);
+  verdict_at_rest_ = judge.verdict();
 }
 
 std::vector<NetworkEvent> NetworkClearingStudy::TrialEvents(const NetworkContingency& c,
@@ -222,6 +235,9 @@ RunVerdict ContingencyTrials::Trial(int k) {
   // Every sample up to the clearing is the fault-on trajectory's: where
   // that decided, the trial is decided.
   if (decided_at_ && k > *decided_at_) return decided_;
+  if (k == 0 && contingency_.open_branches.empty() && contingency_.trip_generators.empty()) {
+    return s.verdict_at_rest();
+  }
   const double tc = s.clearing_time(k);
   const Lineage wanted =
       fault_factored_afresh_ && k == 0 ? Lineage::kPrefault : Lineage::kFaulted;

@@ -109,6 +109,10 @@ class NetworkClearingStudy {
   const RunVerdict& verdict_at_fault() const { return verdict_at_fault_; }
   bool first_seen_at_fault() const { return first_seen_; }
   std::span<const double> initial_angles() const { return initial_; }
+  // The verdict of a trial that changes nothing for good: a fault cleared
+  // at once without opening or tripping anything leaves the prefault
+  // network, and every such trial is the run at rest to the end.
+  const RunVerdict& verdict_at_rest() const { return verdict_at_rest_; }
 
   // The events of the trial of k steps.
   std::vector<NetworkEvent> TrialEvents(const NetworkContingency& c, int k) const;
@@ -123,6 +127,7 @@ class NetworkClearingStudy {
   SparseCheckpoint at_fault_;  // the prefault state at the fault time
   RunVerdict verdict_at_fault_;
   bool first_seen_ = false;
+  RunVerdict verdict_at_rest_;
 };
 
 // The trials of one contingency on a stepper of the study's network (a
