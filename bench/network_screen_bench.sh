@@ -6,7 +6,7 @@
 #      or every EVERY-th bus with --every EVERY;
 #   2. a sample of the bus-branch pairs: every SAMPLE-th in-service branch
 #      of the file, the fault at each of its two ends cleared by opening it
-#      (with its parallel circuits).
+#      (that circuit alone, F-T:K).
 # For each it prints the contingencies, the wall time, the threads, the
 # contingencies per core-second (contingencies / (wall time * threads)),
 # and the 10 most critical contingencies with their critical clearing
@@ -54,7 +54,8 @@ cd "$WORK"
 # The in-service rows of mpc.bus (bus numbers) and mpc.branch (from, to).
 awk '/^mpc\.bus *=/ { b = 1; next } /^mpc\.branch *=/ { r = 1; next } /\]/ { b = 0; r = 0 }
      b && NF > 1 { gsub(";", ""); if ($2 != 4) print "bus", $1 }
-     r && NF > 10 { gsub(";", ""); if ($11 > 0) print "branch", $1, $2 }' "$NETWORK" > rows
+     r && NF > 10 { gsub(";", ""); k = ($1 < $2) ? $1 " " $2 : $2 " " $1
+                    c = ++circuits[k]; if ($11 > 0) print "branch", $1, $2, c }' "$NETWORK" > rows
 
 # Runs kirvo screen with a contingency list, prints the figures and the top 10.
 screen() {  # label list
@@ -80,5 +81,5 @@ echo "cores: $(nproc), threads: $JOBS"
 awk -v every="$EVERY" '$1 == "bus" { if (n++ % every == 0) print $2 }' rows > buses.txt
 screen "fault at every ${EVERY}. bus cleared without opening" buses.txt
 awk -v sample="$SAMPLE" '$1 == "branch" { if (n++ % sample == 0) {
-       print $2, $2 "-" $3; print $3, $3 "-" $2 } }' rows > pairs.txt
+       print $2, $2 "-" $3 ":" $4; print $3, $3 "-" $2 ":" $4 } }' rows > pairs.txt
 screen "bus-branch pairs of every ${SAMPLE}. branch" pairs.txt
