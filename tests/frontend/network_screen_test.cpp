@@ -141,6 +141,42 @@ TEST(NetworkScreen, CctAnswersWhatTheScreeningFindsForTheSameContingency) {
   EXPECT_NE(text.out.find("ramas que se abren al despejar: 16-17"), std::string::npos);
 }
 
+// A bus with nothing but its one branch: opening that branch leaves it
+// with no admittance at all, a network that cannot be solved.  The
+// contingency is reported with its reason and marked as a split, and the
+// screening still ends normally, as for case files.
+TEST(NetworkScreen, ReportsASplitNetworkThatCannotBeSolvedAndGoesOn) {
+  ScratchFolder folder;
+  std::string text = ReadFile(kSource / "examples" / "matpower" / "case9.m");
+  const std::string last_bus = "\t9\t1\t125\t50\t0\t0\t1\t1\t0\t345\t1\t1.1\t0.9;\n";
+  const std::string last_branch = "\t9\t4\t0.01\t0.085\t0.176\t250\t250\t250\t0\t0\t1\t-360\t360;\n";
+  ASSERT_NE(text.find(last_bus), std::string::npos);
+  ASSERT_NE(text.find(last_branch), std::string::npos);
+  text.replace(text.find(last_bus), last_bus.size(),
+               last_bus + "\t10\t1\t0\t0\t0\t0\t1\t1\t0\t345\t1\t1.1\t0.9;\n");
+  text.replace(text.find(last_branch), last_branch.size(),
+               last_branch + "\t4\t10\t0\t0.05\t0\t250\t250\t250\t0\t0\t1\t-360\t360;\n");
+  WriteFile(folder / "spur.m", text);
+  const ProgramResult r = RunKirvo(
+      folder, nullptr,
+      "screen spur.m --machines '" + kMatpower + "case9_machines.csv' --bus 4,10 --end 2 --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const JsonValue rows = ParseJson(r.out);
+  ASSERT_EQ(rows.items.size(), 5u);
+  int errors = 0;
+  for (const JsonValue& row : rows.items) {
+    const bool spur = row["opened"].items.at(0).text == "4-10" ||
+                      row["opened"].items.at(0).text == "10-4";
+    EXPECT_EQ(row["verdict"].text == "error", spur) << row["opened"].items.at(0).text;
+    if (!spur) continue;
+    ++errors;
+    EXPECT_TRUE(row["isolates"].boolean);
+    EXPECT_NE(row["error"].text.find("la matriz de la red es singular"), std::string::npos);
+  }
+  EXPECT_EQ(errors, 2);
+  EXPECT_NE(ReadFile(folder / "spur_screen.csv").find(",error,"), std::string::npos);
+}
+
 TEST(NetworkScreen, RefusesBadInputNamingTheOptionTheFileAndTheValue) {
   ScratchFolder folder;
   WriteFile(folder / "bad.txt", "16 16-17\n99 99-1\n");
