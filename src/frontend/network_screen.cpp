@@ -27,6 +27,7 @@
 #include "sparse/sparse_error.h"
 #include "study/network_clearing.h"
 #include "study/network_contingencies.h"
+#include "textio/json_text.h"
 #include "units/study_units.h"
 
 namespace kirvo {
@@ -326,7 +327,7 @@ ExitStatus RunNetworkCct(int argc, char** argv) {
       json += o.criterion == VerdictCriterion::kRelative ? ",\"criterion\":\"relative\""
                                                          : ",\"criterion\":\"absolute\"";
       json += ",\"engine\":\"sparse\"}";
-      std::printf("%s\n", json.c_str());
+      std::printf("%s\n", WithSchemaVersion(json).c_str());
     } else {
       PrintClearingText(stdout, r, nullptr);
       std::printf("   red %s: %d barras, %zu maquinas, motor disperso; %s\n",

@@ -194,7 +194,8 @@ std::vector<NetworkOutage> ReadNetworkContingencyList(const NetworkModel& model,
         throw IoFailure::AtPosition(file_name, line, 0,
                                     "'" + Shown(word) + "' no es una rama DESDE-HASTA o DESDE-HASTA:K");
       }
-      std::vector<int> circuits = CircuitsBetween(model, part, *from, *to);
+      const long f = from.value_or(0), t = to.value_or(0);
+      std::vector<int> circuits = CircuitsBetween(model, part, f, t);
       if (*circuit > 0) {
         std::erase_if(circuits, [&](int k) { return CircuitOf(model, k).number != *circuit; });
       }
@@ -202,12 +203,12 @@ std::vector<NetworkOutage> ReadNetworkContingencyList(const NetworkModel& model,
         throw IoFailure::AtPosition(file_name, line, 0,
                                     "no hay rama en servicio " +
                                         std::string(*circuit > 0 ? "con ese circuito " : "") +
-                                        "entre las barras " + std::to_string(*from) + " y " +
-                                        std::to_string(*to) + " en " + model.name);
+                                        "entre las barras " + std::to_string(f) + " y " +
+                                        std::to_string(t) + " en " + model.name);
       }
       Name end;
       end.Assign(word.substr(dash + 1));
-      o.shown.opened.emplace_back(NameOfBus(*from), end);
+      o.shown.opened.emplace_back(NameOfBus(f), end);
       o.run.open_branches.insert(o.run.open_branches.end(), circuits.begin(), circuits.end());
     }
     o.shown.isolates =

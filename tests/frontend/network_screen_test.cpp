@@ -118,7 +118,7 @@ TEST(NetworkScreen, CctAnswersWhatTheScreeningFindsForTheSameContingency) {
   const ProgramResult screen =
       RunKirvo(folder, nullptr, "screen " + kCase39 + " --list l.txt --json --jobs 2");
   ASSERT_EQ(screen.status, 0) << screen.err;
-  const JsonValue rows = ParseJson(screen.out);
+  const JsonValue rows = ParseJson(screen.out)["contingencies"];
   ASSERT_EQ(rows.items.size(), 2u);
   const ProgramResult cct =
       RunKirvo(folder, nullptr, "cct " + kCase39 + " --fault 16 --open 16-17 --json");
@@ -130,8 +130,8 @@ TEST(NetworkScreen, CctAnswersWhatTheScreeningFindsForTheSameContingency) {
   for (const JsonValue& row : rows.items) {
     if (row["fault_bus"].text != "16") continue;
     found = true;
-    EXPECT_EQ(row["critical_duration"].number, answer["critical_duration"].number);
-    EXPECT_EQ(row["unstable_duration"].number, answer["unstable_duration"].number);
+    EXPECT_EQ(row["critical_duration_s"].number, answer["critical_duration_s"].number);
+    EXPECT_EQ(row["unstable_duration_s"].number, answer["unstable_duration_s"].number);
     EXPECT_EQ(row["opened"].items.at(0).text, "16-17");
   }
   EXPECT_TRUE(found);
@@ -161,7 +161,7 @@ TEST(NetworkScreen, ReportsASplitNetworkThatCannotBeSolvedAndGoesOn) {
       folder, nullptr,
       "screen spur.m --machines '" + kMatpower + "case9_machines.csv' --bus 4,10 --end 2 --json");
   ASSERT_EQ(r.status, 0) << r.err;
-  const JsonValue rows = ParseJson(r.out);
+  const JsonValue rows = ParseJson(r.out)["contingencies"];
   ASSERT_EQ(rows.items.size(), 5u);
   int errors = 0;
   for (const JsonValue& row : rows.items) {
