@@ -154,7 +154,7 @@ NetworkClearingStudy::NetworkClearingStudy(const NetworkModel& model,
   const int longest = static_cast<int>(std::ceil(room - 1e-6)) - 1;
   for (int k = 0; k <= longest; ++k) {
     range_.durations.push_back({.steps = k,
-                                .duration = k * times.step,
+                                .duration = StepTime(0.0, times.step, k),
                                 .shift = 0,
                                 .clearing_time = clearing_time(k)});
   }

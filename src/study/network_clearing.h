@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "recordio/step_time.h"
 #include "sparse/sparse_study.h"
 #include "study/clearing_search.h"
 #include "study/run_result.h"
@@ -102,7 +103,8 @@ class NetworkClearingStudy {
   // The clearings a search tries: k = 0 .. K whole steps.  Empty when the
   // fault time leaves no step before the end.
   const DurationRange& range() const { return range_; }
-  double clearing_time(int k) const { return times_.fault_time + k * times_.step; }
+  // tf + k h, as the decimals of tf and h mean it (recordio/step_time.h).
+  double clearing_time(int k) const { return StepTime(times_.fault_time, times_.step, k); }
   bool relative() const { return relative_; }
   double threshold() const { return threshold_; }
   const SparseCheckpoint& at_fault() const { return at_fault_; }
