@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "energy/clearing_estimate.h"
 #include "frontend/clearing_report.h"
 #include "frontend/network_run.h"
 #include "frontend/network_setup.h"
@@ -205,6 +206,19 @@ class StepperPool {
   std::vector<std::unique_ptr<SparseStepper>> free_;
 };
 
+// The energy estimate as the outputs show it.
+EnergyEstimate EnergyOf(const NetworkSearch& found, const NetworkClearingStudy& study) {
+  EnergyEstimate e;
+  if (found.estimate.steps) {
+    e.clearing_time = study.clearing_time(*found.estimate.steps);
+    e.critical_energy = found.estimate.critical_energy;
+    e.exit_time = study.clearing_time(found.estimate.exit_step);
+  } else {
+    e.missing = found.estimate.missing;
+  }
+  return e;
+}
+
 bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read) {
   const std::pair<std::string, std::string> files[] = {
       {summary.case_name + "_screen.csv", ScreenCsv(summary)},
@@ -313,23 +327,25 @@ ExitStatus RunNetworkCct(int argc, char** argv) {
     if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");
     CheckTolerance(line, settings, study.range());
     SparseStepper stepper(study.network());
-    ClearingSearchResult r;
+    NetworkSearch found;
     try {
-      r = SearchNetworkContingency(study, stepper, contingency, settings, plan.machine_names);
+      found = SearchNetworkContingency(study, stepper, contingency, settings, plan.machine_names);
     } catch (const SparseError& e) {
       Refuse(e);
     } catch (const std::logic_error& e) {
       throw StudyStopped{StudyStopped::Kind::kRefused, e.what()};
     }
+    const ClearingSearchResult& r = found.result;
+    const EnergyEstimate energy = EnergyOf(found, study);
     if (o.json) {
-      std::string json = ClearingJson(r, &opened, nullptr);
+      std::string json = ClearingJson(r, &opened, &energy);
       json.pop_back();
       json += o.criterion == VerdictCriterion::kRelative ? ",\"criterion\":\"relative\""
                                                          : ",\"criterion\":\"absolute\"";
       json += ",\"engine\":\"sparse\"}";
       std::printf("%s\n", WithSchemaVersion(json).c_str());
     } else {
-      PrintClearingText(stdout, r, nullptr);
+      PrintClearingText(stdout, r, &energy);
       std::printf("   red %s: %d barras, %zu maquinas, motor disperso; %s\n",
                   PrintableText(o.network_path).c_str(), plan.part.node_count(),
                   plan.machine_names.size(), CriterionNote(o));
@@ -418,8 +434,10 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
       ScreenOutcome& outcome = summary.outcomes[i];
       std::unique_ptr<SparseStepper> stepper = steppers.Take();
       try {
-        outcome.result = SearchNetworkContingency(study, *stepper, list[i].run, settings,
-                                                  plan.machine_names);
+        NetworkSearch found =
+            SearchNetworkContingency(study, *stepper, list[i].run, settings, plan.machine_names);
+        outcome.energy = EnergyOf(found, study);
+        outcome.result = std::move(found.result);
       } catch (const SparseError& e) {
         outcome.error = FailureText(e);
       } catch (const std::logic_error& e) {

@@ -32,6 +32,7 @@ struct SparseEngine {
   std::vector<Complex> emf;        // E' of each machine at the angles of the last solution
   std::vector<double> delta, omega, alfa, pe, pm;
   std::vector<double> predicted_delta, predicted_omega;
+  std::vector<double> scratch;  // PowersAt's angles
   double time = 0.0;
   long steps = 0;
 };
@@ -335,7 +336,8 @@ SparseStepper::SparseStepper(const SparseNetwork& net, bool all_voltages) {
                             .pe = std::vector<double>(count),
                             .pm = std::vector<double>(count),
                             .predicted_delta = std::vector<double>(count),
-                            .predicted_omega = std::vector<double>(count)});
+                            .predicted_omega = std::vector<double>(count),
+                            .scratch = std::vector<double>(count)});
 }
 
 SparseStepper::~SparseStepper() = default;
@@ -422,6 +424,15 @@ void SparseStepper::SetMotion(std::span<const double> delta, std::span<const dou
 void SparseStepper::SetClock(double time, long steps) {
   g_->time = time;
   g_->steps = steps;
+}
+
+void SparseStepper::PowersAt(std::span<const double> delta, std::span<double> pe) {
+  Engine& g = *g_;
+  std::copy(delta.begin(), delta.end(), g.scratch.begin());
+  g.pe.swap(g.predicted_omega);  // keeps the state's Pe; a step's scratch
+  SolvePowers(g, g.scratch);
+  std::copy(g.pe.begin(), g.pe.end(), pe.begin());
+  g.pe.swap(g.predicted_omega);
 }
 
 double SparseStepper::time() const { return g_->time; }

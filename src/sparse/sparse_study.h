@@ -223,6 +223,11 @@ class SparseStepper {
   // kept as angles and speeds only).
   void SetMotion(std::span<const double> delta, std::span<const double> omega);
   void SetClock(double time, long steps);
+  // The electrical power of every machine at the angles given, on the
+  // current factors and network state; the machines' state is left as it
+  // is (the node voltages are this solution's until the next change).  pe
+  // has one entry per machine.
+  void PowersAt(std::span<const double> delta, std::span<double> pe);
 
   double time() const;
   long steps() const;

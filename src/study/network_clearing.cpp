@@ -293,18 +293,143 @@ ClearingTrial TrialOfVerdict(const RunVerdict& v, const TrialDuration& duration,
   return t;
 }
 
-ClearingSearchResult SearchNetworkContingency(const NetworkClearingStudy& study,
-                                              SparseStepper& stepper,
-                                              const NetworkContingency& contingency,
-                                              const SearchSettings& settings,
-                                              const std::vector<std::string>& names) {
-  ContingencyTrials trials(study, stepper, contingency);
+// Declines the first sample: the network of a plan's instant made ready.
+class FirstSampleOnly : public SparseSampleSink {
+ public:
+  bool Sample(const SparseSample&) override { return false; }
+};
+
+const ContingencyTrials::Estimate& ContingencyTrials::EnergyEstimate() {
+  if (estimate_) return *estimate_;
+  Estimate e;
+  const NetworkClearingStudy& s = study_;
+  const std::size_t machines = s.network().machines.size();
+  const int steps = static_cast<int>(verdict_before_.size()) - 1;
+  if (!contingency_.trip_generators.empty()) {
+    e.missing = "la contingencia saca generadores de servicio";
+  } else if (steps < 2) {
+    e.missing = "la trayectoria con falla es demasiado corta";
+  } else {
+    // The post-fault network, factored as the trials have it.
+    stepper_.Restore(fault_on_);
+    stepper_.SetClock(s.clearing_time(1), s.at_fault().steps + 1);
+    FirstSampleOnly ready;
+    const SparsePlan plan(s.network(), s.TrialEvents(contingency_, 1), s.times().step,
+                          s.times().end);
+    stepper_.Run(plan, &ready);
+    std::vector<double> m(machines), pm(fault_on_.pm), pe(machines), f(machines), last(machines);
+    double total = 0.0;
+    for (std::size_t i = 0; i < machines; ++i) total += m[i] = s.network().machines[i].m;
+    double pe_energy = 0.0, largest = 0.0;
+    std::vector<double> energy(static_cast<std::size_t>(steps) + 1);
+    int exit = -1;
+    for (int k = 0; k <= steps; ++k) {
+      const double* delta = motion_.data() + static_cast<std::size_t>(k) * 2 * machines;
+      const double* omega = delta + machines;
+      stepper_.PowersAt({delta, machines}, pe);
+      double coi = 0.0, w_coi = 0.0;
+      for (std::size_t i = 0; i < machines; ++i) {
+        coi += pm[i] - pe[i];
+        w_coi += m[i] * omega[i];
+      }
+      w_coi /= total;
+      for (std::size_t i = 0; i < machines; ++i) f[i] = pm[i] - pe[i] - m[i] / total * coi;
+      if (k > 0) {
+        const double* before = delta - 2 * machines;
+        for (std::size_t i = 0; i < machines; ++i) {
+          pe_energy -= 0.5 * (last[i] + f[i]) * (delta[i] - before[i]);
+        }
+      }
+      last = f;
+      double kinetic = 0.0;
+      for (std::size_t i = 0; i < machines; ++i) {
+        kinetic += 0.5 * m[i] * (omega[i] - w_coi) * (omega[i] - w_coi);
+      }
+      energy[static_cast<std::size_t>(k)] = kinetic + pe_energy;
+      if (pe_energy > largest) {
+        largest = pe_energy;
+        exit = k;
+      } else if (exit >= 0 && pe_energy < largest) {
+        break;  // past PE's first maximum
+      }
+    }
+    if (exit < 0 || exit >= steps) {
+      e.missing = "la energia potencial no llega a un maximo durante la falla";
+    } else {
+      e.critical_energy = largest;
+      e.exit_step = exit;
+      for (int k = 0; k <= exit && !e.steps; ++k) {
+        if (energy[static_cast<std::size_t>(k)] >= largest) e.steps = k;
+      }
+    }
+  }
+  estimate_ = e;
+  return *estimate_;
+}
+
+namespace {
+
+// The bisection inside a bracket from the estimate, widened until checked;
+// every trial once, in the order run.
+ClearingSearchResult BracketedSearch(const DurationRange& range, const SearchSettings& settings,
+                                     int estimate, const TrialRun& run) {
+  const int last = static_cast<int>(range.durations.size()) - 1;
+  std::vector<std::optional<ClearingTrial>> seen(range.durations.size());
+  std::vector<ClearingTrial> order;
+  auto trial = [&](int k) -> const ClearingTrial& {
+    if (!seen[static_cast<std::size_t>(k)]) {
+      seen[static_cast<std::size_t>(k)] = run(range.durations[static_cast<std::size_t>(k)]);
+      order.push_back(*seen[static_cast<std::size_t>(k)]);
+    }
+    return *seen[static_cast<std::size_t>(k)];
+  };
+  int width = 1;
+  int low = std::clamp(estimate - width, 0, last), high = std::clamp(estimate + width, 0, last);
+  for (;;) {
+    if (!trial(low).stable && low > 0) {
+      high = low;
+      width *= 2;
+      low = std::max(0, low - width);
+      continue;
+    }
+    if (trial(high).stable && high < last && trial(low).stable) {
+      low = high;
+      width *= 2;
+      high = std::min(last, high + width);
+      continue;
+    }
+    break;
+  }
+  DurationRange inside = range;
+  inside.durations.assign(range.durations.begin() + low, range.durations.begin() + high + 1);
   ClearingSearchResult r =
-      SearchFaultDuration(study.range(), settings, [&](const TrialDuration& d) {
-        return TrialOfVerdict(trials.Trial(d.steps), d, names);
-      });
-  r.fault_bus = std::to_string(contingency.fault_bus);
+      SearchFaultDuration(inside, settings, [&](const TrialDuration& d) { return trial(d.steps); });
+  r.range_low = range.durations.front().duration;
+  r.range_high = range.durations.back().duration;
+  r.trials = order;
   return r;
+}
+
+}  // namespace
+
+NetworkSearch SearchNetworkContingency(const NetworkClearingStudy& study, SparseStepper& stepper,
+                                       const NetworkContingency& contingency,
+                                       const SearchSettings& settings,
+                                       const std::vector<std::string>& names,
+                                       bool energy_bracket) {
+  ContingencyTrials trials(study, stepper, contingency);
+  const TrialRun run = [&](const TrialDuration& d) {
+    return TrialOfVerdict(trials.Trial(d.steps), d, names);
+  };
+  NetworkSearch found;
+  found.estimate = trials.EnergyEstimate();
+  if (energy_bracket && !settings.scan && found.estimate.steps) {
+    found.result = BracketedSearch(study.range(), settings, *found.estimate.steps, run);
+  } else {
+    found.result = SearchFaultDuration(study.range(), settings, run);
+  }
+  found.result.fault_bus = std::to_string(contingency.fault_bus);
+  return found;
 }
 
 }  // namespace kirvo

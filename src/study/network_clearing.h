@@ -149,6 +149,25 @@ class ContingencyTrials {
   std::optional<int> decided_at() const { return decided_at_; }
   int post_fault_runs() const { return post_fault_runs_; }
 
+  // The energy estimate of the critical clearing (potential energy
+  // boundary surface): along the fault-on trajectory, with the machines'
+  // speeds and angles against their centre of inertia,
+  //   KE = 1/2 sum M_i (w_i - w_coi)^2,
+  //   PE = - integral of sum_i (Pm_i - Pe_i(post) - M_i / M_T P_coi) d delta_i
+  // (trapezoids over the steps; Pe(post) the post-fault network's powers at
+  // the fault-on angles, P_coi = sum (Pm - Pe(post))), the critical energy
+  // is PE's first maximum along the trajectory and the estimate the first
+  // step where KE + PE reaches it.  None (and why, in Spanish) when PE has
+  // no maximum before the trajectory ends or the contingency trips a
+  // generator.  Computed once.
+  struct Estimate {
+    std::optional<int> steps;  // the estimated critical clearing, whole steps
+    double critical_energy = 0.0;
+    int exit_step = 0;         // where PE is largest
+    std::string missing;
+  };
+  const Estimate& EnergyEstimate();
+
  private:
   const NetworkClearingStudy& study_;
   SparseStepper& stepper_;
@@ -171,20 +190,30 @@ class ContingencyTrials {
   int fault_on_steps_ = 0;
   int post_fault_runs_ = 0;
   std::vector<double> trip_time_;
+  std::optional<Estimate> estimate_;
 };
 
 // A clearing trial as the search reports it; names: per machine.
 ClearingTrial TrialOfVerdict(const RunVerdict& v, const TrialDuration& duration,
                              const std::vector<std::string>& names);
 
-// The search of one contingency on the study's clearings.  Throws
-// SparseError for a network state that cannot be solved, std::logic_error
-// when the search's bracket check fails.
-ClearingSearchResult SearchNetworkContingency(const NetworkClearingStudy& study,
-                                              SparseStepper& stepper,
-                                              const NetworkContingency& contingency,
-                                              const SearchSettings& settings,
-                                              const std::vector<std::string>& names);
+// The search of one contingency on the study's clearings.  With
+// energy_bracket (and without a scan), the energy estimate gives the first
+// bracket, a step either side, widened (doubling) until its low end is
+// stable and its high end unstable, or it reaches an end of the range; the
+// bisection then runs inside it.  Where stability is monotone in the
+// fault duration its answer is the plain bisection's.  Throws SparseError
+// for a network state that cannot be solved, std::logic_error when the
+// search's bracket check fails.
+struct NetworkSearch {
+  ClearingSearchResult result;
+  ContingencyTrials::Estimate estimate;
+};
+NetworkSearch SearchNetworkContingency(const NetworkClearingStudy& study, SparseStepper& stepper,
+                                       const NetworkContingency& contingency,
+                                       const SearchSettings& settings,
+                                       const std::vector<std::string>& names,
+                                       bool energy_bracket = true);
 
 }  // namespace kirvo
 

@@ -79,8 +79,10 @@ double SparseCritical(const Case& c) {
   for (const ClassicalMachine& m : study.network().machines) {
     names.push_back("G" + std::to_string(e.model.generators[m.generator].bus));
   }
-  const ClearingSearchResult r = SearchNetworkContingency(
-      study, stepper, contingency, {.tolerance = kStep, .threshold_degrees = 180.0}, names);
+  const ClearingSearchResult r =
+      SearchNetworkContingency(study, stepper, contingency,
+                               {.tolerance = kStep, .threshold_degrees = 180.0}, names)
+          .result;
   EXPECT_EQ(r.verdict, ClearingVerdict::kBracketed);
   return r.stable ? r.stable->duration.duration : NAN;
 }

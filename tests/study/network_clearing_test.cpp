@@ -13,6 +13,7 @@
 
 #include "sparse/sparse_fixture.h"
 #include "sparse/sparse_study.h"
+#include "study/network_contingencies.h"
 
 namespace kirvo {
 namespace {
@@ -149,6 +150,62 @@ TEST(NetworkClearing, FaultOnTrajectoryAndFactorsServeEveryTrial) {
   // (faulted, post-fault) for the whole contingency.
   EXPECT_EQ(stepper.full_factors() - full_before, 1);
   EXPECT_EQ(stepper.refactors() - refactors_before, 2);
+}
+
+}  // namespace
+}  // namespace kirvo
+
+namespace kirvo {
+namespace {
+
+// The bracket from the energy estimate against the plain bisection over
+// the whole range, on every contingency of the two example networks (each
+// branch from both ends, and each bus without opening).  Where the two
+// answers differ, stability must be non-monotone in the fault duration,
+// which a scan shows.
+TEST(NetworkClearing, EnergyBracketedSearchAnswersAsThePlainBisection) {
+  const SearchSettings settings{.tolerance = 0.001, .threshold_degrees = 180.0};
+  std::size_t contingencies = 0, estimated = 0, differ = 0, plain_trials = 0, bracket_trials = 0;
+  for (const char* name : {"case9", "case39"}) {
+    SCOPED_TRACE(name);
+    const testing::ExampleNetwork e = testing::ExampleWithMachines(name);
+    const NetworkClearingStudy study(e.model, e.constants, 60.0, kTimes, true, 180.0);
+    const EnergizedPart& part = study.network().part;
+    std::vector<NetworkOutage> list = ListNetworkContingencies(e.model, part, {}, false);
+    for (NetworkOutage& o : ListNetworkContingencies(e.model, part, {}, true)) list.push_back(o);
+    std::vector<std::string> names(study.network().machines.size(), "G");
+    SparseStepper stepper(study.network());
+    for (const NetworkOutage& o : list) {
+      SCOPED_TRACE("fault at " + std::to_string(o.run.fault_bus) + ", opened " + OpenedLabel(o.shown));
+      const NetworkSearch plain =
+          SearchNetworkContingency(study, stepper, o.run, settings, names, false);
+      const NetworkSearch bracketed =
+          SearchNetworkContingency(study, stepper, o.run, settings, names, true);
+      ++contingencies;
+      estimated += bracketed.estimate.steps ? 1 : 0;
+      plain_trials += plain.result.trials.size();
+      bracket_trials += bracketed.result.trials.size();
+      const auto duration = [](const std::optional<ClearingTrial>& t) {
+        return t ? t->duration.steps : -1;
+      };
+      const ClearingSearchResult &p = plain.result, &b = bracketed.result;
+      if (p.verdict == b.verdict && duration(p.stable) == duration(b.stable) &&
+          duration(p.unstable) == duration(b.unstable)) {
+        continue;
+      }
+      ++differ;
+      SearchSettings scan = settings;
+      scan.scan = true;
+      const NetworkSearch all = SearchNetworkContingency(study, stepper, o.run, scan, names);
+      ASSERT_TRUE(all.result.monotone.has_value());
+      EXPECT_FALSE(*all.result.monotone);
+    }
+  }
+  std::printf("%zu contingencies, %zu with an estimate, %zu answers differ; trials %zu plain, "
+              "%zu bracketed\n",
+              contingencies, estimated, differ, plain_trials, bracket_trials);
+  EXPECT_GT(estimated, contingencies / 2);
+  EXPECT_LT(bracket_trials, plain_trials);
 }
 
 }  // namespace
