@@ -26,7 +26,11 @@
 //     every later clearing is unstable there, with that verdict); each
 //     trial starts from its saved state at its clearing step;
 //   - the post-fault network is factored once per contingency and serves
-//     every trial.
+//     every trial;
+//   - the energy estimate along the fault-on trajectory gives the search
+//     its first bracket (SearchNetworkContingency);
+//   - a fault cleared at once without opening anything is the run at rest,
+//     made once per network.
 // Each trial's samples are those of a run of the whole plan from the
 // start, bit for bit.  A contingency's numbers depend on nothing that ran
 // before it on the same stepper, so the results of a screening are the
