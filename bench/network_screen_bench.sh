@@ -9,8 +9,8 @@
 #      (that circuit alone, F-T:K).
 # For each it prints the contingencies, the wall time, the threads, the
 # contingencies per core-second (contingencies / (wall time * threads)),
-# and the 10 most critical contingencies with their critical clearing
-# times.
+# how many split the network, and the 10 most critical of those that do
+# not, with their critical clearing times.
 #
 # Usage: bench/network_screen_bench.sh [path/to/kirvo] [--jobs N] [--every N]
 #                                      [--sample N] [--network FILE.m]
@@ -69,11 +69,15 @@ screen() {  # label list
     t = e - s
     printf "%s: %d contingencies in %.1f s on %d threads: %.3f contingencies per core-second\n",
            l, c, t, j, c / (t * j) }'
-  echo "  the 10 most critical (rank, bus, opened, critical clearing time s, bracket of fault durations s):"
-  awk -F, 'NR > 1 && NR <= 11 {
-    cct = $5 == "" ? "inestable" : sprintf("%.4f", 0.1 + $5)
-    printf "  %3d  %-6s  %-14s  %-10s  [%s, %s]\n", $1, $2, ($3 == "" ? "-" : $3), cct, $6, $7 }' \
+  awk -F, 'NR > 1 && $14 == 1 { n++; if ($4 == "unstable_at_once") u++ }
+    END { printf "  %d split the network (%d of them unstable even when cleared at once)\n", n, u }' \
     "${NAME}_screen.csv"
+  echo "  the 10 most critical that do not split it (rank, bus, opened, critical clearing time s,"
+  echo "  bracket of fault durations s, energy estimate of the clearing time s):"
+  awk -F, 'NR > 1 && $14 == 0 && shown++ < 10 {
+    cct = $5 == "" ? "inestable" : sprintf("%.4f", 0.1 + $5)
+    printf "  %4d  %-6s  %-14s  %-10s  [%s, %s]  %s\n", $1, $2, ($3 == "" ? "-" : $3), cct, $6, $7,
+           ($18 == "" ? "-" : $18) }' "${NAME}_screen.csv"
 }
 
 echo "network $NAME ($NETWORK), $OPTIONS"
