@@ -329,7 +329,8 @@ ExitStatus RunNetworkCct(int argc, char** argv) {
     SparseStepper stepper(study.network());
     NetworkSearch found;
     try {
-      found = SearchNetworkContingency(study, stepper, contingency, settings, plan.machine_names);
+      found = SearchNetworkContingency(study, stepper, contingency, settings, plan.machine_names,
+                                       true, StopIfInterrupted);
     } catch (const SparseError& e) {
       Refuse(e);
     } catch (const std::logic_error& e) {
@@ -434,10 +435,13 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
       ScreenOutcome& outcome = summary.outcomes[i];
       std::unique_ptr<SparseStepper> stepper = steppers.Take();
       try {
-        NetworkSearch found =
-            SearchNetworkContingency(study, *stepper, list[i].run, settings, plan.machine_names);
+        NetworkSearch found = SearchNetworkContingency(
+            study, *stepper, list[i].run, settings, plan.machine_names, true, StopIfInterrupted);
         outcome.energy = EnergyOf(found, study);
         outcome.result = std::move(found.result);
+      } catch (const RunInterrupted&) {
+        steppers.Give(std::move(stepper));
+        return false;  // the signal stays recorded; the others stop before their next trial
       } catch (const SparseError& e) {
         outcome.error = FailureText(e);
       } catch (const std::logic_error& e) {

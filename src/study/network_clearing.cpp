@@ -416,9 +416,12 @@ NetworkSearch SearchNetworkContingency(const NetworkClearingStudy& study, Sparse
                                        const NetworkContingency& contingency,
                                        const SearchSettings& settings,
                                        const std::vector<std::string>& names,
-                                       bool energy_bracket) {
+                                       bool energy_bracket,
+                                       const std::function<void()>& before_trial) {
+  if (before_trial) before_trial();
   ContingencyTrials trials(study, stepper, contingency);
   const TrialRun run = [&](const TrialDuration& d) {
+    if (before_trial) before_trial();
     return TrialOfVerdict(trials.Trial(d.steps), d, names);
   };
   NetworkSearch found;

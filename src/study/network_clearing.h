@@ -38,6 +38,7 @@
 #ifndef KIRVO_STUDY_NETWORK_CLEARING_H_
 #define KIRVO_STUDY_NETWORK_CLEARING_H_
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -208,7 +209,8 @@ ClearingTrial TrialOfVerdict(const RunVerdict& v, const TrialDuration& duration,
 // bisection then runs inside it.  Where stability is monotone in the
 // fault duration its answer is the plain bisection's.  Throws SparseError
 // for a network state that cannot be solved, std::logic_error when the
-// search's bracket check fails.
+// search's bracket check fails.  before_trial, when given, is called before
+// every trial (a stop it throws passes through).
 struct NetworkSearch {
   ClearingSearchResult result;
   ContingencyTrials::Estimate estimate;
@@ -217,7 +219,8 @@ NetworkSearch SearchNetworkContingency(const NetworkClearingStudy& study, Sparse
                                        const NetworkContingency& contingency,
                                        const SearchSettings& settings,
                                        const std::vector<std::string>& names,
-                                       bool energy_bracket = true);
+                                       bool energy_bracket = true,
+                                       const std::function<void()>& before_trial = {});
 
 }  // namespace kirvo
 

@@ -5,12 +5,17 @@
 // and a message naming the option, the file and the value.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "frontend/child_process.h"
 #include "frontend/json_value.h"
 #include "frontend/network_summary.h"
 #include "frontend/program_run.h"
@@ -175,6 +180,37 @@ TEST(NetworkScreen, ReportsASplitNetworkThatCannotBeSolvedAndGoesOn) {
   }
   EXPECT_EQ(errors, 2);
   EXPECT_NE(ReadFile(folder / "spur_screen.csv").find(",error,"), std::string::npos);
+}
+
+// A signal stops the searches before their next trial: the line, 130 or
+// 143, and the outputs of an earlier screening as they were.
+TEST(NetworkScreen, StopsOnASignalBeforeTheNextTrial) {
+  const std::string machines = "--machines=" + kMatpower + "case39_machines.csv";
+  const std::string network = kMatpower + "case39.m";
+  const struct {
+    std::vector<std::string> args;  // each takes seconds
+    int signal;
+    const char* line;
+    int status;
+  } stops[] = {
+      {{"screen", network, machines, "--scan", "--jobs", "2"}, SIGINT,
+       "kirvo screen: interrumpido por SIGINT\n", 130},
+      {{"cct", network, machines, "--fault", "16", "--scan"}, SIGTERM,
+       "kirvo cct: interrumpido por SIGTERM\n", 143},
+  };
+  for (const auto& s : stops) {
+    SCOPED_TRACE(s.args.front());
+    ScratchFolder folder;
+    WriteFile(folder / "case39_screen.csv", "anterior\n");
+    const pid_t pid = StartKirvo(folder, s.args);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, s.signal);
+    EXPECT_EQ(WaitKirvo(pid), s.status);
+    EXPECT_EQ(ReadFile(folder / ".kirvo-err"), s.line);
+    EXPECT_EQ(ReadFile(folder / ".kirvo-out"), "");
+    EXPECT_EQ(ReadFile(folder / "case39_screen.csv"), "anterior\n");
+    EXPECT_FALSE(fs::exists(folder / "case39_screen.html"));
+  }
 }
 
 TEST(NetworkScreen, RefusesBadInputNamingTheOptionTheFileAndTheValue) {
