@@ -79,6 +79,12 @@ def main():
         runs.append(("network_run", ["run", str(psse / "kundur-twoarea.raw"), "--dyr",
                                      str(psse / "kundur-twoarea.dyr"), "--fault", "8", "--clear",
                                      "0.2", "--json"]))
+    # The searches of a network file, on the bundled MATPOWER example.
+    network = EXAMPLES / "matpower"
+    table = ["--machines", str(network / "case9_machines.csv"), "--end", "1"]
+    runs.append(("cct", ["cct", str(network / "case9.m"), *table, "--fault", "8", "--open", "8-9",
+                         "--json"]))
+    runs.append(("screen", ["screen", str(network / "case9.m"), *table, "--json", "--jobs", "2"]))
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         for case in EXAMPLES.glob("*.EST"):
