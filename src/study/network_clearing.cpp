@@ -370,7 +370,18 @@ const ContingencyTrials::Estimate& ContingencyTrials::EnergyEstimate() {
 namespace {
 
 // The bisection inside a bracket from the estimate, widened until checked;
-// every trial once, in the order run.
+// every trial once, in the order run.  The longest clearing is tried
+// first: it is cheap (its fault-on trajectory is integrated, a step or the
+// stop of its verdict remains), and where it is stable the range is stable
+// throughout, which a bracket would only find by widening.  A side that
+// still fails after kWidenings doublings goes to its end of the range.
+constexpr int kWidenings = 3;
+// The first bracket: the estimate, this much either side (s; at least a
+// step).  The estimate of a large network's critical clearing is off by a
+// few milliseconds to a few tens: a bracket of a step either side would
+// mostly be widened, each widening upward a stable trial run to the end.
+constexpr double kFirstHalfWidth = 0.008;
+
 ClearingSearchResult BracketedSearch(const DurationRange& range, const SearchSettings& settings,
                                      int estimate, const TrialRun& run) {
   const int last = static_cast<int>(range.durations.size()) - 1;
@@ -383,22 +394,25 @@ ClearingSearchResult BracketedSearch(const DurationRange& range, const SearchSet
     }
     return *seen[static_cast<std::size_t>(k)];
   };
-  int width = 1;
-  int low = std::clamp(estimate - width, 0, last), high = std::clamp(estimate + width, 0, last);
-  for (;;) {
-    if (!trial(low).stable && low > 0) {
-      high = low;
-      width *= 2;
-      low = std::max(0, low - width);
-      continue;
+  int low = 0, high = last;
+  if (!trial(last).stable) {
+    int width = std::max(1, static_cast<int>(std::lround(kFirstHalfWidth / range.step)));
+    low = std::clamp(estimate - width, 0, last);
+    high = std::clamp(estimate + width, 0, last);
+    int down = 0, up = 0;
+    for (;;) {
+      if (low > 0 && !trial(low).stable) {
+        high = low;
+        width *= 2;
+        low = ++down > kWidenings ? 0 : std::max(0, low - width);
+      } else if (high < last && trial(high).stable) {
+        low = high;
+        width *= 2;
+        high = ++up > kWidenings ? last : std::min(last, high + width);
+      } else {
+        break;
+      }
     }
-    if (trial(high).stable && high < last && trial(low).stable) {
-      low = high;
-      width *= 2;
-      high = std::min(last, high + width);
-      continue;
-    }
-    break;
   }
   DurationRange inside = range;
   inside.durations.assign(range.durations.begin() + low, range.durations.begin() + high + 1);

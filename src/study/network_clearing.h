@@ -204,9 +204,10 @@ ClearingTrial TrialOfVerdict(const RunVerdict& v, const TrialDuration& duration,
 
 // The search of one contingency on the study's clearings.  With
 // energy_bracket (and without a scan), the energy estimate gives the first
-// bracket, a step either side, widened (doubling) until its low end is
+// bracket, 8 ms either side, widened (doubling) until its low end is
 // stable and its high end unstable, or it reaches an end of the range; the
-// bisection then runs inside it.  Where stability is monotone in the
+// bisection then runs inside it.  The longest clearing is tried first (it
+// is cheap): where it is stable, the range is.  Where stability is monotone in the
 // fault duration its answer is the plain bisection's.  Throws SparseError
 // for a network state that cannot be solved, std::logic_error when the
 // search's bracket check fails.  before_trial, when given, is called before
