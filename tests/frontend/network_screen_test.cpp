@@ -11,7 +11,9 @@
 #include <cmath>
 #include <thread>
 #include <filesystem>
+#include <cstdlib>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,41 @@ TEST(NetworkScreen, StopsOnASignalBeforeTheNextTrial) {
     EXPECT_EQ(ReadFile(folder / "case39_screen.csv"), "anterior\n");
     EXPECT_FALSE(fs::exists(folder / "case39_screen.html"));
   }
+}
+
+// The two-area system of the PSS/E data, whose areas are tied by double
+// circuits: each circuit is a contingency of its own, named F-T:K, and
+// opening one of the two leaves the network whole.
+TEST(NetworkScreen, ScreensAPsseNetworkCircuitByCircuit) {
+  const char* given = std::getenv("KIRVO_PSSE_DATA");
+  const fs::path data = given ? fs::path(given) : kSource.parent_path() / "shared" / "data" / "psse";
+  if (!fs::exists(data / "kundur-twoarea.raw") || !fs::exists(data / "kundur-twoarea.dyr")) {
+    GTEST_SKIP() << "no " << (data / "kundur-twoarea.raw");
+  }
+  ScratchFolder folder;
+  const std::string network = "'" + (data / "kundur-twoarea.raw").string() + "' --dyr '" +
+                              (data / "kundur-twoarea.dyr").string() + "' --end 3";
+  const ProgramResult screen =
+      RunKirvo(folder, nullptr, "screen " + network + " --bus 7,8 --json --jobs 2");
+  ASSERT_EQ(screen.status, 0) << screen.err;
+  std::map<std::string, const JsonValue*> by_opening;
+  const JsonValue rows = ParseJson(screen.out)["contingencies"];
+  for (const JsonValue& row : rows.items) {
+    by_opening[row["fault_bus"].text + " " + row["opened"].items.at(0).text] = &row;
+  }
+  ASSERT_EQ(by_opening.size(), 7u);
+  for (const char* key : {"7 7-8:1", "7 7-8:2", "8 8-9:1", "7 7-6"}) {
+    ASSERT_EQ(by_opening.count(key), 1u) << key;
+  }
+  EXPECT_FALSE((*by_opening["7 7-8:1"])["isolates"].boolean);
+  EXPECT_TRUE((*by_opening["7 7-6"])["isolates"].boolean);
+  EXPECT_EQ((*by_opening["7 7-8:1"])["critical_duration_s"].number,
+            (*by_opening["7 7-8:2"])["critical_duration_s"].number);
+  const ProgramResult cct =
+      RunKirvo(folder, nullptr, "cct " + network + " --fault 7 --open 7-8:1 --json");
+  ASSERT_EQ(cct.status, 0) << cct.err;
+  EXPECT_EQ(ParseJson(cct.out)["critical_duration_s"].number,
+            (*by_opening["7 7-8:1"])["critical_duration_s"].number);
 }
 
 TEST(NetworkScreen, RefusesBadInputNamingTheOptionTheFileAndTheValue) {
