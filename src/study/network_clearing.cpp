@@ -18,13 +18,13 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // the fault-on run's first.
 class BeforeTheFault : public SparseSampleSink {
  public:
-  BeforeTheFault(NetworkJudge& judge, double fault_time) : judge_(judge), fault_time_(fault_time) {}
+  BeforeTheFault(TrialJudge& judge, double fault_time) : judge_(judge), fault_time_(fault_time) {}
   bool Sample(const SparseSample& s) override {
     return s.time >= fault_time_ ? true : judge_.Sample(s);
   }
 
  private:
-  NetworkJudge& judge_;
+  TrialJudge& judge_;
   double fault_time_;
 };
 
@@ -33,7 +33,7 @@ class BeforeTheFault : public SparseSampleSink {
 // longest clearing.
 class FaultOnRecord : public SparseSampleSink {
  public:
-  FaultOnRecord(NetworkJudge& judge, SparseStepper& stepper, long first_step, int longest,
+  FaultOnRecord(TrialJudge& judge, SparseStepper& stepper, long first_step, int longest,
                 std::vector<double>& motion, std::vector<RunVerdict>& verdict_before,
                 SparseCheckpoint& fault_on)
       : judge_(judge), stepper_(stepper), first_step_(first_step), longest_(longest),
@@ -60,7 +60,7 @@ class FaultOnRecord : public SparseSampleSink {
 
  private:
   int full_factors_at_fault_ = 0;
-  NetworkJudge& judge_;
+  TrialJudge& judge_;
   SparseStepper& stepper_;
   long first_step_;
   int longest_;
@@ -72,7 +72,7 @@ class FaultOnRecord : public SparseSampleSink {
 
 }  // namespace
 
-NetworkJudge::NetworkJudge(std::span<const double> initial, bool relative, double threshold)
+TrialJudge::TrialJudge(std::span<const double> initial, bool relative, double threshold)
     : reference_(initial.size(), 0.0), trip_time_(initial.size(), kNever), x_(initial.size()) {
   if (relative) {
     for (std::size_t m = 0; m < initial.size(); ++m) reference_[m] = initial[m] * kDegrees;
@@ -80,12 +80,12 @@ NetworkJudge::NetworkJudge(std::span<const double> initial, bool relative, doubl
   verdict_.threshold = threshold;
 }
 
-void NetworkJudge::Resume(const RunVerdict& verdict, bool first_seen) {
+void TrialJudge::Resume(const RunVerdict& verdict, bool first_seen) {
   verdict_ = verdict;
   first_seen_ = first_seen;
 }
 
-void NetworkJudge::SetTripTimes(std::span<const double> trip_time) {
+void TrialJudge::SetTripTimes(std::span<const double> trip_time) {
   if (trip_time.empty()) {
     std::fill(trip_time_.begin(), trip_time_.end(), kNever);
   } else {
@@ -93,7 +93,7 @@ void NetworkJudge::SetTripTimes(std::span<const double> trip_time) {
   }
 }
 
-bool NetworkJudge::Sample(const SparseSample& s) {
+bool TrialJudge::Sample(const SparseSample& s) {
   if (!first_seen_) {
     first_seen_ = true;
     return true;
@@ -160,7 +160,7 @@ NetworkClearingStudy::NetworkClearingStudy(const NetworkModel& model,
   }
   if (range_.durations.empty()) return;
   SparseStepper stepper(network_);
-  NetworkJudge judge(initial_, relative_, threshold_);
+  TrialJudge judge(initial_, relative_, threshold_);
   BeforeTheFault before(judge, times.fault_time);
   const SparsePlan prefault(network_, {}, times.step, times.fault_time);
   stepper.StartAtRest();

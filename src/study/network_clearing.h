@@ -10,7 +10,7 @@
 //   fault at tf;  at tc: the fault cleared, the branches opened, the
 //   generators tripped;  to the end,
 //
-// judged sample by sample as kirvo run judges a network (NetworkJudge):
+// judged sample by sample as kirvo run judges a network (TrialJudge):
 // the largest change of two machines' separation from its prefault value
 // (relative) or the separation itself (absolute), of the machines still
 // in the network; unstable at the first sample that reaches the threshold
@@ -56,12 +56,12 @@ namespace kirvo {
 // The verdict of a sparse run as its samples come: a sink that declines
 // the first sample that decides it.  The first sample of a run (its
 // prefault state) is not judged.
-class NetworkJudge : public SparseSampleSink {
+class TrialJudge : public SparseSampleSink {
  public:
   // initial: per machine, its prefault angle, rad; relative: judge the
   // change of the separation (else the separation itself); threshold in
   // degrees.
-  NetworkJudge(std::span<const double> initial, bool relative, double threshold);
+  TrialJudge(std::span<const double> initial, bool relative, double threshold);
 
   bool Sample(const SparseSample& sample) override;
   bool WantsBusVoltages() const override { return false; }
@@ -177,7 +177,7 @@ class ContingencyTrials {
   const NetworkClearingStudy& study_;
   SparseStepper& stepper_;
   NetworkContingency contingency_;
-  NetworkJudge judge_;
+  TrialJudge judge_;
   SparseCheckpoint fault_on_;            // the state just after the fault
   std::vector<double> motion_;           // per fault-on step s: delta then omega
   std::vector<RunVerdict> verdict_before_;  // per fault-on step s: the samples before it judged

@@ -149,10 +149,9 @@ TEST(NetworkScreen, CctAnswersWhatTheScreeningFindsForTheSameContingency) {
 }
 
 // A bus with nothing but its one branch: opening that branch leaves it
-// with no admittance at all, a network that cannot be solved.  The
-// contingency is reported with its reason and marked as a split, and the
-// screening still ends normally, as for case files.
-TEST(NetworkScreen, ReportsASplitNetworkThatCannotBeSolvedAndGoesOn) {
+// dead (held at zero, nothing drives it).  The contingency is marked as a
+// split and judged on the machines, and the screening ends normally.
+TEST(NetworkScreen, MarksASplitThatLeavesABusDeadAndJudgesTheMachines) {
   ScratchFolder folder;
   std::string text = ReadFile(kSource / "examples" / "matpower" / "case9.m");
   const std::string last_bus = "\t9\t1\t125\t50\t0\t0\t1\t1\t0\t345\t1\t1.1\t0.9;\n";
@@ -170,18 +169,23 @@ TEST(NetworkScreen, ReportsASplitNetworkThatCannotBeSolvedAndGoesOn) {
   ASSERT_EQ(r.status, 0) << r.err;
   const JsonValue rows = ParseJson(r.out)["contingencies"];
   ASSERT_EQ(rows.items.size(), 5u);
-  int errors = 0;
+  int spurs = 0;
   for (const JsonValue& row : rows.items) {
-    const bool spur = row["opened"].items.at(0).text == "4-10" ||
-                      row["opened"].items.at(0).text == "10-4";
-    EXPECT_EQ(row["verdict"].text == "error", spur) << row["opened"].items.at(0).text;
-    if (!spur) continue;
-    ++errors;
-    EXPECT_TRUE(row["isolates"].boolean);
-    EXPECT_NE(row["error"].text.find("la matriz de la red es singular"), std::string::npos);
+    const std::string opened = row["opened"].items.at(0).text;
+    const bool spur = opened == "4-10" || opened == "10-4";
+    SCOPED_TRACE(opened);
+    EXPECT_EQ(row["isolates"].boolean, spur || opened == "4-1");
+    EXPECT_NE(row["verdict"].text, "error");
+    spurs += spur ? 1 : 0;
   }
-  EXPECT_EQ(errors, 2);
-  EXPECT_NE(ReadFile(folder / "spur_screen.csv").find(",error,"), std::string::npos);
+  EXPECT_EQ(spurs, 2);
+  // The fault at the spur's far end, cleared by cutting the spur off, does
+  // not disturb the machines.
+  for (const JsonValue& row : rows.items) {
+    if (row["opened"].items.at(0).text == "10-4") {
+      EXPECT_EQ(row["verdict"].text, "stable_throughout");
+    }
+  }
 }
 
 // A signal stops the searches before their next trial: the line, 130 or

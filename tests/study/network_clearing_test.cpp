@@ -51,7 +51,7 @@ NetworkContingency ContingencyOf(const NetworkModel& model, const Case& c) {
 // judge of its own.
 RunVerdict FromTheStart(const testing::ExampleNetwork& e, const NetworkClearingStudy& study,
                         const NetworkContingency& c, int k) {
-  NetworkJudge judge(study.initial_angles(), study.relative(), study.threshold());
+  TrialJudge judge(study.initial_angles(), study.relative(), study.threshold());
   std::vector<double> trip(study.network().machines.size(),
                            std::numeric_limits<double>::infinity());
   for (std::size_t m = 0; m < trip.size(); ++m) {
