@@ -19,7 +19,9 @@
 #include "frontend/progress_line.h"
 #include "frontend/run_signals.h"
 #include "frontend/screen_outputs.h"
+#include "frontend/screen_processes.h"
 #include "frontend/screen_search.h"
+#include "frontend/screen_table.h"
 #include "frontend/search_options.h"
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
@@ -359,7 +361,14 @@ ExitStatus RunNetworkCct(int argc, char** argv) {
 }
 
 ExitStatus RunNetworkScreen(int argc, char** argv) {
+  ScreenProcesses processes;
   return RunStoppable("screen", [&] {
+    // The threads of one process: started as several, each would screen
+    // the whole network and write the same files.
+    processes.Join();
+    if (processes.count() > 1) {
+      throw UsageError("una red se criba en un solo proceso, con --jobs hilos; no bajo mpirun");
+    }
     const PartedWords words =
         PartWords(argc, argv, kScreenSearchOptions, kNotForScreen, "screen");
     const NetworkRunOptions o = RunOptions(words.run);
@@ -472,9 +481,13 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     if (o.json) {
       std::printf("%s\n", ScreenJson(summary).c_str());
     } else {
-      PrintScreenTable(stdout, summary);
-      std::printf(" archivos: %s_screen.csv, %s_screen.html\n", summary.case_name.c_str(),
-                  summary.case_name.c_str());
+      const int width = TableWidth(stdout);
+      PrintScreenTable(stdout, summary, width, summary.case_name + "_screen.csv");
+      std::fputs(LineAfterTable("archivos: " + summary.case_name + "_screen.csv, " +
+                                    summary.case_name + "_screen.html",
+                                width)
+                     .c_str(),
+                 stdout);
     }
     const ExitStatus printed = FinishOutput();
     if (printed == kExitIoFailure || (printed != kExitNormal && status == kExitNormal)) {

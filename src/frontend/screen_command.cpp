@@ -344,17 +344,11 @@ class InputsToWorkers {
 }  // namespace
 
 ExitStatus RunScreen(int argc, char** argv) {
+  // A network file (.m, .raw) is studied by the sparse engine.
+  if (NamesNetwork(argc, argv)) return RunNetworkScreen(argc, argv);
   ScreenProcesses processes;
   const ExitStatus status = RunStoppable("screen", [&] {
     processes.Join();
-    // A network file (.m, .raw) is studied by the sparse engine, on the
-    // threads of one process.
-    if (NamesNetwork(argc, argv)) {
-      if (processes.count() > 1) {
-        throw UsageError("una red se criba en un solo proceso, con --jobs hilos; no bajo mpirun");
-      }
-      return RunNetworkScreen(argc, argv);
-    }
     if (!processes.writer()) return ScreenAsWorker(argc, argv, processes);
     InputsToWorkers workers(processes);
     const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);
