@@ -313,7 +313,7 @@ std::string CheckImportOptions(const ImportOptions& o) {
   }
   if (!o.output.empty() && (o.output.size() > kMaxCaseNameLength ||
                             o.output.find('/') != std::string::npos)) {
-    return "-o: el nombre del caso tiene a lo sumo 30 caracteres, sin carpeta";
+    return "-o: el nombre del caso tiene a lo sumo 30 bytes, sin carpeta";
   }
   return {};
 }

@@ -67,7 +67,7 @@ constexpr const char* kHead =
     "kirvo: estudio de estabilidad transitoria (primera oscilacion) de un sistema electrico\n"
     "\n"
     "uso: kirvo\n"
-    "  estudio interactivo: pregunta el nombre del caso (a lo sumo 30 caracteres)\n";
+    "  estudio interactivo: pregunta el nombre del caso (a lo sumo 30 bytes)\n";
 
 constexpr const char* kTail =
     "uso: kirvo help [COMANDO]\n"
