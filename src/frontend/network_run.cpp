@@ -401,6 +401,13 @@ ExitStatus RunNetworkFile(int argc, char** argv) {
   return RunWords(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
 }
 
+std::string CheckNetworkRunOptions(const NetworkRunOptions& o) {
+  if (std::string error = CheckMachineOptions(o); !error.empty()) return error;
+  return CheckEventOptions(o);
+}
+
+void RefuseNetworkStudy(const SparseError& error) { Refuse(error); }
+
 bool IsNetworkFileName(const char* word) {
   NetworkFormat format;
   return word[0] != '-' && NetworkFormatOf(word, format);

@@ -19,6 +19,7 @@
 
 #include "cli/exit_status.h"
 #include "frontend/network_setup.h"
+#include "sparse/sparse_error.h"
 
 namespace kirvo {
 
@@ -26,6 +27,15 @@ extern const char* const kNetworkRunUsage;
 
 // Reads the words after the command's name; "" or what is wrong.
 std::string ParseNetworkRunArguments(std::span<char* const> words, NetworkRunOptions& options);
+
+// What the options ask that the network's format or the times do not
+// allow (the checks of ParseNetworkRunArguments after the words are read);
+// "" or what is wrong.
+std::string CheckNetworkRunOptions(const NetworkRunOptions& options);
+
+// A refusal of the sparse engine as the command's failure: IoFailure (a
+// load flow that does not converge) or StudyStopped.
+[[noreturn]] void RefuseNetworkStudy(const SparseError& error);
 
 // argv[1] is "run".
 ExitStatus RunNetworkRun(int argc, char** argv);

@@ -383,13 +383,15 @@ void AddFaultEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
   }
 }
 
-void AddTripEvents(const NetworkRunOptions& o, const ReadNetwork& r, PlannedNetworkStudy& p) {
+void AddTripEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
   for (const GeneratorChoice& c : o.trips) {
     EnergizedBus(p, "--trip-generator", c.bus, o.network_path);
     bool found = false;
     for (std::size_t k = 0; k < p.part.generators.size(); ++k) {
       const int g = p.part.generators[k];
-      if (p.model.generators[g].bus != c.bus || (!c.id.empty() && r.ids[g] != c.id)) continue;
+      if (p.model.generators[g].bus != c.bus || (!c.id.empty() && p.generator_ids[g] != c.id)) {
+        continue;
+      }
       found = true;
       p.trip_time[k] = std::min(p.trip_time[k], c.time);
       PlannedEvent e;
@@ -410,7 +412,7 @@ void AddTripEvents(const NetworkRunOptions& o, const ReadNetwork& r, PlannedNetw
 
 // Every event of the command line, by time (equal times in the order
 // fault, clearing, openings, reclosings, trips).
-void PlanEvents(const NetworkRunOptions& o, const ReadNetwork& r, PlannedNetworkStudy& p) {
+void PlanEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
   AddFaultEvents(o, p);
   for (const TimedBranch& t : o.recloses) {
     const bool opened = std::any_of(o.opens.begin(), o.opens.end(), [&](const BranchChoice& c) {
@@ -425,7 +427,7 @@ void PlanEvents(const NetworkRunOptions& o, const ReadNetwork& r, PlannedNetwork
     AddBranchEvents(p, "--reclose", t.branch, t.time, false, o.network_path);
   }
   p.trip_time.assign(p.part.generators.size(), o.end + 1.0);
-  AddTripEvents(o, r, p);
+  AddTripEvents(o, p);
   std::stable_sort(p.events.begin(), p.events.end(), [](const PlannedEvent& a, const PlannedEvent& b) {
     return a.event.time < b.event.time;
   });
@@ -447,7 +449,7 @@ bool NetworkFormatOf(const std::string& path, NetworkFormat& format) {
   return false;
 }
 
-PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& o) {
+PlannedNetworkStudy LoadNetworkStudy(const NetworkRunOptions& o) {
   PlannedNetworkStudy p;
   NetworkFormatOf(o.network_path, p.format);
   ReadNetwork r;
@@ -456,9 +458,21 @@ PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& o) {
   } else {
     LoadMatpower(o, r, p);
   }
+  p.generator_ids = std::move(r.ids);
+  return p;
+}
+
+void PlanNetworkEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
+  p.events.clear();
+  p.study.events.clear();
   p.study.step = o.step;
   p.study.end = o.end;
-  PlanEvents(o, r, p);
+  PlanEvents(o, p);
+}
+
+PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& o) {
+  PlannedNetworkStudy p = LoadNetworkStudy(o);
+  PlanNetworkEvents(o, p);
   return p;
 }
 

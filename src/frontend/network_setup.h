@@ -127,6 +127,7 @@ struct PlannedNetworkStudy {
   std::vector<PlannedEvent> events;  // by time
   // Per machine, when it leaves the network (a trip), else a time past the end.
   std::vector<double> trip_time;
+  std::vector<std::string> generator_ids;  // per model generator, as --trip-generator names it
   SparseStudyOptions study;
 };
 
@@ -135,6 +136,12 @@ struct PlannedNetworkStudy {
 bool NetworkFormatOf(const std::string& path, NetworkFormat& format);
 
 PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& options);
+
+// The same in two halves, for one network studied under several sets of
+// events: the network and the machines read (no events), then the events
+// of options placed in it, in place of any placed before.
+PlannedNetworkStudy LoadNetworkStudy(const NetworkRunOptions& options);
+void PlanNetworkEvents(const NetworkRunOptions& options, PlannedNetworkStudy& plan);
 
 }  // namespace kirvo
 
