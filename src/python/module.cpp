@@ -4,6 +4,7 @@
 // Result classes, DataFrames, executors, docstrings and the exceptions.
 #include <pybind11/pybind11.h>
 
+#include "python/network_binding.h"
 #include "python/screen_binding.h"
 #include "python/study_bindings.h"
 
@@ -11,4 +12,5 @@ PYBIND11_MODULE(_kirvo, m) {
   m.doc() = "kirvo's study core (use the kirvo package, not this module)";
   kirvo::python::RegisterStudies(m);
   kirvo::python::RegisterScreen(m);
+  kirvo::python::RegisterNetwork(m);
 }

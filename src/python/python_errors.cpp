@@ -62,4 +62,25 @@ void RaiseUsageError(const std::string& message) {
   Raise("UsageError", py::str(PrintableText(message)), py::dict());
 }
 
+void RaiseNetworkCaseError(const std::string& network, const IoFailure& failure) {
+  if (failure.form() != IoFailure::Form::kOneLine) RaiseCaseError(network, failure);
+  py::dict fields;
+  fields["file"] = FileName(failure.unit().empty() ? network : failure.unit());
+  fields["line"] = failure.line() > 0 ? py::object(py::int_(failure.line())) : py::none();
+  fields["field"] = failure.column() > 0
+                        ? py::object(py::str("column " + std::to_string(failure.column())))
+                        : py::none();
+  // The one-line form keeps the value inside its reason, quoted.
+  const std::string& reason = failure.reason();
+  const std::size_t open = reason.find('\'');
+  const std::size_t close = open == std::string::npos ? open : reason.find('\'', open + 1);
+  fields["value"] = close == std::string::npos
+                        ? py::none()
+                        : py::object(py::str(PrintableText(reason.substr(open, close - open + 1))));
+  fields["reason"] = PrintableText(reason);
+  std::string message = failure.Diagnostic();
+  if (!message.empty() && message.back() == '\n') message.pop_back();
+  Raise("CaseError", py::str(message), fields);
+}
+
 }  // namespace kirvo::python

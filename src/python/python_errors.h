@@ -38,6 +38,12 @@ struct PythonSignalPending {};
 [[noreturn]] void RaiseCaseError(const std::string& file, const StudyStopped& stopped);
 [[noreturn]] void RaiseUsageError(const std::string& message);
 
+// An input failure of a network run (a network file, a DYR file or a
+// machine table): file is the file it names (network when it names none),
+// line its line, field "column N" where it gives a column, value the value
+// its message quotes; the message is the command's one-line diagnostic.
+[[noreturn]] void RaiseNetworkCaseError(const std::string& network, const IoFailure& failure);
+
 // Runs body and turns the program's failures into the package's exceptions;
 // file names the case (the path as given, or the case's file name).
 template <typename Body>

@@ -1,0 +1,261 @@
+"""kirvo.read_network and the runs of a network: MATPOWER (.m) and PSS/E
+(.raw + .dyr) networks of any size, studied by the sparse engine as
+`kirvo run NETWORK` studies them."""
+
+from __future__ import annotations
+
+import os
+import re
+from dataclasses import dataclass
+from typing import Iterable, List, Optional, Tuple, Union
+
+from . import _kirvo
+from ._source import positive
+from .errors import UsageError
+
+BranchSpec = Union[str, Tuple[int, int], Tuple[int, int, int]]
+
+
+@dataclass(frozen=True)
+class NetworkEvent:
+    """An event of a network run, as the run took it.
+
+    kind: "fault", "clear_fault", "open_branch", "close_branch" or
+    "trip_generator"; time (s); bus (a fault and its clearing, a trip);
+    from_bus, to_bus and circuit (the K-th branch between the two buses in
+    the file's order) of a branch; machine (a trip); r and x (pu) of a
+    fault; description: the summary's words for it (Spanish).
+    """
+    time: float
+    kind: str
+    bus: Optional[int]
+    from_bus: Optional[int]
+    to_bus: Optional[int]
+    circuit: Optional[int]
+    machine: Optional[str]
+    r: Optional[float]
+    x: Optional[float]
+    description: str
+
+
+class Network:
+    """A network file read with its machines' data, ready to be simulated
+    under any events (kirvo.simulate(network, fault=..., ...)).
+
+    Attributes:
+        path: the network file as given.
+        format: "matpower" or "psse".
+        buses, branches: the energized part the engine studies.
+        case_buses: every bus of the file.
+        machines: the machine names of `kirvo run`: "G" and the bus number,
+            with ":ID" for a PSS/E network or a MATPOWER bus with several
+            generator rows ("G30", "G2:2", "G101:1").
+        frequency: Hz.
+        machine_data: "table", "typical" or "dyr"; typical_machines: how
+            many took typical constants.
+        notes: what the readers left out or assumed (Spanish), as the
+            command's summary lists them.
+    """
+
+    def __init__(self, study, path: str) -> None:
+        self._study = study
+        d = study.describe()
+        self.path: str = path
+        self.format: str = d["format"]
+        self.buses: int = d["buses"]
+        self.branches: int = d["branches"]
+        self.case_buses: int = d["case_buses"]
+        self.machines: List[str] = list(d["machines"])
+        self.frequency: float = d["frequency"]
+        self.machine_data: str = d["machine_data"]
+        self.typical_machines: int = d["typical_machines"]
+        self.notes: List[str] = list(d["notes"])
+
+    def __repr__(self) -> str:
+        return (f"<kirvo.Network {self.path} ({self.format}): {self.buses} buses, "
+                f"{self.branches} branches, {len(self.machines)} machines>")
+
+
+def _path_bytes(value, what: str) -> Optional[bytes]:
+    if value is None:
+        return None
+    if isinstance(value, (str, bytes, os.PathLike)):
+        return os.fsencode(value)
+    raise UsageError(f"{what} necesita la ruta de un archivo, no {type(value).__name__}")
+
+
+def read_network(path: "str | os.PathLike[str]",
+                 machines: "Optional[str | os.PathLike[str]]" = None,
+                 dyr: "Optional[str | os.PathLike[str]]" = None,
+                 raw_version: Optional[int] = None,
+                 frequency: Optional[float] = None) -> Network:
+    """Reads a network file and its machines' data, as `kirvo run` does.
+
+    Args:
+        path: a MATPOWER case (.m) or a PSS/E power-flow file (.raw).
+        machines: "typical" (H 5 s, Xd' 0.25 pu, D 0 on each machine's
+            rating) or the path of a machine table (CSV bus,H,xd,D[,mbase][,id],
+            one row per generator in service); a MATPOWER case needs it.
+        dyr: the PSS/E dynamic data of a .raw network (instead of machines;
+            generators without a machine record take typical constants).
+        raw_version: the .raw file's version when it does not state it.
+        frequency: Hz; the .raw file's, or 60 Hz, when None.
+
+    The messages are the command's, in Spanish, naming its options
+    (--machines for machines, and so on).
+
+    Raises:
+        CaseError: a file that cannot be read or parsed (file, line, field
+            "column N" and value where the message gives them), a machine
+            table that does not fit the network, or a network the engine
+            refuses (kind "refused").
+        UsageError: a bad argument or a missing one.
+    """
+    version = 0
+    if raw_version is not None:
+        try:
+            version = int(raw_version)
+        except (TypeError, ValueError):
+            version = 0
+        if not (1 <= version <= 99) or version != raw_version:
+            raise UsageError(f"raw_version necesita un numero de version de 1 a 99, no "
+                             f"'{raw_version}'")
+    hz = 0.0 if frequency is None else positive("frequency", frequency, "Hz")
+    study = _kirvo.read_network(_path_bytes(path, "path"), _path_bytes(machines, "machines"),
+                                _path_bytes(dyr, "dyr"), version, hz)
+    return Network(study, os.fspath(path))
+
+
+_BRANCH = re.compile(r"\s*(\d+)\s*-\s*(\d+)\s*(?::\s*(\d+))?\s*")
+
+
+def _whole(what: str, value, noun: str, high: float) -> int:
+    """A whole number from 1 to high: an int, or the digits of a str."""
+    if isinstance(value, str) and value.strip().isdigit():
+        value = int(value)
+    try:
+        number = int(value)
+        whole = number == value and not isinstance(value, bool)
+    except (TypeError, ValueError, OverflowError):
+        whole = False
+    if not whole or not 1 <= number <= high:
+        raise UsageError(f"{what}: '{value}' no es {noun}")
+    return number
+
+
+def _bus(what: str, value) -> int:
+    return _whole(what, value, "un numero de barra", 10 ** 15)
+
+
+def _time(what: str, value) -> float:
+    try:
+        t = float(value)
+    except (TypeError, ValueError):
+        t = float("nan")
+    if not (t >= 0.0) or t == float("inf"):
+        raise UsageError(f"{what} necesita un tiempo en segundos, no '{value}'")
+    return t
+
+
+def _not_negative(what: str, value, unit: str) -> float:
+    try:
+        number = float(value)
+    except (TypeError, ValueError):
+        number = float("nan")
+    if not (number >= 0.0) or number == float("inf"):
+        raise UsageError(f"{what} necesita {unit} no negativa, no '{value}'")
+    return number
+
+
+def _branch(what: str, spec: BranchSpec) -> Tuple[int, int, int, str]:
+    """(from, to, circuit, text) of "F-T", "F-T:K", (F, T) or (F, T, K)."""
+    if isinstance(spec, str):
+        m = _BRANCH.fullmatch(spec)
+        if m is None or (m.group(3) is not None and int(m.group(3)) < 1):
+            raise UsageError(f"{what}: '{spec}' no es una rama F-T o F-T:K (numeros de barra, "
+                             "circuito)")
+        parts = [m.group(1), m.group(2)] + ([m.group(3)] if m.group(3) else [])
+    elif isinstance(spec, (tuple, list)) and len(spec) in (2, 3):
+        parts = list(spec)
+    else:
+        raise UsageError(f"{what}: {spec!r} no es una rama 'F-T', 'F-T:K', (F, T) o (F, T, K)")
+    f, t = _bus(what, parts[0]), _bus(what, parts[1])
+    k = _whole(what, parts[2], "un numero de circuito", 10 ** 6) if len(parts) == 3 else 0
+    text = f"{f}-{t}" + (f":{k}" if k else "")
+    return f, t, k, text
+
+
+def _at(what: str, spec) -> Tuple[object, float]:
+    """(head, time) of "HEAD@S" or (head..., S)."""
+    if isinstance(spec, str):
+        head, sep, when = spec.rpartition("@")
+        if not sep:
+            raise UsageError(f"{what}: '{spec}' no lleva @S")
+        return head, _time(what, when)
+    if isinstance(spec, (tuple, list)) and len(spec) >= 2:
+        rest = tuple(spec[:-1])
+        return (rest[0] if len(rest) == 1 else rest), _time(what, spec[-1])
+    raise UsageError(f"{what}: {spec!r} no es 'X@S' ni (X, S)")
+
+
+def _items(value) -> list:
+    """The specifications of an event argument: a str holds one or several,
+    comma-separated (as the command's option); a tuple is one; a list (or
+    any other iterable) holds several."""
+    if value is None:
+        return []
+    if isinstance(value, str):
+        return value.split(",")
+    if isinstance(value, tuple):
+        return [value]
+    return list(value)
+
+
+def _trip(spec) -> Tuple[int, str, float, str]:
+    head, t = _at("trip_generator", spec)
+    if isinstance(head, str):
+        bus, sep, ident = head.partition(":")
+        if sep and not ident:
+            raise UsageError(f"trip_generator: '{spec}' tiene un ID vacio")
+    elif isinstance(head, tuple) and len(head) == 2:
+        bus, ident = head[0], str(head[1])
+    else:
+        bus, ident = head, ""
+    number = _bus("trip_generator", bus)
+    text = f"{number}" + (f":{ident}" if ident else "") + f"@{t!r}"
+    return number, ident, t, text
+
+
+def simulate_network(network: Network, threshold: float, *, fault=None, fault_time=None,
+                     clear=None, open=None, reclose=None, trip_generator=None, fault_r=None,
+                     fault_x=None, step=None, end=None, criterion=None):
+    """The dictionary of one run of network (kirvo.simulate's network half)."""
+    if criterion is None:
+        criterion = "relative"
+    if criterion not in ("relative", "absolute"):
+        raise UsageError(f"criterion es relative o absolute, no '{criterion}'")
+    opens = [_branch("open", b) for b in _items(open)]
+    recloses = []
+    for spec in _items(reclose):
+        head, t = _at("reclose", spec)
+        recloses.append(_branch("reclose", head) + (t,))
+    trips = [_trip(spec) for spec in _items(trip_generator)]
+    return _kirvo.simulate_network(
+        network._study,
+        0 if fault is None else _bus("fault", fault),
+        0.1 if fault_time is None else _time("fault_time", fault_time),
+        -1.0 if clear is None else _time("clear", clear),
+        0.0 if fault_r is None else _not_negative("fault_r", fault_r, "una resistencia en pu"),
+        0.0 if fault_x is None else _not_negative("fault_x", fault_x, "una reactancia en pu"),
+        opens, recloses, trips,
+        0.001 if step is None else positive("step", step, "segundos"),
+        3.0 if end is None else _time("end", end),
+        threshold, criterion == "absolute")
+
+
+def is_network_path(value) -> bool:
+    """Whether a path names a network file (.m or .raw) rather than a case."""
+    if not isinstance(value, (str, bytes, os.PathLike)):
+        return False
+    name = os.fsdecode(value).lower()
+    return name.endswith(".m") or name.endswith(".raw")

@@ -1,0 +1,325 @@
+#include "python/network_binding.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "frontend/network_run.h"
+#include "frontend/network_setup.h"
+#include "frontend/network_summary.h"
+#include "python/case_objects.h"
+#include "python/python_errors.h"
+#include "python/signal_watch.h"
+#include "sparse/sparse_error.h"
+#include "sparse/sparse_study.h"
+
+namespace kirvo::python {
+namespace py = pybind11;
+
+namespace {
+
+// A network read once: what simulate copies and places its events in.
+struct NetworkStudy {
+  NetworkRunOptions options;  // the network's own: its files, version, frequency
+  PlannedNetworkStudy plan;   // without events
+};
+
+// The run's events as the Python layer passes them: branches as
+// (from, to, circuit, text), reclosings with their time last, trips as
+// (bus, id, time, text).
+using BranchTuple = std::tuple<long, long, int, std::string>;
+using RecloseTuple = std::tuple<long, long, int, std::string, double>;
+using TripTuple = std::tuple<long, std::string, double, std::string>;
+
+struct RunRequest {
+  long fault_bus = 0;
+  double fault_time = 0.1, clear = -1.0, fault_r = 0.0, fault_x = 0.0;
+  std::vector<BranchTuple> opens;
+  std::vector<RecloseTuple> recloses;
+  std::vector<TripTuple> trips;
+  double step = 0.001, end = 3.0, threshold = 180.0;
+  bool absolute = false;
+};
+
+// An input failure names its file; the rest as every call of the package.
+template <typename Body>
+auto NetworkTranslated(const std::string& network, Body&& body) -> decltype(body()) {
+  return Translated(network, [&]() -> decltype(body()) {
+    try {
+      return body();
+    } catch (const IoFailure& failure) {
+      RaiseNetworkCaseError(network, failure);
+    }
+  });
+}
+
+// Keeps every sample as the engine keeps them when it has no sink (the
+// same curves, the same conversion of the angle to degrees), so that the
+// command's verdict judges the same numbers; and stops the run when a
+// signal handler raises.
+class SampleStore : public SparseSampleSink {
+ public:
+  SampleStore(std::size_t machines, std::size_t expected_samples)
+      : main_thread_(OnMainThread()),
+        next_check_(std::chrono::steady_clock::now() + kCheckInterval) {
+    kept_.time.reserve(expected_samples);
+    for (auto* quantity : {&kept_.angle, &kept_.speed, &kept_.electrical, &kept_.mechanical}) {
+      quantity->resize(machines);
+      for (std::vector<double>& curve : *quantity) curve.reserve(expected_samples);
+    }
+  }
+
+  bool Sample(const SparseSample& s) override {
+    kept_.time.push_back(s.time);
+    for (std::size_t m = 0; m < s.delta.size(); ++m) {
+      kept_.angle[m].push_back(s.delta[m] * (180.0 / std::numbers::pi));
+      kept_.speed[m].push_back(s.omega[m]);
+      kept_.electrical[m].push_back(s.pe[m]);
+      kept_.mechanical[m].push_back(s.pm[m]);
+    }
+    return !InterruptedNow();
+  }
+
+  bool interrupted() const { return interrupted_; }
+
+  // The kept curves into the run's result.
+  void MoveInto(SparseRunResult& run) {
+    run.time = std::move(kept_.time);
+    run.angle = std::move(kept_.angle);
+    run.speed = std::move(kept_.speed);
+    run.electrical = std::move(kept_.electrical);
+    run.mechanical = std::move(kept_.mechanical);
+  }
+
+ private:
+  bool InterruptedNow() {
+    if (!main_thread_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_check_) return false;
+    next_check_ = now + kCheckInterval;
+    py::gil_scoped_acquire gil;
+    interrupted_ = PyErr_CheckSignals() != 0;
+    return interrupted_;
+  }
+
+  SparseRunResult kept_;
+  bool main_thread_;
+  bool interrupted_ = false;
+  std::chrono::steady_clock::time_point next_check_;
+};
+
+// The samples of a run: the time, one at 0 and one per step, plus one
+// more at each instant a piece ends early.
+std::size_t ExpectedSamples(const SparseStudyOptions& s) {
+  const double steps = std::ceil(s.end / s.step);
+  return static_cast<std::size_t>(steps) + s.events.size() + 2;
+}
+
+py::list Names(const std::vector<std::string>& names) {
+  py::list out;
+  for (const std::string& n : names) out.append(Text(n));
+  return out;
+}
+
+py::dict NetworkToPython(const NetworkStudy& n) {
+  const PlannedNetworkStudy& p = n.plan;
+  py::dict d;
+  d["path"] = py::bytes(n.options.network_path);
+  d["format"] = p.format == NetworkFormat::kPsse ? "psse" : "matpower";
+  d["buses"] = p.part.node_count();
+  d["branches"] = p.part.branches.size();
+  d["case_buses"] = p.model.buses.size();
+  d["machines"] = Names(p.machine_names);
+  d["frequency"] = p.study.frequency;
+  const MachineSource s = p.source;
+  d["machine_data"] = s == MachineSource::kTable ? "table" : s == MachineSource::kDyr ? "dyr"
+                                                                                      : "typical";
+  d["typical_machines"] = p.typical_machines;
+  d["notes"] = Names(p.notes);
+  return d;
+}
+
+NetworkStudy ReadNetwork(const py::bytes& path, const py::object& machines, const py::object& dyr,
+                         int raw_version, double frequency) {
+  NetworkStudy n;
+  NetworkRunOptions& o = n.options;
+  o.network_path = std::string(path);
+  if (!machines.is_none()) o.machines = std::string(py::bytes(machines));
+  if (!dyr.is_none()) o.dyr_path = std::string(py::bytes(dyr));
+  o.raw_version = raw_version;
+  o.frequency = frequency;
+  return NetworkTranslated(o.network_path, [&] {
+    if (const std::string error = CheckNetworkRunOptions(o); !error.empty()) {
+      throw UsageError(error);
+    }
+    RunWatchingSignals([&] { n.plan = LoadNetworkStudy(o); }, nullptr);
+    return std::move(n);
+  });
+}
+
+NetworkRunOptions OptionsOf(const NetworkStudy& n, const RunRequest& r) {
+  NetworkRunOptions o = n.options;
+  o.fault_bus = r.fault_bus;
+  o.fault_time = r.fault_time;
+  o.clear_time = r.clear;
+  o.fault_r = r.fault_r;
+  o.fault_x = r.fault_x;
+  for (const auto& [from, to, circuit, text] : r.opens) o.opens.push_back({from, to, circuit, text});
+  for (const auto& [from, to, circuit, text, time] : r.recloses) {
+    o.recloses.push_back({.branch = {from, to, circuit, text}, .time = time});
+  }
+  for (const auto& [bus, id, time, text] : r.trips) {
+    o.trips.push_back({.bus = bus, .id = id, .time = time, .text = text});
+  }
+  o.step = r.step;
+  o.end = r.end;
+  o.threshold = r.threshold;
+  o.criterion = r.absolute ? VerdictCriterion::kAbsolute : VerdictCriterion::kRelative;
+  return o;
+}
+
+py::object Machine(const PlannedNetworkStudy& p, std::size_t m) { return Text(p.machine_names[m]); }
+
+py::dict VerdictToPython(const PlannedNetworkStudy& p, const RunVerdict& v, bool absolute) {
+  py::dict d;
+  d["threshold"] = v.threshold;
+  d["judged"] = v.judged;
+  d["stable"] = v.stable;
+  // As the command's summary: no figure when nothing was judged or a
+  // state stopped being finite.
+  const bool figure = v.judged && !v.non_finite;
+  d["largest_separation"] = figure ? py::object(py::float_(v.largest)) : py::none();
+  d["time_of_largest"] = figure ? py::object(py::float_(v.time_of_largest)) : py::none();
+  d["leading"] = figure ? Machine(p, v.largest_ahead) : py::none();
+  d["lagging"] = figure ? Machine(p, v.largest_behind) : py::none();
+  d["reached"] = v.reached;
+  d["time_reached"] = v.reached ? py::object(py::float_(v.time_reached)) : py::none();
+  d["reached_leading"] = v.reached ? Machine(p, v.reached_ahead) : py::none();
+  d["reached_lagging"] = v.reached ? Machine(p, v.reached_behind) : py::none();
+  d["non_finite"] = v.non_finite;
+  d["non_finite_machine"] = v.non_finite ? Machine(p, v.non_finite_machine) : py::none();
+  d["non_finite_time"] = v.non_finite ? py::object(py::float_(v.non_finite_time)) : py::none();
+  d["criterion"] = absolute ? "absolute" : "relative";
+  return d;
+}
+
+py::list EventsToPython(const PlannedNetworkStudy& p) {
+  py::list events;
+  for (const PlannedEvent& e : p.events) {
+    const bool branch = e.kind == "open_branch" || e.kind == "close_branch";
+    const bool fault = e.kind == "fault";
+    events.append(py::dict(
+        py::arg("time") = e.event.time, py::arg("kind") = e.kind,
+        py::arg("bus") = branch ? py::object(py::none()) : py::object(py::int_(e.bus)),
+        py::arg("from_bus") = branch ? py::object(py::int_(e.from)) : py::object(py::none()),
+        py::arg("to_bus") = branch ? py::object(py::int_(e.to)) : py::object(py::none()),
+        py::arg("circuit") = branch ? py::object(py::int_(e.circuit)) : py::object(py::none()),
+        py::arg("machine") = e.machine.empty() ? py::object(py::none()) : Text(e.machine),
+        py::arg("r") = fault ? py::object(py::float_(e.event.r)) : py::object(py::none()),
+        py::arg("x") = fault ? py::object(py::float_(e.event.x)) : py::object(py::none()),
+        py::arg("description") = Text(e.description)));
+  }
+  return events;
+}
+
+// One quantity's curves as a (samples, machines) array, each curve of
+// `minus` (when given) taken from its own; the curves of `free` are freed
+// as they are copied, so that the run and its arrays are never both whole.
+py::array_t<double> Curves(std::vector<std::vector<double>>& curves, std::size_t samples,
+                           bool free, const std::vector<std::vector<double>>* minus = nullptr) {
+  const std::size_t machines = curves.size();
+  py::array_t<double> a({static_cast<py::ssize_t>(samples), static_cast<py::ssize_t>(machines)});
+  double* cells = a.mutable_data();
+  for (std::size_t m = 0; m < machines; ++m) {
+    const std::vector<double>& curve = curves[m];
+    if (minus != nullptr) {
+      const std::vector<double>& other = (*minus)[m];
+      for (std::size_t i = 0; i < samples; ++i) cells[i * machines + m] = curve[i] - other[i];
+    } else {
+      for (std::size_t i = 0; i < samples; ++i) cells[i * machines + m] = curve[i];
+    }
+    if (free) std::vector<double>().swap(curves[m]);
+  }
+  return a;
+}
+
+py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
+  return NetworkTranslated(n.options.network_path, [&] {
+    const NetworkRunOptions o = OptionsOf(n, request);
+    if (const std::string error = CheckNetworkRunOptions(o); !error.empty()) {
+      throw UsageError(error);
+    }
+    PlannedNetworkStudy plan = n.plan;
+    PlanNetworkEvents(o, plan);
+    SampleStore store(plan.part.generators.size(), ExpectedSamples(plan.study));
+    plan.study.sink = &store;
+    SparseRunResult run;
+    {
+      py::gil_scoped_release released;
+      try {
+        run = RunSparseStudy(plan.model, plan.constants, plan.study);
+      } catch (const SparseError& e) {
+        RefuseNetworkStudy(e);
+      }
+    }
+    if (store.interrupted()) throw PythonSignalPending{};
+    store.MoveInto(run);
+    plan.study.sink = nullptr;
+    const RunVerdict verdict = JudgeNetworkRun(run, plan.trip_time, o.criterion, o.threshold);
+    py::dict out;
+    out["summary"] = py::str(NetworkSummaryJson(NetworkReport{o, plan, run, verdict}));
+    const std::size_t samples = run.time.size();
+    py::array_t<double> time(static_cast<py::ssize_t>(samples));
+    std::copy(run.time.begin(), run.time.end(), time.mutable_data());
+    out["time"] = time;
+    out["accelerating_power"] = Curves(run.mechanical, samples, false, &run.electrical);
+    out["angle"] = Curves(run.angle, samples, true);
+    out["speed"] = Curves(run.speed, samples, true);
+    out["electrical_power"] = Curves(run.electrical, samples, true);
+    out["mechanical_power"] = Curves(run.mechanical, samples, true);
+    out["machines"] = Names(plan.machine_names);
+    out["events"] = EventsToPython(plan);
+    out["verdict"] = VerdictToPython(plan, verdict, request.absolute);
+    return out;
+  });
+}
+
+}  // namespace
+
+void RegisterNetwork(py::module_& m) {
+  py::class_<NetworkStudy>(m, "NetworkStudy")
+      .def("describe", [](const NetworkStudy& n) { return NetworkToPython(n); });
+  m.def("read_network", &ReadNetwork, py::arg("path"), py::arg("machines"), py::arg("dyr"),
+        py::arg("raw_version"), py::arg("frequency"));
+  m.def(
+      "simulate_network",
+      [](const NetworkStudy& n, long fault_bus, double fault_time, double clear, double fault_r,
+         double fault_x, std::vector<BranchTuple> opens, std::vector<RecloseTuple> recloses,
+         std::vector<TripTuple> trips, double step, double end, double threshold, bool absolute) {
+        return Simulate(n, RunRequest{.fault_bus = fault_bus,
+                                      .fault_time = fault_time,
+                                      .clear = clear,
+                                      .fault_r = fault_r,
+                                      .fault_x = fault_x,
+                                      .opens = std::move(opens),
+                                      .recloses = std::move(recloses),
+                                      .trips = std::move(trips),
+                                      .step = step,
+                                      .end = end,
+                                      .threshold = threshold,
+                                      .absolute = absolute});
+      },
+      py::arg("network"), py::arg("fault_bus"), py::arg("fault_time"), py::arg("clear"),
+      py::arg("fault_r"), py::arg("fault_x"), py::arg("opens"), py::arg("recloses"),
+      py::arg("trips"), py::arg("step"), py::arg("end"), py::arg("threshold"),
+      py::arg("absolute"));
+}
+
+}  // namespace kirvo::python
