@@ -35,3 +35,17 @@ def plan_screen(path_or_case: CaseArgument, name: Optional[str], buses: Optional
                 tolerance_given: bool, threshold: float, scan: bool) -> ScreenPlan: ...
 def search_contingency(case: dict[str, Any], case_file_name: bytes, fault_bus: bytes,
                        tolerance: float, threshold: float, scan: bool) -> SearchOutcome: ...
+
+class NetworkStudy:
+    """A network file read with its machines' data (kirvo.Network wraps it)."""
+    def describe(self) -> dict[str, Any]: ...
+
+# Branches (from, to, circuit, text); reclosings (from, to, circuit, text,
+# time); trips (bus, id, time, text).  circuit 0: every circuit.
+def read_network(path: bytes, machines: Optional[bytes], dyr: Optional[bytes], raw_version: int,
+                 frequency: float) -> NetworkStudy: ...
+def simulate_network(network: NetworkStudy, fault_bus: int, fault_time: float, clear: float,
+                     fault_r: float, fault_x: float, opens: list[tuple[int, int, int, str]],
+                     recloses: list[tuple[int, int, int, str, float]],
+                     trips: list[tuple[int, str, float, str]], step: float, end: float,
+                     threshold: float, absolute: bool) -> dict[str, Any]: ...

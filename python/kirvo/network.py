@@ -126,7 +126,7 @@ def read_network(path: "str | os.PathLike[str]",
     return Network(study, os.fspath(path))
 
 
-_BRANCH = re.compile(r"\s*(\d+)\s*-\s*(\d+)\s*(?::\s*(\d+))?\s*")
+_BRANCH = re.compile(r"(\d+)-(\d+)(?::(\d+))?")
 
 
 def _whole(what: str, value, noun: str, high: float) -> int:
@@ -181,7 +181,7 @@ def _branch(what: str, spec: BranchSpec) -> Tuple[int, int, int, str]:
         raise UsageError(f"{what}: {spec!r} no es una rama 'F-T', 'F-T:K', (F, T) o (F, T, K)")
     f, t = _bus(what, parts[0]), _bus(what, parts[1])
     k = _whole(what, parts[2], "un numero de circuito", 10 ** 6) if len(parts) == 3 else 0
-    text = f"{f}-{t}" + (f":{k}" if k else "")
+    text = spec if isinstance(spec, str) else f"{f}-{t}" + (f":{k}" if k else "")
     return f, t, k, text
 
 
@@ -200,13 +200,14 @@ def _at(what: str, spec) -> Tuple[object, float]:
 
 def _items(value) -> list:
     """The specifications of an event argument: a str holds one or several,
-    comma-separated (as the command's option); a tuple is one; a list (or
-    any other iterable) holds several."""
+    comma-separated (as the command's option); a tuple with a number in it
+    is one ((16, 17), ("16-17", 0.6)); a list, a tuple of strings or any
+    other iterable holds several."""
     if value is None:
         return []
     if isinstance(value, str):
         return value.split(",")
-    if isinstance(value, tuple):
+    if isinstance(value, tuple) and not all(isinstance(v, str) for v in value):
         return [value]
     return list(value)
 
@@ -222,7 +223,7 @@ def _trip(spec) -> Tuple[int, str, float, str]:
     else:
         bus, ident = head, ""
     number = _bus("trip_generator", bus)
-    text = f"{number}" + (f":{ident}" if ident else "") + f"@{t!r}"
+    text = spec if isinstance(spec, str) else f"{number}" + (f":{ident}" if ident else "") + f"@{t!r}"
     return number, ident, t, text
 
 

@@ -11,6 +11,7 @@ import numpy as np
 
 from . import _kirvo
 from ._source import case_argument, positive
+from .errors import UsageError
 
 # The five quantities, in the order of the result files _d, _w, _a, _E, _P.
 QUANTITIES = ("angle", "speed", "acceleration", "electrical_power", "accelerating_power")
@@ -179,7 +180,8 @@ def simulate(case_or_network, threshold: float = 180.0, write_files: bool = Fals
         trip_generator: "BUS[:ID]@S", (BUS, S) or (BUS, ID, S): the
             generators of the bus (or the one with that ID) leave at S.
         open, reclose and trip_generator take a str (one item, or several
-            separated by commas), a tuple (one item) or a list of items.
+            separated by commas), a tuple with a number in it (one item),
+            or a list (or a tuple of str) of items.
         step, end: the integration step and the end of the run, s (0.001
             and 3.0 by default).
         criterion: "relative" (by default) or "absolute" (Verdict).

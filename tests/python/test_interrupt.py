@@ -77,3 +77,27 @@ def test_a_screening_stops_between_contingencies(tmp_path):
     """, tmp_path)
     assert words[0] == "interrupted"
     assert float(words[1]) < 0.6
+
+
+def test_a_network_run_stops_within_the_run(tmp_path):
+    # A tenth of the run first, for how long the whole would take.
+    words = run_script(f"""
+        network = kirvo.read_network({str(EXAMPLES / "matpower" / "case39.m")!r},
+                                     machines="typical")
+        started = time.monotonic()
+        kirvo.simulate(network, fault=16, clear=0.2, open="16-17", step=1e-4, end=10.0)
+        tenth = time.monotonic() - started
+        interrupt_later(0.2)
+        started = time.monotonic()
+        try:
+            kirvo.simulate(network, fault=16, clear=0.2, open="16-17", step=1e-4, end=100.0)
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted")
+        print(round((time.monotonic() - started) / (10 * tenth), 3))
+        print(kirvo.simulate(network, end=0.01).angle.shape[0])
+    """, tmp_path)
+    assert words[0] == "interrupted"
+    assert float(words[1]) < 0.5
+    assert words[2] == "11"
+

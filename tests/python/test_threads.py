@@ -89,3 +89,26 @@ def test_two_screenings_on_two_threads_give_what_each_gives_alone():
         t.join()
     for a, b in zip(alone, together):
         assert a.equals(b)
+
+
+def test_network_runs_release_the_gil_and_two_at_once_give_what_each_gives_alone():
+    network = kirvo.read_network(EXAMPLES / "matpower" / "case39.m", machines="typical")
+    runs = [dict(fault=16, clear=0.2, open="16-17", step=1e-4, end=5.0),
+            dict(fault=4, clear=0.25, trip_generator="30@1", step=1e-4, end=5.0)]
+    share = share_of_a_python_thread_during(lambda: kirvo.simulate(network, **runs[0]))
+    assert share > 0.25
+    alone = [kirvo.simulate(network, **kw) for kw in runs]
+    together = [None, None]
+
+    def run(k):
+        together[k] = kirvo.simulate(network, **runs[k])
+
+    threads = [threading.Thread(target=run, args=(k,)) for k in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for a, b in zip(alone, together):
+        assert a.summary == b.summary
+        for q in kirvo.NETWORK_QUANTITIES:
+            np.testing.assert_array_equal(getattr(a, q), getattr(b, q))
