@@ -44,20 +44,22 @@ py::str ClearingTime(py::handle path_or_case, py::handle name, py::handle bus, d
     settings.threshold_degrees = threshold;
     settings.scan = scan;
     std::string json;
-    RunWatchingSignals(
-        [&] {
-          ClearingTimeCase search(ReadStudiedCase(source.text, source.case_file_name),
-                                  source.case_file_name, fault_bus);
-          const double width = RangeWidth(search.range());
-          if (tolerance_given && tolerance > width) {
-            throw UsageError("la tolerancia (" + ShowNumber(tolerance) +
-                             " s) es mayor que el rango de duraciones de la falla (" +
-                             ShowNumber(width) + " s)");
-          }
-          const SearchWithEstimate found = SearchWithEnergyEstimate(search, settings);
-          json = ClearingJson(found.result, nullptr, &found.energy);
-        },
-        nullptr);
+    // Every step of every trial (and of the estimate's runs) is watched, so
+    // that Ctrl-C stops the search within the trial it is running.
+    SignalWatch signals;
+    {
+      py::gil_scoped_release released;
+      ClearingTimeCase search(ReadStudiedCase(source.text, source.case_file_name),
+                              source.case_file_name, fault_bus, &signals);
+      const double width = RangeWidth(search.range());
+      if (tolerance_given && tolerance > width) {
+        throw UsageError("la tolerancia (" + ShowNumber(tolerance) +
+                         " s) es mayor que el rango de duraciones de la falla (" +
+                         ShowNumber(width) + " s)");
+      }
+      const SearchWithEstimate found = SearchWithEnergyEstimate(search, settings);
+      json = ClearingJson(found.result, nullptr, &found.energy);
+    }
     return Text(json);
   });
 }

@@ -101,3 +101,25 @@ def test_a_network_run_stops_within_the_run(tmp_path):
     assert float(words[1]) < 0.5
     assert words[2] == "11"
 
+
+def test_a_clearing_time_search_stops_within_its_trial(tmp_path):
+    # Every duration of MAXIMO's fault is a trial of about one run of the
+    # case; the search stops within the one running at the signal.
+    words = run_script(f"""
+        case = {str(EXAMPLES / "MAXIMO.EST")!r}
+        started = time.monotonic()
+        kirvo.simulate(case)
+        one_run = time.monotonic() - started
+        interrupt_later(0.5)
+        started = time.monotonic()
+        try:
+            kirvo.critical_clearing_time(case, scan=True)
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted")
+        print(round((time.monotonic() - started - 0.5) / one_run, 3))
+        print(kirvo.critical_clearing_time({str(EXAMPLES / "UNAMAQ.EST")!r}).verdict)
+    """, tmp_path)
+    assert words[0] == "interrupted"
+    assert float(words[1]) < 0.75
+    assert words[2] == "bracketed"
