@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""The same 39-bus runs through the Python package and through the command
+line, side by side in one run: the median wall time of N of each,
+alternated so that both see the same machine.
+
+  network    examples/matpower/case39.m with its machine table, a fault at
+             bus 16 cleared at 0.2 s by opening 16-17 (CASE39's events), on
+             the sparse engine: `kirvo run ... --json` against
+             kirvo.simulate(kirvo.read_network(...), ...), reading included;
+             at 1 ms for 3 s, and at 0.1 ms for 10 s (100,000 steps).
+  case file  examples/CASE39.EST on the exact engine: `kirvo CASE39` (the
+             batch run, which writes its files) against
+             kirvo.simulate(path, write_files=True), in a folder of its own.
+
+The command's time is a whole process (start, run, exit); the package's is
+the call in a running interpreter, as a script or notebook makes it.  The
+start of an interpreter that imports kirvo is given apart, once.
+
+Usage: bench/python_bench.py [N] [--kirvo build/kirvo] [--package build/python]
+"""
+
+import argparse
+import os
+import pathlib
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+MATPOWER = ROOT / "examples" / "matpower"
+
+
+def wall(call):
+    started = time.perf_counter()
+    call()
+    return time.perf_counter() - started
+
+
+def command(kirvo, args, cwd):
+    def run():
+        subprocess.run([str(kirvo), *args], cwd=cwd, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    return run
+
+
+def side_by_side(n, first, second):
+    """Medians of n alternated timings of two calls (one warm-up each)."""
+    first(), second()
+    a, b = [], []
+    for _ in range(n):
+        a.append(wall(first))
+        b.append(wall(second))
+    return statistics.median(a), statistics.median(b)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("n", nargs="?", type=int, default=21)
+    parser.add_argument("--kirvo", default=str(ROOT / "build" / "kirvo"))
+    parser.add_argument("--package", default=str(ROOT / "build" / "python"))
+    options = parser.parse_args()
+    sys.path.insert(0, options.package)
+    import kirvo
+
+    folder = pathlib.Path(tempfile.mkdtemp())
+    try:
+        rows = []
+        table = str(MATPOWER / "case39_machines.csv")
+        network = str(MATPOWER / "case39.m")
+        for step, end in ((0.001, 3.0), (0.0001, 10.0)):
+            words = ["run", network, "--machines", table, "--fault", "16", "--clear", "0.2",
+                     "--open", "16-17", "--step", repr(step), "--end", repr(end), "--json"]
+
+            def package():
+                kirvo.simulate(kirvo.read_network(network, machines=table), fault=16, clear=0.2,
+                               open="16-17", step=step, end=end)
+            cli, py = side_by_side(options.n, command(options.kirvo, words, folder), package)
+            rows.append((f"case39.m, {round(end / step)} steps of {step * 1000:g} ms", cli, py))
+
+        shutil.copyfile(ROOT / "examples" / "CASE39.EST", folder / "CASE39.EST")
+        cli, py = side_by_side(
+            options.n, command(options.kirvo, ["CASE39"], folder),
+            lambda: kirvo.simulate(folder / "CASE39.EST", write_files=True))
+        rows.append(("CASE39.EST with its files, 3000 steps of 1 ms", cli, py))
+
+        start = wall(lambda: subprocess.run(
+            [sys.executable, "-c", "import kirvo"], check=True,
+            env=dict(os.environ, PYTHONPATH=options.package)))
+    finally:
+        shutil.rmtree(folder)
+
+    print(f"median of {options.n}, wall seconds")
+    print(f"{'run':52} {'command':>9} {'Python':>9} {'Python/command':>15}")
+    for name, cli, py in rows:
+        print(f"{name:52} {cli:9.4f} {py:9.4f} {py / cli:15.3f}")
+    print(f"start of an interpreter that imports kirvo (once): {start:.4f} s")
+
+
+if __name__ == "__main__":
+    main()
