@@ -12,11 +12,14 @@ alternated so that both see the same machine.
              batch run, which writes its files) against
              kirvo.simulate(path, write_files=True), in a folder of its own.
 
+  2000 buses  when the data sets are there (--data, ../shared/data by
+             default): ACTIVSg2000 with typical machines, 10 s at 1 ms.
+
 The command's time is a whole process (start, run, exit); the package's is
 the call in a running interpreter, as a script or notebook makes it.  The
 start of an interpreter that imports kirvo is given apart, once.
 
-Usage: bench/python_bench.py [N] [--kirvo build/kirvo] [--package build/python]
+Usage: bench/python_bench.py [N] [--kirvo build/kirvo] [--package build/python] [--data DIR]
 """
 
 import argparse
@@ -61,6 +64,8 @@ def main():
     parser.add_argument("n", nargs="?", type=int, default=21)
     parser.add_argument("--kirvo", default=str(ROOT / "build" / "kirvo"))
     parser.add_argument("--package", default=str(ROOT / "build" / "python"))
+    parser.add_argument("--data", type=pathlib.Path, default=ROOT.parent / "shared" / "data",
+                        help="the data sets: with matpower/case_ACTIVSg2000.m, a 2000-bus row")
     options = parser.parse_args()
     sys.path.insert(0, options.package)
     import kirvo
@@ -80,6 +85,18 @@ def main():
             cli, py = side_by_side(options.n, command(options.kirvo, words, folder), package)
             rows.append((f"case39.m, {round(end / step)} steps of {step * 1000:g} ms", cli, py))
 
+        big = options.data / "matpower" / "case_ACTIVSg2000.m"
+        if big.exists():
+            words = ["run", str(big), "--machines", "typical", "--fault", "7095", "--clear",
+                     "0.25", "--open", "7095-7058", "--end", "10", "--json"]
+
+            def package_2000():
+                kirvo.simulate(kirvo.read_network(big, machines="typical"), fault=7095,
+                               clear=0.25, open="7095-7058", end=10.0)
+            n = max(3, options.n // 4)
+            cli, py = side_by_side(n, command(options.kirvo, words, folder), package_2000)
+            rows.append((f"ACTIVSg2000, 10000 steps of 1 ms (median of {n})", cli, py))
+
         shutil.copyfile(ROOT / "examples" / "CASE39.EST", folder / "CASE39.EST")
         cli, py = side_by_side(
             options.n, command(options.kirvo, ["CASE39"], folder),
@@ -93,9 +110,9 @@ def main():
         shutil.rmtree(folder)
 
     print(f"median of {options.n}, wall seconds")
-    print(f"{'run':52} {'command':>9} {'Python':>9} {'Python/command':>15}")
+    print(f"{'run':56} {'command':>9} {'Python':>9} {'Python/command':>15}")
     for name, cli, py in rows:
-        print(f"{name:52} {cli:9.4f} {py:9.4f} {py / cli:15.3f}")
+        print(f"{name:56} {cli:9.4f} {py:9.4f} {py / cli:15.3f}")
     print(f"start of an interpreter that imports kirvo (once): {start:.4f} s")
 
 

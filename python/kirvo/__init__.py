@@ -16,13 +16,14 @@ from .case import Bus, Case, Event, Line, Machine, Transformer, read_case
 from .clearing import ClearingTime, Trial, critical_clearing_time
 from .errors import CaseError, KirvoError, UsageError
 from .modes import modes
-from .network import Network, NetworkEvent, read_network
+from .network import MachineConstants, Network, NetworkEvent, read_network
 from .result import NETWORK_QUANTITIES, QUANTITIES, Period, Result, Verdict, simulate
 from .screening import SCREEN_COLUMNS, read_screen_csv, screen
 
 __all__ = [
     "Bus", "Case", "CaseError", "ClearingTime", "Event", "KirvoError", "Line", "Machine",
-    "NETWORK_QUANTITIES", "Network", "NetworkEvent", "Period", "QUANTITIES", "Result",
-    "SCREEN_COLUMNS", "Transformer", "Trial", "UsageError", "Verdict", "critical_clearing_time",
-    "modes", "read_case", "read_network", "read_screen_csv", "screen", "simulate",
+    "MachineConstants", "NETWORK_QUANTITIES", "Network", "NetworkEvent", "Period", "QUANTITIES",
+    "Result", "SCREEN_COLUMNS", "Transformer", "Trial", "UsageError", "Verdict",
+    "critical_clearing_time", "modes", "read_case", "read_network", "read_screen_csv", "screen",
+    "simulate",
 ]

@@ -7,7 +7,7 @@ from __future__ import annotations
 import os
 import re
 from dataclasses import dataclass
-from typing import Iterable, List, Optional, Tuple, Union
+from typing import List, NamedTuple, Optional, Tuple, Union
 
 from . import _kirvo
 from ._source import positive
@@ -38,6 +38,15 @@ class NetworkEvent:
     description: str
 
 
+class MachineConstants(NamedTuple):
+    """A machine's classical constants: inertia h (s), transient reactance
+    xd (pu) and damping d (pu power per rad/s), each on rating_mva."""
+    h: float
+    xd: float
+    d: float
+    rating_mva: float
+
+
 class Network:
     """A network file read with its machines' data, ready to be simulated
     under any events (kirvo.simulate(network, fault=..., ...)).
@@ -55,6 +64,8 @@ class Network:
             many took typical constants.
         notes: what the readers left out or assumed (Spanish), as the
             command's summary lists them.
+        constants: per machine, the MachineConstants the study takes.
+        base_mva: the system base, MVA.
     """
 
     def __init__(self, study, path: str) -> None:
@@ -70,6 +81,8 @@ class Network:
         self.machine_data: str = d["machine_data"]
         self.typical_machines: int = d["typical_machines"]
         self.notes: List[str] = list(d["notes"])
+        self.base_mva: float = d["base_mva"]
+        self.constants: List[MachineConstants] = [MachineConstants(*c) for c in d["constants"]]
 
     def __repr__(self) -> str:
         return (f"<kirvo.Network {self.path} ({self.format}): {self.buses} buses, "

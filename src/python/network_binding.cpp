@@ -142,6 +142,12 @@ py::dict NetworkToPython(const NetworkStudy& n) {
   d["machine_data"] = s == MachineSource::kTable ? "table" : s == MachineSource::kDyr ? "dyr"
                                                                                       : "typical";
   d["typical_machines"] = p.typical_machines;
+  py::list constants;
+  for (const MachineConstants& c : p.constants) {
+    constants.append(py::make_tuple(c.h, c.xd, c.d, c.rating_mva));
+  }
+  d["constants"] = constants;
+  d["base_mva"] = p.model.base_mva;
   d["notes"] = Names(p.notes);
   return d;
 }

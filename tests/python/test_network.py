@@ -188,3 +188,13 @@ def test_a_case_path_and_a_network_keep_to_their_own_options(networks):
         kirvo.simulate(ROOT / "examples" / "CASE9.EST", fault=8, clear=0.2)
     with pytest.raises(kirvo.UsageError, match="write_files"):
         kirvo.simulate(networks("case9"), write_files=True)
+
+
+def test_the_network_holds_the_constants_its_machines_take(networks):
+    table = networks("case39")
+    assert table.base_mva == 100.0
+    assert table.constants[:2] == [(42.0, 0.0310, 0.0, 100.0), (30.3, 0.0697, 0.0, 100.0)]
+    typical = networks("case39-typical")
+    assert len(typical.constants) == len(typical.machines) == typical.typical_machines
+    assert all((c.h, c.xd, c.d) == (5.0, 0.25, 0.0) and c.rating_mva >= 1.0
+               for c in typical.constants)
