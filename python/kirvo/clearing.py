@@ -108,6 +108,9 @@ def critical_clearing_time(case_or_path, bus: Optional[str] = None, tolerance: O
         tolerance: seconds (0.001 when None); finer than the step is the step.
         threshold: the largest separation allowed, degrees.
 
+    The search runs with the GIL released; Ctrl-C stops it within the trial
+    it is running.
+
     Raises:
         CaseError: the case cannot be read or is refused, it has no such
             fault, or a trial does not run as planned.
