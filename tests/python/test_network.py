@@ -3,6 +3,7 @@ the same machines, events and verdict, value for value, its arrays
 consistent with that verdict, and its refusals as the package's exceptions."""
 
 import json
+import os
 import pathlib
 
 import numpy as np
@@ -12,11 +13,12 @@ import kirvo
 from conftest import ROOT, run_kirvo
 
 MATPOWER = ROOT / "examples" / "matpower"
-SHARED = ROOT.parent / "shared" / "data"
-if not SHARED.is_dir():
-    SHARED = pathlib.Path("/work/shared/data")
-KUNDUR_RAW = SHARED / "psse" / "kundur-twoarea.raw"
-KUNDUR_DYR = SHARED / "psse" / "kundur-twoarea.dyr"
+# The shared data folder beside the project's (../shared/data), or the
+# parent of KIRVO_PSSE_DATA as the PSS/E tests take it.
+PSSE = pathlib.Path(os.environ.get("KIRVO_PSSE_DATA") or ROOT.parent / "shared" / "data" / "psse")
+SHARED = PSSE.parent
+KUNDUR_RAW = PSSE / "kundur-twoarea.raw"
+KUNDUR_DYR = PSSE / "kundur-twoarea.dyr"
 
 
 def needs(path):
@@ -31,7 +33,7 @@ NETWORKS = {
               ["--machines", str(MATPOWER / "case9_machines.csv")]),
     "case39": (MATPOWER / "case39.m", {"machines": MATPOWER / "case39_machines.csv"},
                ["--machines", str(MATPOWER / "case39_machines.csv")]),
-    "case39-typical": (SHARED / "matpower" / "case39.m", {"machines": "typical"},
+    "case39-typical": (MATPOWER / "case39.m", {"machines": "typical"},
                        ["--machines", "typical"]),
     "kundur": (KUNDUR_RAW, {"dyr": KUNDUR_DYR}, ["--dyr", str(KUNDUR_DYR)]),
 }
@@ -82,8 +84,9 @@ def command_json(key, words, tmp_path):
 
 @pytest.mark.parametrize("key, kwargs, words", [r[1:] for r in RUNS], ids=[r[0] for r in RUNS])
 def test_a_run_is_the_commands_value_for_value(networks, key, kwargs, words, tmp_path):
+    network = networks(key)  # first: skips when the data are not here
     expected = command_json(key, words, tmp_path)
-    result = kirvo.simulate(networks(key), **kwargs)
+    result = kirvo.simulate(network, **kwargs)
     # The whole summary, and each of its values where the result holds it.
     assert result.summary == expected
     assert result.machines == expected["machines"]
