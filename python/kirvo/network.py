@@ -240,6 +240,30 @@ def _trip(spec) -> Tuple[int, str, float, str]:
     return number, ident, t, text
 
 
+# A run keeps, at its fullest, six doubles per sample and machine: the four
+# curves the engine gives while the arrays are made from them, two at a time.
+_BYTES_PER_SAMPLE_AND_MACHINE = 6 * 8
+
+
+def _memory_limit() -> Optional[int]:
+    """The most a run's samples may take: half of the machine's memory."""
+    try:
+        return os.sysconf("SC_PHYS_PAGES") * os.sysconf("SC_PAGE_SIZE") // 2
+    except (AttributeError, ValueError, OSError):
+        return None
+
+
+def _check_memory(network: Network, step: float, end: float) -> None:
+    samples = int(end / step) + 2
+    needed = samples * len(network.machines) * _BYTES_PER_SAMPLE_AND_MACHINE
+    limit = _memory_limit()
+    if limit is not None and needed > limit:
+        raise UsageError(f"la corrida guardaria {samples} muestras de {len(network.machines)} "
+                         f"maquinas, unos {needed / 1e9:.1f} GB: mas de la mitad de la memoria "
+                         f"de la maquina ({2 * limit / 1e9:.1f} GB); un paso mayor o un fin "
+                         "menor la achica")
+
+
 def simulate_network(network: Network, threshold: float, *, fault=None, fault_time=None,
                      clear=None, open=None, reclose=None, trip_generator=None, fault_r=None,
                      fault_x=None, step=None, end=None, criterion=None):
@@ -254,6 +278,10 @@ def simulate_network(network: Network, threshold: float, *, fault=None, fault_ti
         head, t = _at("reclose", spec)
         recloses.append(_branch("reclose", head) + (t,))
     trips = [_trip(spec) for spec in _items(trip_generator)]
+    step = 0.001 if step is None else positive("step", step, "segundos")
+    end = 3.0 if end is None else _time("end", end)
+    if end > 0.0 and end / step <= 1e6:  # the command refuses the rest
+        _check_memory(network, step, end)
     return _kirvo.simulate_network(
         network._study,
         0 if fault is None else _bus("fault", fault),
@@ -261,10 +289,7 @@ def simulate_network(network: Network, threshold: float, *, fault=None, fault_ti
         -1.0 if clear is None else _time("clear", clear),
         0.0 if fault_r is None else _not_negative("fault_r", fault_r, "una resistencia en pu"),
         0.0 if fault_x is None else _not_negative("fault_x", fault_x, "una reactancia en pu"),
-        opens, recloses, trips,
-        0.001 if step is None else positive("step", step, "segundos"),
-        3.0 if end is None else _time("end", end),
-        threshold, criterion == "absolute")
+        opens, recloses, trips, step, end, threshold, criterion == "absolute")
 
 
 def is_network_path(value) -> bool:

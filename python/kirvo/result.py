@@ -193,7 +193,9 @@ def simulate(case_or_network, threshold: float = 180.0, write_files: bool = Fals
         CaseError: the case or network cannot be read, is refused or the
             run aborts; a load flow that does not converge.
         UsageError: a bad argument, a bus, branch or generator the network
-            does not have in service.
+            does not have in service, or a network run whose samples would
+            take more than half of the machine's memory (each sample holds
+            every machine's values, kept whole until the arrays are made).
     """
     from .network import Network, is_network_path, simulate_network
 
