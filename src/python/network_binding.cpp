@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -131,7 +130,6 @@ py::list Names(const std::vector<std::string>& names) {
 py::dict NetworkToPython(const NetworkStudy& n) {
   const PlannedNetworkStudy& p = n.plan;
   py::dict d;
-  d["path"] = py::bytes(n.options.network_path);
   d["format"] = p.format == NetworkFormat::kPsse ? "psse" : "matpower";
   d["buses"] = p.part.node_count();
   d["branches"] = p.part.branches.size();
