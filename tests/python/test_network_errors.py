@@ -51,14 +51,24 @@ def test_an_unreadable_machine_table_value_names_the_table(tmp_path):
     assert str(e) == command_message([str(CASE9), "--machines", str(table)], tmp_path, 1)
 
 
-def test_an_unreadable_raw_field_names_its_line_and_value(tmp_path):
-    path = edited(needs(KUNDUR_RAW), tmp_path, "bad.raw", 5, "     2,", "     x,")
-    shutil.copyfile(KUNDUR_DYR, tmp_path / "kundur.dyr")
+@pytest.mark.parametrize("edit_raw, line, old, new, reason", [
+    (True, 5, "     2,", "     x,", "campo I: no es un numero"),
+    (False, 1, "      1 ", "      x ", "campo BUS: no es un numero"),
+], ids=["raw", "dyr"])
+def test_an_unreadable_psse_field_names_its_file_line_and_value(tmp_path, edit_raw, line, old,
+                                                               new, reason):
+    raw, dyr = tmp_path / "kundur.raw", tmp_path / "kundur.dyr"
+    shutil.copyfile(needs(KUNDUR_RAW), raw)
+    shutil.copyfile(KUNDUR_DYR, dyr)
+    bad = edited(raw if edit_raw else dyr, tmp_path, raw.name if edit_raw else dyr.name, line,
+                 old, new)
     with pytest.raises(kirvo.CaseError) as caught:
-        kirvo.read_network(path, dyr=tmp_path / "kundur.dyr")
+        kirvo.read_network(raw, dyr=dyr)
     e = caught.value
-    assert (e.file, e.line, e.value) == (str(path), 5, "'x'")
-    assert "no es un numero" in e.reason
+    assert (e.file, e.line, e.value, e.reason) == (str(bad), line, "'x'", reason)
+    printed = run_kirvo(["run", str(raw), "--dyr", str(dyr)], cwd=tmp_path, check=False)
+    assert printed.returncode == 1
+    assert str(e) == printed.stderr.rstrip("\n")
 
 
 # (id, what is done to case9.m, read_network's machines, simulate's
