@@ -163,7 +163,13 @@ NetworkStudy ReadNetwork(const py::bytes& path, const py::object& machines, cons
     if (const std::string error = CheckNetworkRunOptions(o); !error.empty()) {
       throw UsageError(error);
     }
-    RunWatchingSignals([&] { n.plan = LoadNetworkStudy(o); }, nullptr);
+    {
+      // Read on this thread: a Ctrl-C meanwhile is raised when the call
+      // returns, as a helper thread would have it, without the helper's
+      // start on a busy machine.
+      py::gil_scoped_release released;
+      n.plan = LoadNetworkStudy(o);
+    }
     return std::move(n);
   });
 }

@@ -6,8 +6,9 @@
 // (frontend/network_summary.h JudgeNetworkRun).
 //
 //   read_network   reads the network file and the machines' data once
-//                  (LoadNetworkStudy) into a NetworkStudy: the network's
-//                  options and its plan without events.
+//                  (LoadNetworkStudy), with the GIL released, into a
+//                  NetworkStudy: the network's options and its plan
+//                  without events.
 //   simulate       places a run's events in a copy of that plan
 //                  (PlanNetworkEvents), runs it with the GIL released and
 //                  returns to kirvo/network.py a dictionary:
