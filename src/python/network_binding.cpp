@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -59,43 +60,49 @@ auto NetworkTranslated(const std::string& network, Body&& body) -> decltype(body
   });
 }
 
-// Keeps every sample as the engine keeps them when it has no sink (the
-// same curves, the same conversion of the angle to degrees), so that the
-// command's verdict judges the same numbers; and stops the run when a
-// signal handler raises.
+// Keeps every sample: the angles and speeds the command's verdict judges,
+// as the engine keeps them when it has no sink (per machine, the angle
+// converted to degrees as the engine converts it), and the electrical and
+// mechanical powers row by row, sample after sample, as the arrays hold
+// them (handed to NumPy without a copy).  Stops the run when a signal
+// handler raises.
 class SampleStore : public SparseSampleSink {
  public:
   SampleStore(std::size_t machines, std::size_t expected_samples)
       : main_thread_(OnMainThread()),
         next_check_(std::chrono::steady_clock::now() + kCheckInterval) {
-    kept_.time.reserve(expected_samples);
-    for (auto* quantity : {&kept_.angle, &kept_.speed, &kept_.electrical, &kept_.mechanical}) {
+    judged_.time.reserve(expected_samples);
+    for (auto* quantity : {&judged_.angle, &judged_.speed}) {
       quantity->resize(machines);
       for (std::vector<double>& curve : *quantity) curve.reserve(expected_samples);
     }
+    electrical_.reserve(expected_samples * machines);
+    mechanical_.reserve(expected_samples * machines);
   }
 
   bool Sample(const SparseSample& s) override {
-    kept_.time.push_back(s.time);
+    judged_.time.push_back(s.time);
     for (std::size_t m = 0; m < s.delta.size(); ++m) {
-      kept_.angle[m].push_back(s.delta[m] * (180.0 / std::numbers::pi));
-      kept_.speed[m].push_back(s.omega[m]);
-      kept_.electrical[m].push_back(s.pe[m]);
-      kept_.mechanical[m].push_back(s.pm[m]);
+      judged_.angle[m].push_back(s.delta[m] * (180.0 / std::numbers::pi));
+      judged_.speed[m].push_back(s.omega[m]);
     }
+    electrical_.insert(electrical_.end(), s.pe.begin(), s.pe.end());
+    mechanical_.insert(mechanical_.end(), s.pm.begin(), s.pm.end());
     return !InterruptedNow();
   }
 
   bool interrupted() const { return interrupted_; }
 
-  // The kept curves into the run's result.
+  // The judged curves into the run's result.
   void MoveInto(SparseRunResult& run) {
-    run.time = std::move(kept_.time);
-    run.angle = std::move(kept_.angle);
-    run.speed = std::move(kept_.speed);
-    run.electrical = std::move(kept_.electrical);
-    run.mechanical = std::move(kept_.mechanical);
+    run.time = std::move(judged_.time);
+    run.angle = std::move(judged_.angle);
+    run.speed = std::move(judged_.speed);
   }
+
+  // (samples, machines), C order.
+  std::vector<double>& electrical() { return electrical_; }
+  std::vector<double>& mechanical() { return mechanical_; }
 
  private:
   bool InterruptedNow() {
@@ -108,7 +115,8 @@ class SampleStore : public SparseSampleSink {
     return interrupted_;
   }
 
-  SparseRunResult kept_;
+  SparseRunResult judged_;
+  std::vector<double> electrical_, mechanical_;
   bool main_thread_;
   bool interrupted_ = false;
   std::chrono::steady_clock::time_point next_check_;
@@ -239,25 +247,37 @@ py::list EventsToPython(const PlannedNetworkStudy& p) {
   return events;
 }
 
-// One quantity's curves as a (samples, machines) array, each curve of
-// `minus` (when given) taken from its own; the curves of `free` are freed
-// as they are copied, so that the run and its arrays are never both whole.
-py::array_t<double> Curves(std::vector<std::vector<double>>& curves, std::size_t samples,
-                           bool free, const std::vector<std::vector<double>>* minus = nullptr) {
+py::array_t<double> Empty(std::size_t samples, std::size_t machines) {
+  return py::array_t<double>({static_cast<py::ssize_t>(samples), static_cast<py::ssize_t>(machines)});
+}
+
+// One quantity's curves as a (samples, machines) array, copied in blocks of
+// samples so that both sides are read and written in cache-sized runs; each
+// curve is freed once copied, so that the run and its arrays are never
+// both whole.
+py::array_t<double> Curves(std::vector<std::vector<double>>& curves, std::size_t samples) {
+  constexpr std::size_t kBlock = 256;
   const std::size_t machines = curves.size();
-  py::array_t<double> a({static_cast<py::ssize_t>(samples), static_cast<py::ssize_t>(machines)});
+  py::array_t<double> a = Empty(samples, machines);
   double* cells = a.mutable_data();
-  for (std::size_t m = 0; m < machines; ++m) {
-    const std::vector<double>& curve = curves[m];
-    if (minus != nullptr) {
-      const std::vector<double>& other = (*minus)[m];
-      for (std::size_t i = 0; i < samples; ++i) cells[i * machines + m] = curve[i] - other[i];
-    } else {
-      for (std::size_t i = 0; i < samples; ++i) cells[i * machines + m] = curve[i];
+  for (std::size_t first = 0; first < samples; first += kBlock) {
+    const std::size_t last = std::min(samples, first + kBlock);
+    for (std::size_t m = 0; m < machines; ++m) {
+      const double* curve = curves[m].data();
+      for (std::size_t i = first; i < last; ++i) cells[i * machines + m] = curve[i];
     }
-    if (free) std::vector<double>().swap(curves[m]);
   }
+  for (std::vector<double>& curve : curves) std::vector<double>().swap(curve);
   return a;
+}
+
+// A (samples, machines) array that takes over rows, without a copy.
+py::array_t<double> Rows(std::vector<double>&& rows, std::size_t samples, std::size_t machines) {
+  if (rows.empty()) return Empty(samples, machines);
+  auto* owned = new std::vector<double>(std::move(rows));
+  py::capsule free(owned, [](void* p) { delete static_cast<std::vector<double>*>(p); });
+  return py::array_t<double>({static_cast<py::ssize_t>(samples), static_cast<py::ssize_t>(machines)},
+                             owned->data(), free);
 }
 
 py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
@@ -289,11 +309,19 @@ py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
     py::array_t<double> time(static_cast<py::ssize_t>(samples));
     std::copy(run.time.begin(), run.time.end(), time.mutable_data());
     out["time"] = time;
-    out["accelerating_power"] = Curves(run.mechanical, samples, false, &run.electrical);
-    out["angle"] = Curves(run.angle, samples, true);
-    out["speed"] = Curves(run.speed, samples, true);
-    out["electrical_power"] = Curves(run.electrical, samples, true);
-    out["mechanical_power"] = Curves(run.mechanical, samples, true);
+    const std::size_t machines = plan.part.generators.size();
+    py::array_t<double> accelerating = Empty(samples, machines);
+    {
+      const std::vector<double>& pe = store.electrical();
+      const std::vector<double>& pm = store.mechanical();
+      double* cells = accelerating.mutable_data();
+      for (std::size_t k = 0; k < samples * machines; ++k) cells[k] = pm[k] - pe[k];
+    }
+    out["accelerating_power"] = accelerating;
+    out["electrical_power"] = Rows(std::move(store.electrical()), samples, machines);
+    out["mechanical_power"] = Rows(std::move(store.mechanical()), samples, machines);
+    out["angle"] = Curves(run.angle, samples);
+    out["speed"] = Curves(run.speed, samples);
     out["machines"] = Names(plan.machine_names);
     out["events"] = EventsToPython(plan);
     out["verdict"] = VerdictToPython(plan, verdict, request.absolute);

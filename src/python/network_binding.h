@@ -15,17 +15,19 @@
 //     time         ndarray (samples,), s: one at 0 and one per step
 //     angle, speed, electrical_power, mechanical_power, accelerating_power
 //                  ndarrays (samples, machines), C order: degrees, rad/s,
-//                  pu on the system base (accelerating = Pm - Pe); NumPy
-//                  owns each buffer, filled from the run's curves (the one
-//                  copy)
+//                  pu on the system base (accelerating = Pm - Pe), each in
+//                  a buffer of its own that NumPy owns: the powers written
+//                  there sample by sample as the run goes, the angles and
+//                  speeds copied from the curves the verdict judged (their
+//                  one copy)
 //     machines, events, verdict {...}, summary (the text of
 //                  `kirvo run --json` for the run)
 //
-// The run hands its samples to a store that keeps them as the engine
-// itself would (sparse_study.h SparseRunResult) and, on Python's main
-// thread, gives the interpreter a moment every kCheckInterval to run its
-// signal handlers: a KeyboardInterrupt stops the run after the sample at
-// which it came.  A NetworkStudy is never changed after it is read, so
+// The run hands its samples to a store that keeps the angles and speeds
+// as the engine itself would (sparse_study.h SparseRunResult) and, on
+// Python's main thread, gives the interpreter a moment every
+// kCheckInterval to run its signal handlers: a KeyboardInterrupt stops the
+// run after the sample at which it came.  A NetworkStudy is never changed after it is read, so
 // several threads may run studies of one network at once.
 #ifndef KIRVO_PYTHON_NETWORK_BINDING_H_
 #define KIRVO_PYTHON_NETWORK_BINDING_H_

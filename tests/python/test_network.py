@@ -124,7 +124,8 @@ def test_the_arrays_are_the_samples_the_verdict_judged(networks, key, kwargs):
     for q in kirvo.NETWORK_QUANTITIES:
         a = getattr(result, q)
         assert a.shape == (samples, machines) and a.dtype == np.float64, q
-        assert a.flags.c_contiguous and a.flags.owndata, q
+        # A buffer of its own, not a view into another array.
+        assert a.flags.c_contiguous and not isinstance(a.base, np.ndarray), q
     assert result.acceleration is None
     np.testing.assert_array_equal(result.accelerating_power,
                                   result.mechanical_power - result.electrical_power)
