@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
-"""A 2000-bus study from Python: the synthetic Texas grid ACTIVSg2000 with
-typical machine data, a solid fault at bus 7095 (next to the two largest
-units, at buses 7098 and 7099) cleared after 0.15 s by opening the branch
+"""A 2000-bus study from Python: the synthetic Texas grid ACTIVSg2000 from
+its PSS/E files (examples/psse: RAW and DYR; the converter plants as
+negative loads), a solid fault at bus 7095 (next to the two largest units,
+at buses 7098 and 7099) cleared after 0.15 s by opening the branch
 7095-7058, simulated for 10 s at 1 ms on the sparse engine.  Prints the
 network, the verdict and the ten machines that swing most against the
 centre of inertia; draws every machine's angle against it (from its
 prefault value), those ten in colour and the rest faint, into
 network_2000.png (with matplotlib, when it is installed).
 
-    python3 examples/python/network_2000.py [--data DIR] [--psse] [--clear S] [--out FILE]
+    python3 examples/python/network_2000.py [--matpower [DIR]] [--clear S] [--out FILE]
 
-DIR holds the data sets (matpower/case_ACTIVSg2000.m, psse/ACTIVSg2000.raw
-and .dyr; by default ../shared/data beside the repository); --psse studies
-the RAW file with its DYR machines instead of the MATPOWER case.  The data
-are not in the repository: ACTIVSg2000 is published under CC BY 4.0 by
-Texas A&M (Birchfield et al., IEEE Trans. Power Systems 32(4), 2017).
+--matpower studies instead the MATPOWER case of the same grid,
+DIR/case_ACTIVSg2000.m (DIR by default ../shared/data/matpower beside the
+repository, where the data sets are), with typical machine data.
+ACTIVSg2000 is published under CC BY 4.0 by Texas A&M (Birchfield et al.,
+IEEE Trans. Power Systems 32(4), 2017; examples/psse/README.md).
 """
 
 import argparse
@@ -31,19 +32,19 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--data", type=pathlib.Path, default=ROOT.parent / "shared" / "data")
-    parser.add_argument("--psse", action="store_true")
+    parser.add_argument("--matpower", type=pathlib.Path, nargs="?", metavar="DIR",
+                        const=ROOT.parent / "shared" / "data" / "matpower")
     parser.add_argument("--clear", type=float, default=0.25)
     parser.add_argument("--out", default="network_2000.png")
     args = parser.parse_args()
 
     started = time.monotonic()
     try:
-        if args.psse:
-            network = kirvo.read_network(args.data / "psse" / "ACTIVSg2000.raw",
-                                         dyr=args.data / "psse" / "ACTIVSg2000.dyr")
+        if args.matpower is None:
+            network = kirvo.read_network(ROOT / "examples" / "psse" / "ACTIVSg2000.raw",
+                                         dyr=ROOT / "examples" / "psse" / "ACTIVSg2000.dyr")
         else:
-            network = kirvo.read_network(args.data / "matpower" / "case_ACTIVSg2000.m",
+            network = kirvo.read_network(args.matpower / "case_ACTIVSg2000.m",
                                          machines="typical")
         result = kirvo.simulate(network, fault=7095, fault_time=0.1, clear=args.clear,
                                 open="7095-7058", step=0.001, end=10.0)

@@ -43,7 +43,7 @@ class NetworkStudy:
 # Branches (from, to, circuit, text); reclosings (from, to, circuit, text,
 # time); trips (bus, id, time, text).  circuit 0: every circuit.
 def read_network(path: bytes, machines: Optional[bytes], dyr: Optional[bytes], raw_version: int,
-                 frequency: float) -> NetworkStudy: ...
+                 frequency: float, ignore_unsupported: bool) -> NetworkStudy: ...
 def simulate_network(network: NetworkStudy, fault_bus: int, fault_time: float, clear: float,
                      fault_r: float, fault_x: float, opens: list[tuple[int, int, int, str]],
                      recloses: list[tuple[int, int, int, str, float]],

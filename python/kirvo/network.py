@@ -101,18 +101,25 @@ def read_network(path: "str | os.PathLike[str]",
                  machines: "Optional[str | os.PathLike[str]]" = None,
                  dyr: "Optional[str | os.PathLike[str]]" = None,
                  raw_version: Optional[int] = None,
-                 frequency: Optional[float] = None) -> Network:
+                 frequency: Optional[float] = None,
+                 ignore_unsupported: bool = False) -> Network:
     """Reads a network file and its machines' data, as `kirvo run` does.
 
     Args:
         path: a MATPOWER case (.m) or a PSS/E power-flow file (.raw).
         machines: "typical" (H 5 s, Xd' 0.25 pu, D 0 on each machine's
             rating) or the path of a machine table (CSV bus,H,xd,D[,mbase][,id],
-            one row per generator in service); a MATPOWER case needs it.
-        dyr: the PSS/E dynamic data of a .raw network (instead of machines;
-            generators without a machine record take typical constants).
+            one row per generator in service); either this or dyr.
+        dyr: PSS/E dynamic data for the network (a .raw, or a .m with the
+            same bus numbers): each generator's machine record, converter
+            units (REGCA1 ...) as negative loads at their prefault P and Q;
+            with machines="typical", a generator without a machine record
+            takes typical constants instead of being refused.
         raw_version: the .raw file's version when it does not state it.
         frequency: Hz; the .raw file's, or 60 Hz, when None.
+        ignore_unsupported: leave out (and name in the notes) a .raw case's
+            in-service DC lines, FACTS devices, GNE devices and induction
+            machines, which are refused otherwise.
 
     The messages are the command's, in Spanish, naming its options
     (--machines for machines, and so on).
@@ -135,7 +142,7 @@ def read_network(path: "str | os.PathLike[str]",
                              f"'{raw_version}'")
     hz = 0.0 if frequency is None else positive("frequency", frequency, "Hz")
     study = _kirvo.read_network(_path_bytes(path, "path"), _path_bytes(machines, "machines"),
-                                _path_bytes(dyr, "dyr"), version, hz)
+                                _path_bytes(dyr, "dyr"), version, hz, bool(ignore_unsupported))
     return Network(study, os.fspath(path))
 
 

@@ -159,7 +159,7 @@ py::dict NetworkToPython(const NetworkStudy& n) {
 }
 
 NetworkStudy ReadNetwork(const py::bytes& path, const py::object& machines, const py::object& dyr,
-                         int raw_version, double frequency) {
+                         int raw_version, double frequency, bool ignore_unsupported) {
   NetworkStudy n;
   NetworkRunOptions& o = n.options;
   o.network_path = std::string(path);
@@ -167,6 +167,7 @@ NetworkStudy ReadNetwork(const py::bytes& path, const py::object& machines, cons
   if (!dyr.is_none()) o.dyr_path = std::string(py::bytes(dyr));
   o.raw_version = raw_version;
   o.frequency = frequency;
+  o.ignore_unsupported = ignore_unsupported;
   return NetworkTranslated(o.network_path, [&] {
     if (const std::string error = CheckNetworkRunOptions(o); !error.empty()) {
       throw UsageError(error);
@@ -335,7 +336,7 @@ void RegisterNetwork(py::module_& m) {
   py::class_<NetworkStudy>(m, "NetworkStudy")
       .def("describe", [](const NetworkStudy& n) { return NetworkToPython(n); });
   m.def("read_network", &ReadNetwork, py::arg("path"), py::arg("machines"), py::arg("dyr"),
-        py::arg("raw_version"), py::arg("frequency"));
+        py::arg("raw_version"), py::arg("frequency"), py::arg("ignore_unsupported"));
   m.def(
       "simulate_network",
       [](const NetworkStudy& n, long fault_bus, double fault_time, double clear, double fault_r,

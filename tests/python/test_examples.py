@@ -34,27 +34,25 @@ def test_screen_case39_prints_the_table_and_draws_the_worst(tmp_path):
 
 
 def test_network_2000_runs_the_2000_bus_study_and_prints_its_verdict(tmp_path):
-    from test_network import SHARED
-    data = SHARED / "matpower" / "case_ACTIVSg2000.m"
-    if not data.exists():
-        pytest.skip(f"{data} is not here")
     package_dir = str(pathlib.Path(kirvo.__file__).resolve().parents[1])
     figure = tmp_path / "network.png"
     done = subprocess.run(
         [sys.executable, str(ROOT / "examples" / "python" / "network_2000.py"),
-         "--data", str(SHARED), "--out", str(figure)],
+         "--out", str(figure)],
         cwd=tmp_path, capture_output=True, text=True, timeout=300,
         env=dict(os.environ, PYTHONPATH=package_dir))
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
     assert lines[0].startswith("<kirvo.Network ") and "2000 buses" in lines[0]
-    assert "432 machines" in lines[0]
     # The verdict is the command's on the same study.
     import json
     from conftest import run_kirvo
+    psse = ROOT / "examples" / "psse"
     expected = json.loads(run_kirvo(
-        ["run", str(data), "--machines", "typical", "--fault", "7095", "--clear", "0.25",
-         "--open", "7095-7058", "--end", "10", "--json"], cwd=tmp_path).stdout)
+        ["run", str(psse / "ACTIVSg2000.raw"), "--dyr", str(psse / "ACTIVSg2000.dyr"),
+         "--fault", "7095", "--clear", "0.25", "--open", "7095-7058", "--end", "10", "--json"],
+        cwd=tmp_path).stdout)
+    assert f"{len(expected['machines'])} machines" in lines[0]
     verdict = next(line for line in lines if " steps in " in line)
     assert verdict.startswith(f"{expected['steps']} steps in ")
     assert ("stable;" if expected["stable"] else "loses synchronism;") in verdict

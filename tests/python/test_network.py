@@ -3,8 +3,6 @@ the same machines, events and verdict, value for value, its arrays
 consistent with that verdict, and its refusals as the package's exceptions."""
 
 import json
-import os
-import pathlib
 
 import numpy as np
 import pytest
@@ -13,18 +11,9 @@ import kirvo
 from conftest import ROOT, run_kirvo
 
 MATPOWER = ROOT / "examples" / "matpower"
-# The shared data folder beside the project's (../shared/data), or the
-# parent of KIRVO_PSSE_DATA as the PSS/E tests take it.
-PSSE = pathlib.Path(os.environ.get("KIRVO_PSSE_DATA") or ROOT.parent / "shared" / "data" / "psse")
-SHARED = PSSE.parent
+PSSE = ROOT / "examples" / "psse"
 KUNDUR_RAW = PSSE / "kundur-twoarea.raw"
 KUNDUR_DYR = PSSE / "kundur-twoarea.dyr"
-
-
-def needs(path):
-    if not path.exists():
-        pytest.skip(f"{path} is not here")
-    return path
 
 
 # (id, network, read_network's arguments, kirvo run's words for them)
@@ -71,7 +60,7 @@ def networks():
     def network(key):
         if key not in read:
             path, kwargs, _ = NETWORKS[key]
-            read[key] = kirvo.read_network(needs(path), **kwargs)
+            read[key] = kirvo.read_network(path, **kwargs)
         return read[key]
     return network
 
@@ -84,7 +73,7 @@ def command_json(key, words, tmp_path):
 
 @pytest.mark.parametrize("key, kwargs, words", [r[1:] for r in RUNS], ids=[r[0] for r in RUNS])
 def test_a_run_is_the_commands_value_for_value(networks, key, kwargs, words, tmp_path):
-    network = networks(key)  # first: skips when the data are not here
+    network = networks(key)
     expected = command_json(key, words, tmp_path)
     result = kirvo.simulate(network, **kwargs)
     # The whole summary, and each of its values where the result holds it.

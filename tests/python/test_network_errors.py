@@ -8,7 +8,7 @@ import pytest
 
 import kirvo
 from conftest import run_kirvo
-from test_network import KUNDUR_DYR, KUNDUR_RAW, MATPOWER, needs
+from test_network import KUNDUR_DYR, KUNDUR_RAW, MATPOWER
 
 CASE9 = MATPOWER / "case9.m"
 
@@ -58,7 +58,7 @@ def test_an_unreadable_machine_table_value_names_the_table(tmp_path):
 def test_an_unreadable_psse_field_names_its_file_line_and_value(tmp_path, edit_raw, line, old,
                                                                new, reason):
     raw, dyr = tmp_path / "kundur.raw", tmp_path / "kundur.dyr"
-    shutil.copyfile(needs(KUNDUR_RAW), raw)
+    shutil.copyfile(KUNDUR_RAW, raw)
     shutil.copyfile(KUNDUR_DYR, dyr)
     bad = edited(raw if edit_raw else dyr, tmp_path, raw.name if edit_raw else dyr.name, line,
                  old, new)
@@ -106,7 +106,10 @@ def test_a_network_the_study_cannot_take_is_a_case_error(tmp_path, edits, machin
 # (id, read_network's keywords, simulate's keywords or None, the command's words)
 MISUSED = [
     ("no-machines", {}, None, []),
-    ("dyr-for-matpower", {"dyr": "x.dyr"}, None, ["--dyr", "x.dyr"]),
+    ("dyr-and-table", {"dyr": "x.dyr", "machines": "t.csv"}, None,
+     ["--dyr", "x.dyr", "--machines", "t.csv"]),
+    ("ignore-unsupported-for-matpower", {"machines": "typical", "ignore_unsupported": True}, None,
+     ["--machines", "typical", "--ignore-unsupported"]),
     ("raw-version-for-matpower", {"machines": "typical", "raw_version": 33}, None,
      ["--machines", "typical", "--raw-version", "33"]),
     ("unknown-bus", {"machines": "typical"}, dict(fault=99), ["--machines", "typical", "--fault", "99"]),
