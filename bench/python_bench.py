@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""The same 39-bus runs through the Python package and through the command
-line, side by side in one run: the median wall time of N of each,
-alternated so that both see the same machine.
+"""The same runs (39 buses, and one of 2000) through the Python package
+and through the command line, side by side in one run: the median wall
+time of N of each, alternated so that both see the same machine.
 
   network    examples/matpower/case39.m with its machine table, a fault at
              bus 16 cleared at 0.2 s by opening 16-17 (CASE39's events), on
@@ -11,15 +11,15 @@ alternated so that both see the same machine.
   case file  examples/CASE39.EST on the exact engine: `kirvo CASE39` (the
              batch run, which writes its files) against
              kirvo.simulate(path, write_files=True), in a folder of its own.
-
-  2000 buses  when the data sets are there (--data, ../shared/data by
-             default): ACTIVSg2000 with typical machines, 10 s at 1 ms.
+  2000 buses examples/psse/ACTIVSg2000.raw with its DYR, a fault at bus
+             7095 cleared at 0.25 s by opening 7095-7058, 10 s at 1 ms (a
+             quarter as many runs).
 
 The command's time is a whole process (start, run, exit); the package's is
 the call in a running interpreter, as a script or notebook makes it.  The
 start of an interpreter that imports kirvo is given apart, once.
 
-Usage: bench/python_bench.py [N] [--kirvo build/kirvo] [--package build/python] [--data DIR]
+Usage: bench/python_bench.py [N] [--kirvo build/kirvo] [--package build/python]
 """
 
 import argparse
@@ -64,8 +64,6 @@ def main():
     parser.add_argument("n", nargs="?", type=int, default=21)
     parser.add_argument("--kirvo", default=str(ROOT / "build" / "kirvo"))
     parser.add_argument("--package", default=str(ROOT / "build" / "python"))
-    parser.add_argument("--data", type=pathlib.Path, default=ROOT.parent / "shared" / "data",
-                        help="the data sets: with matpower/case_ACTIVSg2000.m, a 2000-bus row")
     options = parser.parse_args()
     sys.path.insert(0, options.package)
     import kirvo
@@ -85,17 +83,17 @@ def main():
             cli, py = side_by_side(options.n, command(options.kirvo, words, folder), package)
             rows.append((f"case39.m, {round(end / step)} steps of {step * 1000:g} ms", cli, py))
 
-        big = options.data / "matpower" / "case_ACTIVSg2000.m"
-        if big.exists():
-            words = ["run", str(big), "--machines", "typical", "--fault", "7095", "--clear",
-                     "0.25", "--open", "7095-7058", "--end", "10", "--json"]
+        psse = ROOT / "examples" / "psse"
+        raw, dyr = psse / "ACTIVSg2000.raw", psse / "ACTIVSg2000.dyr"
+        words = ["run", str(raw), "--dyr", str(dyr), "--fault", "7095", "--clear", "0.25",
+                 "--open", "7095-7058", "--end", "10", "--json"]
 
-            def package_2000():
-                kirvo.simulate(kirvo.read_network(big, machines="typical"), fault=7095,
-                               clear=0.25, open="7095-7058", end=10.0)
-            n = max(3, options.n // 4)
-            cli, py = side_by_side(n, command(options.kirvo, words, folder), package_2000)
-            rows.append((f"ACTIVSg2000, 10000 steps of 1 ms (median of {n})", cli, py))
+        def package_2000():
+            kirvo.simulate(kirvo.read_network(raw, dyr=dyr), fault=7095, clear=0.25,
+                           open="7095-7058", end=10.0)
+        n = max(3, options.n // 4)
+        cli, py = side_by_side(n, command(options.kirvo, words, folder), package_2000)
+        rows.append((f"ACTIVSg2000 RAW+DYR, 10000 steps of 1 ms (median of {n})", cli, py))
 
         shutil.copyfile(ROOT / "examples" / "CASE39.EST", folder / "CASE39.EST")
         cli, py = side_by_side(
