@@ -247,8 +247,9 @@ def _trip(spec) -> Tuple[int, str, float, str]:
     return number, ident, t, text
 
 
-# A run keeps, at its fullest, six doubles per sample and machine: the four
-# curves the engine gives while the arrays are made from them, two at a time.
+# A run keeps, at its fullest, six doubles per sample and machine: the
+# angles and speeds the verdict judges, the two powers, the accelerating
+# power and the angle or speed array being copied.
 _BYTES_PER_SAMPLE_AND_MACHINE = 6 * 8
 
 
