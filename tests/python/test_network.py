@@ -25,6 +25,9 @@ NETWORKS = {
     "case39-typical": (MATPOWER / "case39.m", {"machines": "typical"},
                        ["--machines", "typical"]),
     "kundur": (KUNDUR_RAW, {"dyr": KUNDUR_DYR}, ["--dyr", str(KUNDUR_DYR)]),
+    "case9-50hz": (MATPOWER / "case9.m",
+                   {"machines": MATPOWER / "case9_machines.csv", "frequency": 50.0},
+                   ["--machines", str(MATPOWER / "case9_machines.csv"), "--frequency", "50"]),
 }
 
 # (id, network, simulate's keywords, kirvo run's words for the same events)
@@ -50,6 +53,8 @@ RUNS = [
      dict(fault=8, clear=0.15, open="7-8:1", trip_generator="4:1@1.5"),
      "--fault 8 --clear 0.15 --open 7-8:1 --trip-generator 4:1@1.5"),
     ("kundur-no-event", "kundur", dict(end=1.0), "--end 1"),
+    ("case9-50hz", "case9-50hz", dict(fault=8, clear=0.183, open="8-9", end=2.0),
+     "--fault 8 --clear 0.183 --open 8-9 --end 2"),
 ]
 
 
