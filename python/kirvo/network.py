@@ -66,10 +66,15 @@ class Network:
             command's summary lists them.
         constants: per machine, the MachineConstants the study takes.
         base_mva: the system base, MVA.
+
+    A Network pickles as the reading it came from, so that it can be sent
+    to the workers of an executor, which read the same files (a path
+    relative to the working folder must name them there too).
     """
 
-    def __init__(self, study, path: str) -> None:
+    def __init__(self, study, path: str, read: tuple = ()) -> None:
         self._study = study
+        self._read = read  # read_network's arguments, to read it again elsewhere
         d = study.describe()
         self.path: str = path
         self.format: str = d["format"]
@@ -83,6 +88,11 @@ class Network:
         self.notes: List[str] = list(d["notes"])
         self.base_mva: float = d["base_mva"]
         self.constants: List[MachineConstants] = [MachineConstants(*c) for c in d["constants"]]
+
+    def __reduce__(self):
+        # Pickled as the reading it came from: a worker process (a
+        # ProcessPoolExecutor's, a Dask cluster's) reads the same files.
+        return (read_network, self._read)
 
     def __repr__(self) -> str:
         return (f"<kirvo.Network {self.path} ({self.format}): {self.buses} buses, "
@@ -143,7 +153,8 @@ def read_network(path: "str | os.PathLike[str]",
     hz = 0.0 if frequency is None else positive("frequency", frequency, "Hz")
     study = _kirvo.read_network(_path_bytes(path, "path"), _path_bytes(machines, "machines"),
                                 _path_bytes(dyr, "dyr"), version, hz, bool(ignore_unsupported))
-    return Network(study, os.fspath(path))
+    return Network(study, os.fspath(path),
+                   (path, machines, dyr, raw_version, frequency, bool(ignore_unsupported)))
 
 
 _BRANCH = re.compile(r"(\d+)-(\d+)(?::(\d+))?")

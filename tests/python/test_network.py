@@ -196,3 +196,21 @@ def test_the_network_holds_the_constants_its_machines_take(networks):
     assert len(typical.constants) == len(typical.machines) == typical.typical_machines
     assert all((c.h, c.xd, c.d) == (5.0, 0.25, 0.0) and c.rating_mva >= 1.0
                for c in typical.constants)
+
+
+def _run_of(network, kwargs):
+    return kirvo.simulate(network, **kwargs)
+
+
+def test_a_network_and_its_runs_travel_to_worker_processes():
+    from concurrent.futures import ProcessPoolExecutor
+    network = kirvo.read_network(MATPOWER / "case39.m", machines="typical")
+    runs = [dict(fault=16, clear=0.2, open="16-17"), dict(fault=4, clear=0.3, end=2.0)]
+    with ProcessPoolExecutor(max_workers=2) as pool:
+        remote = list(pool.map(_run_of, [network] * len(runs), runs))
+    for kwargs, result in zip(runs, remote):
+        local = kirvo.simulate(network, **kwargs)
+        assert result.summary == local.summary
+        assert result.network.machines == network.machines
+        for q in kirvo.NETWORK_QUANTITIES:
+            np.testing.assert_array_equal(getattr(result, q), getattr(local, q))
