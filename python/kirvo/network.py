@@ -258,10 +258,8 @@ def _trip(spec) -> Tuple[int, str, float, str]:
     return number, ident, t, text
 
 
-# A run keeps, at its fullest, six doubles per sample and machine: the
-# angles and speeds the verdict judges, the two powers, the accelerating
-# power and the angle or speed array being copied.
-_BYTES_PER_SAMPLE_AND_MACHINE = 6 * 8
+# A run keeps five doubles per sample and machine: the five arrays.
+_BYTES_PER_SAMPLE_AND_MACHINE = 5 * 8
 
 
 def _memory_limit() -> Optional[int]:

@@ -195,7 +195,7 @@ def simulate(case_or_network, threshold: float = 180.0, write_files: bool = Fals
         UsageError: a bad argument, a bus, branch or generator the network
             does not have in service, or a network run whose samples would
             take more than half of the machine's memory (each sample holds
-            every machine's values, kept whole until the arrays are made).
+            every machine's five values).
     """
     from .network import Network, is_network_path, simulate_network
 

@@ -3,7 +3,6 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -60,47 +59,41 @@ auto NetworkTranslated(const std::string& network, Body&& body) -> decltype(body
   });
 }
 
-// Keeps every sample: the angles and speeds the command's verdict judges,
-// as the engine keeps them when it has no sink (per machine, the angle
-// converted to degrees as the engine converts it), and the electrical and
-// mechanical powers row by row, sample after sample, as the arrays hold
-// them (handed to NumPy without a copy).  Stops the run when a signal
-// handler raises.
-class SampleStore : public SparseSampleSink {
+// Keeps every sample after the command's judge has seen it, row by row,
+// sample after sample, as the arrays hold them (handed to NumPy without a
+// copy): the angle converted to degrees as the judge converts it, the
+// speed and the two powers as the engine gives them.  Stops the run when a
+// signal handler raises.
+class SampleRows : public SparseSampleSink {
  public:
-  SampleStore(std::size_t machines, std::size_t expected_samples)
+  SampleRows(std::size_t machines, std::size_t expected_samples)
       : main_thread_(OnMainThread()),
         next_check_(std::chrono::steady_clock::now() + kCheckInterval) {
-    judged_.time.reserve(expected_samples);
-    for (auto* quantity : {&judged_.angle, &judged_.speed}) {
-      quantity->resize(machines);
-      for (std::vector<double>& curve : *quantity) curve.reserve(expected_samples);
+    time_.reserve(expected_samples);
+    for (std::vector<double>* rows : {&angle_, &speed_, &electrical_, &mechanical_}) {
+      rows->reserve(expected_samples * machines);
     }
-    electrical_.reserve(expected_samples * machines);
-    mechanical_.reserve(expected_samples * machines);
   }
 
   bool Sample(const SparseSample& s) override {
-    judged_.time.push_back(s.time);
-    for (std::size_t m = 0; m < s.delta.size(); ++m) {
-      judged_.angle[m].push_back(s.delta[m] * (180.0 / std::numbers::pi));
-      judged_.speed[m].push_back(s.omega[m]);
-    }
+    time_.push_back(s.time);
+    for (const double delta : s.delta) angle_.push_back(delta * (180.0 / std::numbers::pi));
+    speed_.insert(speed_.end(), s.omega.begin(), s.omega.end());
     electrical_.insert(electrical_.end(), s.pe.begin(), s.pe.end());
     mechanical_.insert(mechanical_.end(), s.pm.begin(), s.pm.end());
     return !InterruptedNow();
   }
 
+  // The arrays hold no bus voltage: the engine solves the network only as
+  // far as the machines need it.
+  bool WantsBusVoltages() const override { return false; }
+
   bool interrupted() const { return interrupted_; }
 
-  // The judged curves into the run's result.
-  void MoveInto(SparseRunResult& run) {
-    run.time = std::move(judged_.time);
-    run.angle = std::move(judged_.angle);
-    run.speed = std::move(judged_.speed);
-  }
-
-  // (samples, machines), C order.
+  // (samples,) and (samples, machines), C order.
+  std::vector<double>& time() { return time_; }
+  std::vector<double>& angle() { return angle_; }
+  std::vector<double>& speed() { return speed_; }
   std::vector<double>& electrical() { return electrical_; }
   std::vector<double>& mechanical() { return mechanical_; }
 
@@ -115,8 +108,7 @@ class SampleStore : public SparseSampleSink {
     return interrupted_;
   }
 
-  SparseRunResult judged_;
-  std::vector<double> electrical_, mechanical_;
+  std::vector<double> time_, angle_, speed_, electrical_, mechanical_;
   bool main_thread_;
   bool interrupted_ = false;
   std::chrono::steady_clock::time_point next_check_;
@@ -201,6 +193,7 @@ NetworkRunOptions OptionsOf(const NetworkStudy& n, const RunRequest& r) {
   o.end = r.end;
   o.threshold = r.threshold;
   o.criterion = r.absolute ? VerdictCriterion::kAbsolute : VerdictCriterion::kRelative;
+  o.no_results = true;  // the arrays are the results
   return o;
 }
 
@@ -252,26 +245,6 @@ py::array_t<double> Empty(std::size_t samples, std::size_t machines) {
   return py::array_t<double>({static_cast<py::ssize_t>(samples), static_cast<py::ssize_t>(machines)});
 }
 
-// One quantity's curves as a (samples, machines) array, copied in blocks of
-// samples so that both sides are read and written in cache-sized runs; each
-// curve is freed once copied, so that the run and its arrays are never
-// both whole.
-py::array_t<double> Curves(std::vector<std::vector<double>>& curves, std::size_t samples) {
-  constexpr std::size_t kBlock = 256;
-  const std::size_t machines = curves.size();
-  py::array_t<double> a = Empty(samples, machines);
-  double* cells = a.mutable_data();
-  for (std::size_t first = 0; first < samples; first += kBlock) {
-    const std::size_t last = std::min(samples, first + kBlock);
-    for (std::size_t m = 0; m < machines; ++m) {
-      const double* curve = curves[m].data();
-      for (std::size_t i = first; i < last; ++i) cells[i * machines + m] = curve[i];
-    }
-  }
-  for (std::vector<double>& curve : curves) std::vector<double>().swap(curve);
-  return a;
-}
-
 // A (samples, machines) array that takes over rows, without a copy.
 py::array_t<double> Rows(std::vector<double>&& rows, std::size_t samples, std::size_t machines) {
   if (rows.empty()) return Empty(samples, machines);
@@ -289,8 +262,10 @@ py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
     }
     PlannedNetworkStudy plan = n.plan;
     PlanNetworkEvents(o, plan);
-    SampleStore store(plan.part.generators.size(), ExpectedSamples(plan.study));
-    plan.study.sink = &store;
+    const std::size_t machines = plan.part.generators.size();
+    SampleRows rows(machines, ExpectedSamples(plan.study));
+    NetworkJudge judge(plan.trip_time, o.criterion, o.threshold, &rows);
+    plan.study.sink = &judge;
     SparseRunResult run;
     {
       py::gil_scoped_release released;
@@ -300,29 +275,27 @@ py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
         RefuseNetworkStudy(e);
       }
     }
-    if (store.interrupted()) throw PythonSignalPending{};
-    store.MoveInto(run);
+    if (rows.interrupted()) throw PythonSignalPending{};
     plan.study.sink = nullptr;
-    const RunVerdict verdict = JudgeNetworkRun(run, plan.trip_time, o.criterion, o.threshold);
+    const RunVerdict& verdict = judge.verdict();
     py::dict out;
-    out["summary"] = py::str(NetworkSummaryJson(NetworkReport{o, plan, run, verdict}));
-    const std::size_t samples = run.time.size();
+    out["summary"] = py::str(NetworkSummaryJson(NetworkReport{o, plan, run, verdict, judge.steps()}));
+    const std::size_t samples = rows.time().size();
     py::array_t<double> time(static_cast<py::ssize_t>(samples));
-    std::copy(run.time.begin(), run.time.end(), time.mutable_data());
+    std::copy(rows.time().begin(), rows.time().end(), time.mutable_data());
     out["time"] = time;
-    const std::size_t machines = plan.part.generators.size();
     py::array_t<double> accelerating = Empty(samples, machines);
     {
-      const std::vector<double>& pe = store.electrical();
-      const std::vector<double>& pm = store.mechanical();
+      const std::vector<double>& pe = rows.electrical();
+      const std::vector<double>& pm = rows.mechanical();
       double* cells = accelerating.mutable_data();
       for (std::size_t k = 0; k < samples * machines; ++k) cells[k] = pm[k] - pe[k];
     }
     out["accelerating_power"] = accelerating;
-    out["electrical_power"] = Rows(std::move(store.electrical()), samples, machines);
-    out["mechanical_power"] = Rows(std::move(store.mechanical()), samples, machines);
-    out["angle"] = Curves(run.angle, samples);
-    out["speed"] = Curves(run.speed, samples);
+    out["angle"] = Rows(std::move(rows.angle()), samples, machines);
+    out["speed"] = Rows(std::move(rows.speed()), samples, machines);
+    out["electrical_power"] = Rows(std::move(rows.electrical()), samples, machines);
+    out["mechanical_power"] = Rows(std::move(rows.mechanical()), samples, machines);
     out["machines"] = Names(plan.machine_names);
     out["events"] = EventsToPython(plan);
     out["verdict"] = VerdictToPython(plan, verdict, request.absolute);

@@ -163,9 +163,9 @@ def test_arguments_python_cannot_pass_to_the_command_are_usage_errors(kwargs, me
 def test_a_run_whose_samples_would_not_fit_in_memory_is_refused_before_it_starts(monkeypatch):
     import kirvo.network
     network = kirvo.read_network(CASE9, machines="typical")
-    # 3 s at 1 ms: 3002 samples of 3 machines, 48 bytes each.
-    monkeypatch.setattr(kirvo.network, "_memory_limit", lambda: 3002 * 3 * 48)
+    # 3 s at 1 ms: 3002 samples of 3 machines, 40 bytes each.
+    monkeypatch.setattr(kirvo.network, "_memory_limit", lambda: 3002 * 3 * 40)
     assert kirvo.simulate(network).angle.shape == (3001, 3)
-    monkeypatch.setattr(kirvo.network, "_memory_limit", lambda: 3002 * 3 * 48 - 1)
+    monkeypatch.setattr(kirvo.network, "_memory_limit", lambda: 3002 * 3 * 40 - 1)
     with pytest.raises(kirvo.UsageError, match="guardaria 3002 muestras de 3 maquinas"):
         kirvo.simulate(network)
