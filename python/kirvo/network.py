@@ -270,8 +270,8 @@ def _memory_limit() -> Optional[int]:
         return None
 
 
-def _check_memory(network: Network, step: float, end: float) -> None:
-    samples = int(end / step) + 2
+def _check_memory(network: Network, step: float, end: float, every: int) -> None:
+    samples = int(end / step) // every + 2
     needed = samples * len(network.machines) * _BYTES_PER_SAMPLE_AND_MACHINE
     limit = _memory_limit()
     if limit is not None and needed > limit:
@@ -283,7 +283,7 @@ def _check_memory(network: Network, step: float, end: float) -> None:
 
 def simulate_network(network: Network, threshold: float, *, fault=None, fault_time=None,
                      clear=None, open=None, reclose=None, trip_generator=None, fault_r=None,
-                     fault_x=None, step=None, end=None, criterion=None):
+                     fault_x=None, step=None, end=None, criterion=None, save_every=None):
     """The dictionary of one run of network (kirvo.simulate's network half)."""
     if criterion is None:
         criterion = "relative"
@@ -297,8 +297,10 @@ def simulate_network(network: Network, threshold: float, *, fault=None, fault_ti
     trips = [_trip(spec) for spec in _items(trip_generator)]
     step = 0.001 if step is None else positive("step", step, "segundos")
     end = 3.0 if end is None else _time("end", end)
+    every = 1 if save_every is None else _whole("save_every", save_every, "un numero de pasos",
+                                                 10 ** 6)
     if end > 0.0 and end / step <= 1e6:  # the command refuses the rest
-        _check_memory(network, step, end)
+        _check_memory(network, step, end, every)
     return _kirvo.simulate_network(
         network._study,
         0 if fault is None else _bus("fault", fault),
@@ -306,7 +308,7 @@ def simulate_network(network: Network, threshold: float, *, fault=None, fault_ti
         -1.0 if clear is None else _time("clear", clear),
         0.0 if fault_r is None else _not_negative("fault_r", fault_r, "una resistencia en pu"),
         0.0 if fault_x is None else _not_negative("fault_x", fault_x, "una reactancia en pu"),
-        opens, recloses, trips, step, end, threshold, criterion == "absolute")
+        opens, recloses, trips, step, end, threshold, criterion == "absolute", every)
 
 
 def is_network_path(value) -> bool:

@@ -67,7 +67,8 @@ class Verdict:
 class Result:
     """The samples of one run.  Of a case file: the rows of its five result
     files, at full precision (the files print them with three decimals).
-    Of a network: one sample at 0 and one after every integration step.
+    Of a network: one sample at 0 and one after every integration step (or
+    those save_every keeps).
 
     Attributes:
         time: ndarray (samples,), the simulation clock of each sample, s.
@@ -155,7 +156,7 @@ def simulate(case_or_network, threshold: float = 180.0, write_files: bool = Fals
              clear: Optional[float] = None, open=None, reclose=None, trip_generator=None,
              fault_r: Optional[float] = None, fault_x: Optional[float] = None,
              step: Optional[float] = None, end: Optional[float] = None,
-             criterion: Optional[str] = None) -> Result:
+             criterion: Optional[str] = None, save_every: Optional[int] = None) -> Result:
     """Runs the study of a case, or of a network under the events given.
 
     Args:
@@ -185,6 +186,10 @@ def simulate(case_or_network, threshold: float = 180.0, write_files: bool = Fals
         step, end: the integration step and the end of the run, s (0.001
             and 3.0 by default).
         criterion: "relative" (by default) or "absolute" (Verdict).
+        save_every: keep one sample every save_every steps (and the first
+            at or after each event's instant, and the last), as `kirvo run
+            --save-every` keeps them in its results file; every step's when
+            None.  The verdict judges every step whatever is kept.
 
     The study runs with the GIL released; Ctrl-C stops it after the step
     being integrated (with write_files, every file keeps what was written).
@@ -202,7 +207,8 @@ def simulate(case_or_network, threshold: float = 180.0, write_files: bool = Fals
     threshold = positive("threshold", threshold, "grados")
     network_options = dict(fault=fault, fault_time=fault_time, clear=clear, open=open,
                            reclose=reclose, trip_generator=trip_generator, fault_r=fault_r,
-                           fault_x=fault_x, step=step, end=end, criterion=criterion)
+                           fault_x=fault_x, step=step, end=end, criterion=criterion,
+                           save_every=save_every)
     if isinstance(case_or_network, Network):
         if write_files:
             raise UsageError("write_files=True es para un archivo de caso; una red no escribe "

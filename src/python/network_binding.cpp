@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,6 +46,7 @@ struct RunRequest {
   std::vector<TripTuple> trips;
   double step = 0.001, end = 3.0, threshold = 180.0;
   bool absolute = false;
+  long save_every = 1;  // steps between kept samples
 };
 
 // An input failure names its file; the rest as every call of the package.
@@ -59,15 +61,21 @@ auto NetworkTranslated(const std::string& network, Body&& body) -> decltype(body
   });
 }
 
-// Keeps every sample after the command's judge has seen it, row by row,
+// Keeps the samples after the command's judge has seen them, row by row,
 // sample after sample, as the arrays hold them (handed to NumPy without a
 // copy): the angle converted to degrees as the judge converts it, the
-// speed and the two powers as the engine gives them.  Stops the run when a
-// signal handler raises.
+// speed and the two powers as the engine gives them.  As the command's
+// results file keeps them (sparse/network_results_writer.h): every
+// save_every-th step, the first sample at or after each event's instant,
+// and the run's last.  Stops the run when a signal handler raises.
 class SampleRows : public SparseSampleSink {
  public:
-  SampleRows(std::size_t machines, std::size_t expected_samples)
-      : main_thread_(OnMainThread()),
+  SampleRows(std::size_t machines, std::size_t expected_samples, long save_every,
+             std::vector<double> event_times)
+      : save_every_(save_every),
+        event_times_(std::move(event_times)),
+        latest_(4 * machines),
+        main_thread_(OnMainThread()),
         next_check_(std::chrono::steady_clock::now() + kCheckInterval) {
     time_.reserve(expected_samples);
     for (std::vector<double>* rows : {&angle_, &speed_, &electrical_, &mechanical_}) {
@@ -76,12 +84,34 @@ class SampleRows : public SparseSampleSink {
   }
 
   bool Sample(const SparseSample& s) override {
-    time_.push_back(s.time);
-    for (const double delta : s.delta) angle_.push_back(delta * (180.0 / std::numbers::pi));
-    speed_.insert(speed_.end(), s.omega.begin(), s.omega.end());
-    electrical_.insert(electrical_.end(), s.pe.begin(), s.pe.end());
-    mechanical_.insert(mechanical_.end(), s.pm.begin(), s.pm.end());
+    bool keep = s.steps % save_every_ == 0;
+    for (; next_event_ < event_times_.size() && event_times_[next_event_] <= s.time; ++next_event_) {
+      keep = true;
+    }
+    if (keep) {
+      Keep(s.time, s.delta, s.omega, s.pe, s.pm);
+      pending_ = false;
+    } else {
+      // Held until the next one: the run's last sample is always kept.
+      const std::size_t n = s.delta.size();
+      latest_time_ = s.time;
+      std::copy(s.delta.begin(), s.delta.end(), latest_.begin());
+      std::copy(s.omega.begin(), s.omega.end(), latest_.begin() + n);
+      std::copy(s.pe.begin(), s.pe.end(), latest_.begin() + 2 * n);
+      std::copy(s.pm.begin(), s.pm.end(), latest_.begin() + 3 * n);
+      pending_ = true;
+    }
     return !InterruptedNow();
+  }
+
+  // After the run: its last sample, when it was held.
+  void Finish() {
+    if (!pending_) return;
+    const std::span<const double> all(latest_);
+    const std::size_t n = latest_.size() / 4;
+    Keep(latest_time_, all.subspan(0, n), all.subspan(n, n), all.subspan(2 * n, n),
+         all.subspan(3 * n, n));
+    pending_ = false;
   }
 
   // The arrays hold no bus voltage: the engine solves the network only as
@@ -108,6 +138,21 @@ class SampleRows : public SparseSampleSink {
     return interrupted_;
   }
 
+  void Keep(double time, std::span<const double> delta, std::span<const double> omega,
+            std::span<const double> pe, std::span<const double> pm) {
+    time_.push_back(time);
+    for (const double d : delta) angle_.push_back(d * (180.0 / std::numbers::pi));
+    speed_.insert(speed_.end(), omega.begin(), omega.end());
+    electrical_.insert(electrical_.end(), pe.begin(), pe.end());
+    mechanical_.insert(mechanical_.end(), pm.begin(), pm.end());
+  }
+
+  long save_every_;
+  std::vector<double> event_times_;  // by time
+  std::size_t next_event_ = 0;
+  std::vector<double> latest_;  // delta, omega, pe, pm of a held sample
+  double latest_time_ = 0.0;
+  bool pending_ = false;
   std::vector<double> time_, angle_, speed_, electrical_, mechanical_;
   bool main_thread_;
   bool interrupted_ = false;
@@ -116,9 +161,10 @@ class SampleRows : public SparseSampleSink {
 
 // The samples of a run: the time, one at 0 and one per step, plus one
 // more at each instant a piece ends early.
-std::size_t ExpectedSamples(const SparseStudyOptions& s) {
+std::size_t ExpectedSamples(const SparseStudyOptions& s, long save_every) {
   const double steps = std::ceil(s.end / s.step);
-  return static_cast<std::size_t>(steps) + s.events.size() + 2;
+  return static_cast<std::size_t>(steps) / static_cast<std::size_t>(save_every) +
+         s.events.size() + 2;
 }
 
 py::list Names(const std::vector<std::string>& names) {
@@ -263,7 +309,10 @@ py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
     PlannedNetworkStudy plan = n.plan;
     PlanNetworkEvents(o, plan);
     const std::size_t machines = plan.part.generators.size();
-    SampleRows rows(machines, ExpectedSamples(plan.study));
+    std::vector<double> event_times;
+    for (const PlannedEvent& e : plan.events) event_times.push_back(e.event.time);
+    SampleRows rows(machines, ExpectedSamples(plan.study, request.save_every), request.save_every,
+                    std::move(event_times));
     NetworkJudge judge(plan.trip_time, o.criterion, o.threshold, &rows);
     plan.study.sink = &judge;
     SparseRunResult run;
@@ -276,6 +325,7 @@ py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
       }
     }
     if (rows.interrupted()) throw PythonSignalPending{};
+    rows.Finish();
     plan.study.sink = nullptr;
     const RunVerdict& verdict = judge.verdict();
     py::dict out;
@@ -314,7 +364,8 @@ void RegisterNetwork(py::module_& m) {
       "simulate_network",
       [](const NetworkStudy& n, long fault_bus, double fault_time, double clear, double fault_r,
          double fault_x, std::vector<BranchTuple> opens, std::vector<RecloseTuple> recloses,
-         std::vector<TripTuple> trips, double step, double end, double threshold, bool absolute) {
+         std::vector<TripTuple> trips, double step, double end, double threshold, bool absolute,
+         long save_every) {
         return Simulate(n, RunRequest{.fault_bus = fault_bus,
                                       .fault_time = fault_time,
                                       .clear = clear,
@@ -326,12 +377,13 @@ void RegisterNetwork(py::module_& m) {
                                       .step = step,
                                       .end = end,
                                       .threshold = threshold,
-                                      .absolute = absolute});
+                                      .absolute = absolute,
+                                      .save_every = save_every});
       },
       py::arg("network"), py::arg("fault_bus"), py::arg("fault_time"), py::arg("clear"),
       py::arg("fault_r"), py::arg("fault_x"), py::arg("opens"), py::arg("recloses"),
       py::arg("trips"), py::arg("step"), py::arg("end"), py::arg("threshold"),
-      py::arg("absolute"));
+      py::arg("absolute"), py::arg("save_every"));
 }
 
 }  // namespace kirvo::python

@@ -214,3 +214,29 @@ def test_a_network_and_its_runs_travel_to_worker_processes():
         assert result.network.machines == network.machines
         for q in kirvo.NETWORK_QUANTITIES:
             np.testing.assert_array_equal(getattr(result, q), getattr(local, q))
+
+
+@pytest.mark.parametrize("key, kwargs, words, every", [
+    ("case39", dict(fault=16, clear=0.2, open="16-17", end=1.0),
+     "--fault 16 --clear 0.2 --open 16-17 --end 1", 7),
+    ("kundur", dict(fault=8, clear=0.15, open="7-8:1", trip_generator="4:1@0.55", end=1.003),
+     "--fault 8 --clear 0.15 --open 7-8:1 --trip-generator 4:1@0.55 --end 1.003", 10),
+])
+def test_save_every_keeps_the_samples_of_the_commands_results_file(networks, tmp_path, key,
+                                                                   kwargs, words, every):
+    h5py = pytest.importorskip("h5py")
+    path, _, machine_words = NETWORKS[key]
+    run_kirvo(["run", str(path), *machine_words, *words.split(), "--save-every", str(every),
+               "--output", "saved"], cwd=tmp_path)
+    kept = kirvo.simulate(networks(key), save_every=every, **kwargs)
+    whole = kirvo.simulate(networks(key), **kwargs)
+    with h5py.File(tmp_path / "saved.h5", "r") as f:
+        np.testing.assert_array_equal(kept.time, f["time_s"][:])
+        for quantity, dataset in [("angle", "angle_deg"), ("speed", "speed_rad_s"),
+                                  ("electrical_power", "pe_pu"), ("mechanical_power", "pm_pu")]:
+            np.testing.assert_array_equal(getattr(kept, quantity), f["machines"][dataset][:])
+    # The samples kept are rows of the whole run, and the verdict is the whole run's.
+    rows = np.searchsorted(whole.time, kept.time)
+    np.testing.assert_array_equal(whole.angle[rows], kept.angle)
+    assert kept.verdict == whole.verdict and kept.summary == whole.summary
+    assert kept.time[-1] == whole.time[-1] and len(kept.time) < len(whole.time) // every + 8
