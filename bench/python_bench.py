@@ -5,9 +5,11 @@ time of N of each, alternated so that both see the same machine.
 
   network    examples/matpower/case39.m with its machine table, a fault at
              bus 16 cleared at 0.2 s by opening 16-17 (CASE39's events), on
-             the sparse engine: `kirvo run ... --json` against
-             kirvo.simulate(kirvo.read_network(...), ...), reading included;
-             at 1 ms for 3 s, and at 0.1 ms for 10 s (100,000 steps).
+             the sparse engine: `kirvo run ... --json` (which writes its
+             results file, a sample every 10 ms) against
+             kirvo.simulate(kirvo.read_network(...), ..., save_every=) with
+             the same samples, and with every step's, reading included; at
+             1 ms for 3 s, and at 0.1 ms for 10 s (100,000 steps).
   case file  examples/CASE39.EST on the exact engine: `kirvo CASE39` (the
              batch run, which writes its files) against
              kirvo.simulate(path, write_files=True), in a folder of its own.
@@ -49,14 +51,15 @@ def command(kirvo, args, cwd):
     return run
 
 
-def side_by_side(n, first, second):
-    """Medians of n alternated timings of two calls (one warm-up each)."""
-    first(), second()
-    a, b = [], []
+def side_by_side(n, *calls):
+    """Medians of n alternated timings of each call (one warm-up each)."""
+    for call in calls:
+        call()
+    times = [[] for _ in calls]
     for _ in range(n):
-        a.append(wall(first))
-        b.append(wall(second))
-    return statistics.median(a), statistics.median(b)
+        for call, kept in zip(calls, times):
+            kept.append(wall(call))
+    return [statistics.median(t) for t in times]
 
 
 def main():
@@ -77,29 +80,34 @@ def main():
             words = ["run", network, "--machines", table, "--fault", "16", "--clear", "0.2",
                      "--open", "16-17", "--step", repr(step), "--end", repr(end), "--json"]
 
-            def package():
-                kirvo.simulate(kirvo.read_network(network, machines=table), fault=16, clear=0.2,
-                               open="16-17", step=step, end=end)
-            cli, py = side_by_side(options.n, command(options.kirvo, words, folder), package)
-            rows.append((f"case39.m, {round(end / step)} steps of {step * 1000:g} ms", cli, py))
+            def package(every):
+                return lambda: kirvo.simulate(
+                    kirvo.read_network(network, machines=table), fault=16, clear=0.2,
+                    open="16-17", step=step, end=end, save_every=every)
+            every = round(0.01 / step)  # the command's samples: one every 10 ms
+            times = side_by_side(options.n, command(options.kirvo, words, folder),
+                                 package(every), package(None))
+            rows.append((f"case39.m, {round(end / step)} steps of {step * 1000:g} ms", *times))
 
         psse = ROOT / "examples" / "psse"
         raw, dyr = psse / "ACTIVSg2000.raw", psse / "ACTIVSg2000.dyr"
         words = ["run", str(raw), "--dyr", str(dyr), "--fault", "7095", "--clear", "0.25",
                  "--open", "7095-7058", "--end", "10", "--json"]
 
-        def package_2000():
-            kirvo.simulate(kirvo.read_network(raw, dyr=dyr), fault=7095, clear=0.25,
-                           open="7095-7058", end=10.0)
+        def package_2000(every):
+            return lambda: kirvo.simulate(kirvo.read_network(raw, dyr=dyr), fault=7095,
+                                          clear=0.25, open="7095-7058", end=10.0,
+                                          save_every=every)
         n = max(3, options.n // 4)
-        cli, py = side_by_side(n, command(options.kirvo, words, folder), package_2000)
-        rows.append((f"ACTIVSg2000 RAW+DYR, 10000 steps of 1 ms (median of {n})", cli, py))
+        times = side_by_side(n, command(options.kirvo, words, folder), package_2000(10),
+                             package_2000(None))
+        rows.append((f"ACTIVSg2000 RAW+DYR, 10000 steps of 1 ms ({n} runs)", *times))
 
         shutil.copyfile(ROOT / "examples" / "CASE39.EST", folder / "CASE39.EST")
-        cli, py = side_by_side(
+        times = side_by_side(
             options.n, command(options.kirvo, ["CASE39"], folder),
             lambda: kirvo.simulate(folder / "CASE39.EST", write_files=True))
-        rows.append(("CASE39.EST with its files, 3000 steps of 1 ms", cli, py))
+        rows.append(("CASE39.EST with its files, 3000 steps of 1 ms", *times, None))
 
         start = wall(lambda: subprocess.run(
             [sys.executable, "-c", "import kirvo"], check=True,
@@ -107,10 +115,13 @@ def main():
     finally:
         shutil.rmtree(folder)
 
-    print(f"median of {options.n}, wall seconds")
-    print(f"{'run':56} {'command':>9} {'Python':>9} {'Python/command':>15}")
-    for name, cli, py in rows:
-        print(f"{name:56} {cli:9.4f} {py:9.4f} {py / cli:15.3f}")
+    print(f"median of {options.n} runs (unless said), wall seconds; the command keeps a sample")
+    print("every 10 ms of a network run (its results file), Python the same samples, and in the")
+    print("last column every step's")
+    print(f"{'run':54} {'command':>8} {'Python':>8} {'ratio':>6} {'every step':>11}")
+    for name, cli, py, whole in rows:
+        last = "" if whole is None else f"{whole:11.4f}"
+        print(f"{name:54} {cli:8.4f} {py:8.4f} {py / cli:6.3f} {last}")
     print(f"start of an interpreter that imports kirvo (once): {start:.4f} s")
 
 
