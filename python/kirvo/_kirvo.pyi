@@ -48,4 +48,5 @@ def simulate_network(network: NetworkStudy, fault_bus: int, fault_time: float, c
                      fault_r: float, fault_x: float, opens: list[tuple[int, int, int, str]],
                      recloses: list[tuple[int, int, int, str, float]],
                      trips: list[tuple[int, str, float, str]], step: float, end: float,
-                     threshold: float, absolute: bool, save_every: int) -> dict[str, Any]: ...
+                     threshold: float, absolute: bool, save_every: int, write_files: bool,
+                     file_every: int) -> dict[str, Any]: ...

@@ -281,9 +281,10 @@ def _check_memory(network: Network, step: float, end: float, every: int) -> None
                          "menor la achica")
 
 
-def simulate_network(network: Network, threshold: float, *, fault=None, fault_time=None,
-                     clear=None, open=None, reclose=None, trip_generator=None, fault_r=None,
-                     fault_x=None, step=None, end=None, criterion=None, save_every=None):
+def simulate_network(network: Network, threshold: float, write_files: bool, *, fault=None,
+                     fault_time=None, clear=None, open=None, reclose=None, trip_generator=None,
+                     fault_r=None, fault_x=None, step=None, end=None, criterion=None,
+                     save_every=None):
     """The dictionary of one run of network (kirvo.simulate's network half)."""
     if criterion is None:
         criterion = "relative"
@@ -308,7 +309,8 @@ def simulate_network(network: Network, threshold: float, *, fault=None, fault_ti
         -1.0 if clear is None else _time("clear", clear),
         0.0 if fault_r is None else _not_negative("fault_r", fault_r, "una resistencia en pu"),
         0.0 if fault_x is None else _not_negative("fault_x", fault_x, "una reactancia en pu"),
-        opens, recloses, trips, step, end, threshold, criterion == "absolute", every)
+        opens, recloses, trips, step, end, threshold, criterion == "absolute", every,
+        write_files, 0 if save_every is None else every)
 
 
 def is_network_path(value) -> bool:

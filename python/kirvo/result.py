@@ -164,9 +164,12 @@ def simulate(case_or_network, threshold: float = 180.0, write_files: bool = Fals
             a Network (kirvo.read_network).
         threshold: the separation, in degrees, at which the verdict says the
             run loses synchronism (the batch run's --threshold).
-        write_files: also write the program's files beside the case file,
-            the same bytes as `kirvo CASO1` writes: NAME.SAL, the five
-            NAME_*.ADF and the trace KIRVOPAX.DBG (a case path only).
+        write_files: also write the program's files, the same bytes as
+            the command writes: for a case path, beside the case file,
+            NAME.SAL, the five NAME_*.ADF and the trace KIRVOPAX.DBG, as
+            `kirvo CASO1`; for a network, NAME.h5 in the working folder
+            (NAME the network file's stem), as `kirvo run` writes it (with
+            --save-every save_every when it is given).
 
     For a network only, the options of `kirvo run`:
         fault: the bus of a three-phase fault (none when None), from
@@ -210,10 +213,8 @@ def simulate(case_or_network, threshold: float = 180.0, write_files: bool = Fals
                            fault_x=fault_x, step=step, end=end, criterion=criterion,
                            save_every=save_every)
     if isinstance(case_or_network, Network):
-        if write_files:
-            raise UsageError("write_files=True es para un archivo de caso; una red no escribe "
-                             "archivos")
-        return Result(simulate_network(case_or_network, threshold, **network_options),
+        return Result(simulate_network(case_or_network, threshold, bool(write_files),
+                                       **network_options),
                       network=case_or_network)
     given = sorted(k for k, v in network_options.items() if v is not None)
     if given:

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "frontend/network_results_file.h"
 #include "frontend/network_run.h"
 #include "frontend/network_setup.h"
 #include "frontend/network_summary.h"
@@ -47,6 +49,8 @@ struct RunRequest {
   double step = 0.001, end = 3.0, threshold = 180.0;
   bool absolute = false;
   long save_every = 1;  // steps between kept samples
+  bool write_files = false;  // the command's results file, NAME.h5, as well
+  long file_every = 0;       // its steps between samples; 0: the command's default
 };
 
 // An input failure names its file; the rest as every call of the package.
@@ -67,12 +71,14 @@ auto NetworkTranslated(const std::string& network, Body&& body) -> decltype(body
 // speed and the two powers as the engine gives them.  As the command's
 // results file keeps them (sparse/network_results_writer.h): every
 // save_every-th step, the first sample at or after each event's instant,
-// and the run's last.  Stops the run when a signal handler raises.
+// and the run's last.  Hands every sample on to the results file, when one
+// is written, and stops the run when a signal handler raises.
 class SampleRows : public SparseSampleSink {
  public:
   SampleRows(std::size_t machines, std::size_t expected_samples, long save_every,
-             std::vector<double> event_times)
-      : save_every_(save_every),
+             std::vector<double> event_times, SparseSampleSink* next)
+      : next_(next),
+        save_every_(save_every),
         event_times_(std::move(event_times)),
         latest_(4 * machines),
         main_thread_(OnMainThread()),
@@ -101,6 +107,7 @@ class SampleRows : public SparseSampleSink {
       std::copy(s.pm.begin(), s.pm.end(), latest_.begin() + 3 * n);
       pending_ = true;
     }
+    if (next_ != nullptr && !next_->Sample(s)) return false;
     return !InterruptedNow();
   }
 
@@ -114,9 +121,11 @@ class SampleRows : public SparseSampleSink {
     pending_ = false;
   }
 
-  // The arrays hold no bus voltage: the engine solves the network only as
-  // far as the machines need it.
-  bool WantsBusVoltages() const override { return false; }
+  // The arrays hold no bus voltage: unless the sink after this one wants
+  // them, the engine solves the network only as far as the machines need it.
+  bool WantsBusVoltages() const override {
+    return next_ != nullptr && next_->WantsBusVoltages();
+  }
 
   bool interrupted() const { return interrupted_; }
 
@@ -147,6 +156,7 @@ class SampleRows : public SparseSampleSink {
     mechanical_.insert(mechanical_.end(), pm.begin(), pm.end());
   }
 
+  SparseSampleSink* next_;  // the results file, when one is written
   long save_every_;
   std::vector<double> event_times_;  // by time
   std::size_t next_event_ = 0;
@@ -239,7 +249,8 @@ NetworkRunOptions OptionsOf(const NetworkStudy& n, const RunRequest& r) {
   o.end = r.end;
   o.threshold = r.threshold;
   o.criterion = r.absolute ? VerdictCriterion::kAbsolute : VerdictCriterion::kRelative;
-  o.no_results = true;  // the arrays are the results
+  o.no_results = !r.write_files;
+  o.save_every = r.file_every;
   return o;
 }
 
@@ -311,8 +322,10 @@ py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
     const std::size_t machines = plan.part.generators.size();
     std::vector<double> event_times;
     for (const PlannedEvent& e : plan.events) event_times.push_back(e.event.time);
+    std::optional<NetworkResultsWriter> results;
+    if (request.write_files) results.emplace(PlanNetworkResults(o, plan));
     SampleRows rows(machines, ExpectedSamples(plan.study, request.save_every), request.save_every,
-                    std::move(event_times));
+                    std::move(event_times), results ? &*results : nullptr);
     NetworkJudge judge(plan.trip_time, o.criterion, o.threshold, &rows);
     plan.study.sink = &judge;
     SparseRunResult run;
@@ -329,7 +342,13 @@ py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
     plan.study.sink = nullptr;
     const RunVerdict& verdict = judge.verdict();
     py::dict out;
-    out["summary"] = py::str(NetworkSummaryJson(NetworkReport{o, plan, run, verdict, judge.steps()}));
+    const NetworkReport report{o, plan, run, verdict, judge.steps()};
+    const std::string json = NetworkSummaryJson(report);
+    if (results) {
+      py::gil_scoped_release released;
+      results->Finish(NetworkResultAttributes(report, json));
+    }
+    out["summary"] = py::str(json);
     const std::size_t samples = rows.time().size();
     py::array_t<double> time(static_cast<py::ssize_t>(samples));
     std::copy(rows.time().begin(), rows.time().end(), time.mutable_data());
@@ -365,7 +384,7 @@ void RegisterNetwork(py::module_& m) {
       [](const NetworkStudy& n, long fault_bus, double fault_time, double clear, double fault_r,
          double fault_x, std::vector<BranchTuple> opens, std::vector<RecloseTuple> recloses,
          std::vector<TripTuple> trips, double step, double end, double threshold, bool absolute,
-         long save_every) {
+         long save_every, bool write_files, long file_every) {
         return Simulate(n, RunRequest{.fault_bus = fault_bus,
                                       .fault_time = fault_time,
                                       .clear = clear,
@@ -378,12 +397,15 @@ void RegisterNetwork(py::module_& m) {
                                       .end = end,
                                       .threshold = threshold,
                                       .absolute = absolute,
-                                      .save_every = save_every});
+                                      .save_every = save_every,
+                                      .write_files = write_files,
+                                      .file_every = file_every});
       },
       py::arg("network"), py::arg("fault_bus"), py::arg("fault_time"), py::arg("clear"),
       py::arg("fault_r"), py::arg("fault_x"), py::arg("opens"), py::arg("recloses"),
       py::arg("trips"), py::arg("step"), py::arg("end"), py::arg("threshold"),
-      py::arg("absolute"), py::arg("save_every"));
+      py::arg("absolute"), py::arg("save_every"), py::arg("write_files"),
+      py::arg("file_every"));
 }
 
 }  // namespace kirvo::python

@@ -79,27 +79,33 @@ def test_a_screening_stops_between_contingencies(tmp_path):
     assert float(words[1]) < 0.6
 
 
-def test_a_network_run_stops_within_the_run(tmp_path):
-    # A tenth of the run first, for how long the whole would take.
+def test_a_network_run_stops_within_the_run_and_leaves_no_results_file(tmp_path):
+    # A tenth of the run first, for how long the whole would take; the
+    # signal comes a tenth of the way in.
+    psse = EXAMPLES / "psse"
     words = run_script(f"""
-        network = kirvo.read_network({str(EXAMPLES / "matpower" / "case39.m")!r},
-                                     machines="typical")
+        network = kirvo.read_network({str(psse / "ACTIVSg2000.raw")!r},
+                                     dyr={str(psse / "ACTIVSg2000.dyr")!r})
+        run = dict(fault=7095, clear=0.25, open="7095-7058", save_every=100)
         started = time.monotonic()
-        kirvo.simulate(network, fault=16, clear=0.2, open="16-17", step=1e-4, end=10.0)
+        kirvo.simulate(network, end=10.0, **run)
         tenth = time.monotonic() - started
-        interrupt_later(0.2)
+        interrupt_later(tenth)
         started = time.monotonic()
         try:
-            kirvo.simulate(network, fault=16, clear=0.2, open="16-17", step=1e-4, end=100.0)
+            kirvo.simulate(network, end=100.0, write_files=True, **run)
             print("finished")
         except KeyboardInterrupt:
             print("interrupted")
         print(round((time.monotonic() - started) / (10 * tenth), 3))
+        print(len(os.listdir(".")))
         print(kirvo.simulate(network, end=0.01).angle.shape[0])
     """, tmp_path)
     assert words[0] == "interrupted"
     assert float(words[1]) < 0.5
-    assert words[2] == "11"
+    # The results file begun is gone, its temporary file with it.
+    assert words[2] == "0"
+    assert words[3] == "11"
 
 
 def test_a_clearing_time_search_stops_within_its_trial(tmp_path):

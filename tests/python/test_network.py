@@ -184,8 +184,6 @@ def test_a_case_path_and_a_network_keep_to_their_own_options(networks):
         kirvo.simulate(MATPOWER / "case9.m")
     with pytest.raises(kirvo.UsageError, match="clear, fault: son opciones de una red"):
         kirvo.simulate(ROOT / "examples" / "CASE9.EST", fault=8, clear=0.2)
-    with pytest.raises(kirvo.UsageError, match="write_files"):
-        kirvo.simulate(networks("case9"), write_files=True)
 
 
 def test_the_network_holds_the_constants_its_machines_take(networks):
@@ -240,3 +238,24 @@ def test_save_every_keeps_the_samples_of_the_commands_results_file(networks, tmp
     np.testing.assert_array_equal(whole.angle[rows], kept.angle)
     assert kept.verdict == whole.verdict and kept.summary == whole.summary
     assert kept.time[-1] == whole.time[-1] and len(kept.time) < len(whole.time) // every + 8
+
+
+@pytest.mark.parametrize("every", [None, 4])
+def test_write_files_writes_the_commands_results_file_byte_for_byte(networks, tmp_path,
+                                                                    monkeypatch, every):
+    path, _, machine_words = NETWORKS["kundur"]
+    words = "--fault 8 --clear 0.15 --open 7-8:1 --trip-generator 4:1@0.55 --end 1".split()
+    if every:
+        words += ["--save-every", str(every)]
+    (tmp_path / "command").mkdir()
+    run_kirvo(["run", str(path), *machine_words, *words], cwd=tmp_path / "command")
+    monkeypatch.chdir(tmp_path)
+    result = kirvo.simulate(networks("kundur"), write_files=True, save_every=every, fault=8,
+                            clear=0.15, open="7-8:1", trip_generator="4:1@0.55", end=1.0)
+    written = tmp_path / "kundur-twoarea.h5"
+    assert written.read_bytes() == (tmp_path / "command" / "kundur-twoarea.h5").read_bytes()
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["command", "kundur-twoarea.h5"]
+    if every:
+        h5py = pytest.importorskip("h5py")
+        with h5py.File(written, "r") as f:
+            np.testing.assert_array_equal(result.time, f["time_s"][:])
