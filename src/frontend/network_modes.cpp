@@ -24,26 +24,6 @@ constexpr OptionSpec kNetworkModesOptions[] = {
     {"--frequency", true}, {"--json", false},
 };
 
-// The engine's refusals as `kirvo run` gives them: a load flow that does
-// not converge is the input's failure, the rest refusals of the study.
-[[noreturn]] void Refuse(const SparseError& e) {
-  switch (e.kind()) {
-    case SparseErrorKind::kNotConverged:
-      throw IoFailure::AtPosition("", 0, 0,
-                                  std::string("el flujo de carga no converge: ") + e.what());
-    case SparseErrorKind::kInvalidNetwork:
-      throw StudyStopped{StudyStopped::Kind::kRefused,
-                         std::string("la red no se puede estudiar: ") + e.what()};
-    case SparseErrorKind::kSingularNetwork:
-      throw StudyStopped{StudyStopped::Kind::kRefused,
-                         std::string("la matriz de la red es singular: ") + e.what()};
-    case SparseErrorKind::kInvalidStudy:
-      break;
-  }
-  throw StudyStopped{StudyStopped::Kind::kRefused,
-                     std::string("el estudio no cabe en la red: ") + e.what()};
-}
-
 }  // namespace
 
 const char* const kNetworkModesUsage =
@@ -86,7 +66,7 @@ ExitStatus RunNetworkModes(int argc, char** argv) {
       state.machines = SparseMachineNetwork(plan.model, plan.constants, plan.machine_names,
                                             plan.study.frequency, plan.study.load_flow);
     } catch (const SparseError& e) {
-      Refuse(e);
+      RefuseNetworkStudy(e);
     }
     StopIfInterrupted();
     const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(state.machines);

@@ -292,25 +292,6 @@ std::string CheckEventOptions(const NetworkRunOptions& o) {
   return {};
 }
 
-// The engine's refusals, each with the file it names: a load flow that
-// does not converge is the input's failure, as for kirvo import; the rest
-// are refusals of the study.
-[[noreturn]] void Refuse(const SparseError& e) {
-  switch (e.kind()) {
-    case SparseErrorKind::kNotConverged:
-      throw IoFailure::AtPosition("", 0, 0, std::string("el flujo de carga no converge: ") + e.what());
-    case SparseErrorKind::kInvalidNetwork:
-      throw StudyStopped{StudyStopped::Kind::kRefused,
-                         std::string("la red no se puede estudiar: ") + e.what()};
-    case SparseErrorKind::kSingularNetwork:
-      throw StudyStopped{StudyStopped::Kind::kRefused,
-                         std::string("la matriz de la red es singular: ") + e.what()};
-    case SparseErrorKind::kInvalidStudy:
-      break;
-  }
-  throw StudyStopped{StudyStopped::Kind::kRefused,
-                     std::string("el estudio no cabe en la red: ") + e.what()};
-}
 
 // Stops the run at the sample after a SIGINT or SIGTERM; the unwinding
 // removes the results file's temporary file.
@@ -350,7 +331,7 @@ ExitStatus RunWords(std::span<char* const> words) {
     try {
       run = RunSparseStudy(plan.model, plan.constants, plan.study);
     } catch (const SparseError& e) {
-      Refuse(e);
+      RefuseNetworkStudy(e);
     }
     const RunVerdict& verdict = judge.verdict();
     const NetworkReport report{o, plan, run, verdict, judge.steps()};
@@ -406,7 +387,22 @@ std::string CheckNetworkRunOptions(const NetworkRunOptions& o) {
   return CheckEventOptions(o);
 }
 
-void RefuseNetworkStudy(const SparseError& error) { Refuse(error); }
+void RefuseNetworkStudy(const SparseError& e) {
+  switch (e.kind()) {
+    case SparseErrorKind::kNotConverged:
+      throw IoFailure::AtPosition("", 0, 0, std::string("el flujo de carga no converge: ") + e.what());
+    case SparseErrorKind::kInvalidNetwork:
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         std::string("la red no se puede estudiar: ") + e.what()};
+    case SparseErrorKind::kSingularNetwork:
+      throw StudyStopped{StudyStopped::Kind::kRefused,
+                         std::string("la matriz de la red es singular: ") + e.what()};
+    case SparseErrorKind::kInvalidStudy:
+      break;
+  }
+  throw StudyStopped{StudyStopped::Kind::kRefused,
+                     std::string("el estudio no cabe en la red: ") + e.what()};
+}
 
 bool IsNetworkFileName(const char* word) {
   NetworkFormat format;

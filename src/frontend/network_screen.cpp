@@ -110,23 +110,6 @@ SearchSettings Settings(const CommandLine& line, const NetworkRunOptions& o) {
   return s;
 }
 
-// The engine's refusals, as kirvo run gives them.
-[[noreturn]] void Refuse(const SparseError& e) {
-  switch (e.kind()) {
-    case SparseErrorKind::kNotConverged:
-      throw IoFailure::AtPosition("", 0, 0, std::string("el flujo de carga no converge: ") + e.what());
-    case SparseErrorKind::kInvalidNetwork:
-      throw StudyStopped{StudyStopped::Kind::kRefused,
-                         std::string("la red no se puede estudiar: ") + e.what()};
-    case SparseErrorKind::kSingularNetwork:
-      throw StudyStopped{StudyStopped::Kind::kRefused,
-                         std::string("la matriz de la red es singular: ") + e.what()};
-    case SparseErrorKind::kInvalidStudy:
-      break;
-  }
-  throw StudyStopped{StudyStopped::Kind::kRefused,
-                     std::string("el estudio no cabe en la red: ") + e.what()};
-}
 
 // What a contingency's failure says in the outputs.
 std::string FailureText(const SparseError& e) {
@@ -161,7 +144,7 @@ NetworkClearingStudy PrepareStudy(const PlannedNetworkStudy& plan, const Network
                                 {.fault_time = o.fault_time, .step = o.step, .end = o.end},
                                 o.criterion == VerdictCriterion::kRelative, o.threshold);
   } catch (const SparseError& e) {
-    Refuse(e);
+    RefuseNetworkStudy(e);
   }
 }
 
@@ -334,7 +317,7 @@ ExitStatus RunNetworkCct(int argc, char** argv) {
       found = SearchNetworkContingency(study, stepper, contingency, settings, plan.machine_names,
                                        true, StopIfInterrupted);
     } catch (const SparseError& e) {
-      Refuse(e);
+      RefuseNetworkStudy(e);
     } catch (const std::logic_error& e) {
       throw StudyStopped{StudyStopped::Kind::kRefused, e.what()};
     }
