@@ -204,22 +204,6 @@ EnergyEstimate EnergyOf(const NetworkSearch& found, const NetworkClearingStudy& 
   return e;
 }
 
-bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read) {
-  const std::pair<std::string, std::string> files[] = {
-      {summary.case_name + "_screen.csv", ScreenCsv(summary)},
-      {summary.case_name + "_screen.html", ScreenHtml(summary)},
-  };
-  bool written = true;
-  for (const auto& [file_name, text] : files) {
-    const ExitStatus status = RunToExitStatus("screen", [&] {
-      ReplaceWholeFile(file_name, text, read);
-      return kExitNormal;
-    });
-    written = written && status == kExitNormal;
-  }
-  return written;
-}
-
 std::vector<long> BusList(const CommandLine& line) {
   std::vector<long> buses;
   const std::string* value = line.Value("--bus");

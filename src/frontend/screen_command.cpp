@@ -252,25 +252,6 @@ std::vector<Contingency> ChosenContingencies(const CaseOutline& outline, const S
   return list;
 }
 
-// Writes CASE_screen.csv and CASE_screen.html, each replaced whole on its
-// own: a file that cannot be written is named and the other is still tried.
-// False when one failed.
-bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read) {
-  const std::pair<std::string, std::string> files[] = {
-      {summary.case_name + "_screen.csv", ScreenCsv(summary)},
-      {summary.case_name + "_screen.html", ScreenHtml(summary)},
-  };
-  bool written = true;
-  for (const auto& [file_name, text] : files) {
-    const ExitStatus status = RunToExitStatus("screen", [&] {
-      ReplaceWholeFile(file_name, text, read);
-      return kExitNormal;
-    });
-    written = written && status == kExitNormal;
-  }
-  return written;
-}
-
 }  // namespace
 
 const char* const kScreenUsage =

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cli/exit_status.h"
 #include "frontend/clearing_report.h"
 #include "plot/axis_scale.h"
 #include "plot/svg_chart.h"
 #include "recordio/printable_text.h"
+#include "recordio/whole_file.h"
 #include "textio/json_text.h"
 
 namespace kirvo {
@@ -594,6 +596,22 @@ std::string ScreenHtml(const ScreenSummary& s) {
   out += "<script>" + std::string(kTableScript) + "</script>\n";
   out += "</body>\n</html>\n";
   return out;
+}
+
+bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read) {
+  const std::pair<std::string, std::string> files[] = {
+      {summary.case_name + "_screen.csv", ScreenCsv(summary)},
+      {summary.case_name + "_screen.html", ScreenHtml(summary)},
+  };
+  bool written = true;
+  for (const auto& [file_name, text] : files) {
+    const ExitStatus status = RunToExitStatus("screen", [&] {
+      ReplaceWholeFile(file_name, text, read);
+      return kExitNormal;
+    });
+    written = written && status == kExitNormal;
+  }
+  return written;
 }
 
 }  // namespace kirvo

@@ -44,10 +44,12 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "energy/clearing_estimate.h"
+#include "recordio/whole_file.h"
 #include "study/clearing_search.h"
 #include "study/contingencies.h"
 
@@ -87,6 +89,12 @@ std::string ContingencyPlotStem(const std::string& case_name, std::size_t rank);
 
 std::string ScreenCsv(const ScreenSummary& s);
 std::string ScreenHtml(const ScreenSummary& s);
+
+// Writes CASE_screen.csv and CASE_screen.html, each replaced whole on its
+// own (recordio/whole_file.h) and never over a file in read: a file that
+// cannot be written is named on standard error and the other is still
+// tried.  False when one failed.
+bool WriteScreenFiles(const ScreenSummary& summary, std::span<const FileIdentity> read);
 std::string ScreenJson(const ScreenSummary& s);
 
 }  // namespace kirvo
