@@ -7,7 +7,7 @@ import pytest
 
 import kirvo
 from conftest import EXAMPLE_CASES, run_kirvo
-from result_files import SUFFIXES, agrees, read_result_file
+from result_files import SUFFIXES, agree_arrays, agrees, read_result_array, read_result_file
 
 QUANTITY_OF_SUFFIX = dict(zip(SUFFIXES, kirvo.QUANTITIES))
 
@@ -35,6 +35,24 @@ def test_samples_equal_the_result_files_to_their_printed_decimals(program_run):
             assert agrees(result.time[i], t), (suffix, i, result.time[i], t)
             for m, printed in enumerate(row):
                 assert agrees(values[i, m], printed), (suffix, i, names[m], values[i, m], printed)
+
+
+@pytest.mark.parametrize("name", ["MAXIMO", "MAXIMO9"])
+def test_the_long_runs_equal_their_result_files_to_their_printed_decimals(name, tmp_path):
+    """The two longest examples (a sample every step of hundreds of thousands),
+    compared as whole arrays."""
+    from conftest import copy_case
+    path = copy_case(name, tmp_path)
+    run_kirvo([name], cwd=tmp_path)
+    result = kirvo.simulate(path)
+    for suffix in SUFFIXES:
+        names, times, printed = read_result_array(tmp_path / f"{name}{suffix}.ADF")
+        values = getattr(result, QUANTITY_OF_SUFFIX[suffix])
+        assert names == result.machines
+        assert values.shape == printed.shape
+        assert agree_arrays(result.time, times, decimals=3).all(), suffix
+        disagree = np.argwhere(~agree_arrays(values, printed))
+        assert disagree.size == 0, (suffix, disagree[:3], values[tuple(disagree[0])])
 
 
 def test_files_written_by_the_package_are_the_programs_byte_for_byte(program_run, case_copy):
