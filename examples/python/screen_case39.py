@@ -54,11 +54,15 @@ def main():
             table = kirvo.screen(CASE, executor=client)
     else:
         table = kirvo.screen(CASE, jobs=args.jobs)
-    print(f"{len(table)} contingencies in {time.monotonic() - started:.1f} s")
-    print(table[["rank", "fault_bus", "opened", "verdict", "critical_duration_s",
+    print(f"{len(table)} contingencies in {time.monotonic() - started:.1f} s, "
+          f"{int(table.isolates.sum())} of them splitting the network")
+    # The openings that leave a machine on its own are unstable at once; the
+    # faults a planner looks at are the most critical of the others.
+    whole = table[table.isolates == 0]
+    print(whole[["rank", "fault_bus", "opened", "verdict", "critical_duration_s",
                  "unstable_duration_s", "energy_duration_s"]].head(5).to_string(index=False))
 
-    row = table.iloc[0]
+    row = whole.iloc[0]
     result = kirvo.simulate(worst_case(kirvo.read_case(CASE), row))
     print(result)
     try:

@@ -21,10 +21,13 @@ def test_screen_case39_prints_the_table_and_draws_the_worst(tmp_path):
         env=dict(os.environ, PYTHONPATH=package_dir))
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
-    assert lines[0].startswith("131 contingencies in ")
     table = kirvo.screen(ROOT / "examples" / "CASE39.EST", jobs=2)
-    worst = table.iloc[0]
-    assert lines[2].split()[:3] == ["1", worst.fault_bus, worst.opened]
+    splitting = int(table.isolates.sum())
+    assert lines[0].startswith("131 contingencies in ")
+    assert lines[0].endswith(f", {splitting} of them splitting the network")
+    # The first row is the most critical contingency that keeps the network whole.
+    worst = table[table.isolates == 0].iloc[0]
+    assert lines[2].split()[:3] == [str(worst["rank"]), worst.fault_bus, worst.opened]
     try:
         import matplotlib  # noqa: F401
     except ImportError:
