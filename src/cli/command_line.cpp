@@ -122,6 +122,13 @@ std::size_t OperandCount(std::span<char* const> words, std::span<const OptionSpe
   return operands;
 }
 
+std::optional<double> ReadBusNumber(std::string_view text, const NumberRule& rule) {
+  if (text.size() > 1 && (text[0] == 'B' || text[0] == 'b') && text[1] >= '0' && text[1] <= '9') {
+    text.remove_prefix(1);
+  }
+  return ReadOptionNumber(text, rule);
+}
+
 std::optional<double> ReadOptionNumber(std::string_view text, const NumberRule& rule) {
   const char* const first = text.data();
   const char* const last = first + text.size();

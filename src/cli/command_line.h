@@ -86,6 +86,10 @@ constexpr NumberRule WholeNumber(std::string_view what, double lowest, double hi
 // The value of text when it is a number of the rule, else nothing.
 std::optional<double> ReadOptionNumber(std::string_view text, const NumberRule& rule);
 
+// A bus of a network by its number, or by the name a case file gives it
+// (B and the number, as kirvo import writes it: "B16" is bus 16).
+std::optional<double> ReadBusNumber(std::string_view text, const NumberRule& rule);
+
 // The message of a bad number.
 std::string BadNumber(std::string_view option, std::string_view text, const NumberRule& rule);
 

@@ -42,14 +42,6 @@ constexpr OptionSpec kImportOptions[] = {
 // The MATPOWER bus numbers of --fault and --open.
 constexpr NumberRule kBusNumber = WholeNumber("un numero de barra MATPOWER", 1, 1e15);
 
-// A bus of the command line by its MATPOWER number or by the name the case
-// file gives it ("B" and that number): the number either way.
-std::optional<double> ReadBus(std::string_view word) {
-  if (word.size() > 1 && (word[0] == 'B' || word[0] == 'b') && word[1] >= '0' && word[1] <= '9') {
-    word.remove_prefix(1);
-  }
-  return ReadOptionNumber(std::string(word), kBusNumber);
-}
 
 // The largest input read.  The MATPOWER files of systems the study can hold
 // are a few kilobytes; the bound keeps a huge file from taking the memory.
@@ -226,7 +218,7 @@ namespace {
 // The values of --fault and of the times, the step and the frequency.
 std::string ReadImportNumbers(const CommandLine& line, ImportOptions& o) {
   if (const std::string* v = line.Value("--fault")) {
-    const std::optional<double> bus = ReadBus(*v);
+    const std::optional<double> bus = ReadBusNumber(*v, kBusNumber);
     if (!bus) return BadNumber("--fault", *v, kBusNumber);
     o.fault_bus = static_cast<long>(*bus);
   }
@@ -263,9 +255,9 @@ std::string ReadOpenedBranches(const CommandLine& line, ImportOptions& o) {
           value.substr(start, comma == std::string::npos ? comma : comma - start);
       const std::size_t dash = pair.find('-');
       const std::optional<double> f =
-          dash == std::string::npos ? std::nullopt : ReadBus(pair.substr(0, dash));
+          dash == std::string::npos ? std::nullopt : ReadBusNumber(pair.substr(0, dash), kBusNumber);
       const std::optional<double> t =
-          dash == std::string::npos ? std::nullopt : ReadBus(pair.substr(dash + 1));
+          dash == std::string::npos ? std::nullopt : ReadBusNumber(pair.substr(dash + 1), kBusNumber);
       if (!f || !t) {
         return "--open: '" + pair + "' no es una rama F-T (numeros de barra MATPOWER o sus nombres B...)";
       }

@@ -107,8 +107,8 @@ std::string ReadBranch(std::string_view option, const std::string& text, BranchC
   const std::size_t colon = text.find(':');
   if (dash == std::string::npos) return bad;
   const std::string to = text.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1);
-  const std::optional<double> f = ReadOptionNumber(text.substr(0, dash), kBusNumber);
-  const std::optional<double> t = ReadOptionNumber(to, kBusNumber);
+  const std::optional<double> f = ReadBusNumber(text.substr(0, dash), kBusNumber);
+  const std::optional<double> t = ReadBusNumber(to, kBusNumber);
   std::optional<double> k = 0.0;
   if (colon != std::string::npos) k = ReadOptionNumber(text.substr(colon + 1), kCircuit);
   if (!f || !t || !k || (colon != std::string::npos && *k < 1)) return bad;
@@ -169,7 +169,7 @@ std::string ReadEventLists(const CommandLine& line, NetworkRunOptions& o) {
       std::string head, e = SplitTime("--trip-generator", item, head, g.time);
       if (!e.empty()) return e;
       const std::size_t colon = head.find(':');
-      const std::optional<double> bus = ReadOptionNumber(head.substr(0, colon), kBusNumber);
+      const std::optional<double> bus = ReadBusNumber(head.substr(0, colon), kBusNumber);
       if (!bus) return "--trip-generator: '" + item + "' no es BARRA[:ID]@S";
       g.bus = static_cast<long>(*bus);
       if (colon != std::string::npos) g.id = head.substr(colon + 1);
@@ -202,7 +202,8 @@ std::string ReadNumbers(const CommandLine& line, NetworkRunOptions& o) {
   for (const auto& n : numbers) {
     const std::string* v = line.Value(n.option);
     if (v == nullptr) continue;
-    const std::optional<double> value = ReadOptionNumber(*v, n.rule);
+    const std::optional<double> value =
+        n.target == &fault ? ReadBusNumber(*v, n.rule) : ReadOptionNumber(*v, n.rule);
     if (!value) return BadNumber(n.option, *v, n.rule);
     *n.target = *value;
   }
@@ -233,7 +234,7 @@ std::string ReadResultsOptions(const CommandLine& line, NetworkRunOptions& o) {
     return {};
   }
   return ForEachItem(line, "--save-buses", [&](const std::string& item) {
-    const std::optional<double> bus = ReadOptionNumber(item, kBusNumber);
+    const std::optional<double> bus = ReadBusNumber(item, kBusNumber);
     if (!bus) return BadNumber("--save-buses", item, kBusNumber);
     o.save_buses.push_back(static_cast<long>(*bus));
     return std::string();

@@ -208,9 +208,11 @@ std::vector<long> BusList(const CommandLine& line) {
   std::vector<long> buses;
   const std::string* value = line.Value("--bus");
   if (value == nullptr) return buses;
+  constexpr NumberRule kBus = WholeNumber("un numero de barra", 1, 1e15);
   for (const std::string& item : NameList("--bus", *value)) {
-    buses.push_back(static_cast<long>(
-        OptionNumber("--bus", item, WholeNumber("un numero de barra", 1, 1e15))));
+    const std::optional<double> bus = ReadBusNumber(item, kBus);
+    if (!bus) throw UsageError(BadNumber("--bus", item, kBus));
+    buses.push_back(static_cast<long>(*bus));
   }
   return buses;
 }

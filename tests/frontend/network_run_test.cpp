@@ -53,6 +53,28 @@ std::string EditedCase9(const ScratchFolder& folder,
   return "'" + (folder / name).string() + "'";
 }
 
+// A bus by its number or by the name a case file gives it (B and the
+// number): the same run, word for word, and the same screening.
+TEST(NetworkRun, BusesMayBeGivenByTheirCaseFileNames) {
+  ScratchFolder folder;
+  const ProgramResult by_number = RunKirvo(
+      folder, nullptr, "run " + kCase9 + kTable9 + kEvents9 + " --reclose 8-9@1 --no-results --json");
+  const ProgramResult by_name = RunKirvo(
+      folder, nullptr,
+      "run " + kCase9 + kTable9 +
+          " --fault B8 --fault-time 0.1 --clear 0.183 --open B8-B9 --end 2 --reclose B8-b9@1"
+          " --no-results --json");
+  ASSERT_EQ(by_number.status, 0) << by_number.err;
+  EXPECT_EQ(by_name.status, 0) << by_name.err;
+  EXPECT_EQ(by_name.out, by_number.out);
+  const ProgramResult screened =
+      RunKirvo(folder, nullptr, "screen " + kCase9 + kTable9 + " --bus B8 --jobs 1 --json");
+  const ProgramResult screened_by_number =
+      RunKirvo(folder, nullptr, "screen " + kCase9 + kTable9 + " --bus 8 --jobs 1 --json");
+  ASSERT_EQ(screened.status, 0) << screened.err;
+  EXPECT_EQ(screened.out, screened_by_number.out);
+}
+
 TEST(NetworkRun, SummarisesTheNetworkTheLoadFlowTheEventsAndTheVerdict) {
   ScratchFolder folder;
   const ProgramResult r = RunKirvo(folder, nullptr, "run " + kCase39 + kTable39 + kEvents39);
