@@ -36,7 +36,9 @@ for target in "${targets[@]}"; do
   if [ "$target" = study_fuzzer ] || [ "$target" = case_fuzzer ]; then
     find "$root/examples" "$root/tests" -iname '*.EST' -exec cp {} "$seeds/" \; 2>/dev/null || true
   elif [ "$target" = import_fuzzer ]; then
+    # The shipped cases with a machine table (the large ones have none).
     for m in "$root"/examples/matpower/*.m; do
+      [ -f "${m%.m}_machines.csv" ] || continue
       { cat "$m"; printf '\0'; cat "${m%.m}_machines.csv"; } > "$seeds/$(basename "$m")"
     done
   elif [ "$target" = network_fuzzer ]; then
