@@ -8,6 +8,7 @@ from typing import List, Optional, Tuple
 
 from . import _kirvo
 from ._source import case_argument, positive
+from .errors import UsageError
 
 
 @dataclass(frozen=True)
@@ -60,6 +61,11 @@ class ClearingTime:
     energy_estimate: Optional[float]
     energy_duration: Optional[float]
     energy_note: Optional[str]
+    # A network's search only: the branches opened at the clearing (F-T,
+    # F-T:K), the criterion ("relative", "absolute") and the engine.
+    opened: Optional[List[str]] = None
+    criterion: Optional[str] = None
+    engine: Optional[str] = None
 
     @classmethod
     def _from_json(cls, text: str) -> "ClearingTime":
@@ -83,7 +89,9 @@ class ClearingTime:
                    narrowed=d["narrowed"], narrowing=d["narrowing"],
                    stable_intervals=[tuple(i) for i in d.get("stable_intervals") or []],
                    trials=trials, energy_estimate=d["energy_estimate"],
-                   energy_duration=d["energy_duration"], energy_note=d["energy_note"])
+                   energy_duration=d["energy_duration"], energy_note=d["energy_note"],
+                   opened=d.get("opened"), criterion=d.get("criterion"),
+                   engine=d.get("engine"))
 
 
 def _without_units(d: dict) -> dict:
@@ -98,27 +106,75 @@ def _without_units(d: dict) -> dict:
 
 
 def critical_clearing_time(case_or_path, bus: Optional[str] = None, tolerance: Optional[float] = None,
-                           threshold: float = 180.0, scan: bool = False) -> ClearingTime:
+                           threshold: float = 180.0, scan: bool = False, *, fault=None,
+                           open=None, fault_time: Optional[float] = None,
+                           step: Optional[float] = None, end: Optional[float] = None,
+                           criterion: Optional[str] = None, fault_r: Optional[float] = None,
+                           fault_x: Optional[float] = None) -> ClearingTime:
     """The critical clearing time of the case's first three-phase fault (or
     of its fault at bus), as `kirvo cct` finds it: the clearing event and
     every later one moved together, whole steps of the fault period,
     bisection (or every duration with scan), and the energy estimate.
+
+    For a Network (kirvo.read_network), as `kirvo cct NETWORK --fault BUS`
+    finds it on the sparse engine: a fault at bus fault (its number) at
+    fault_time (0.1 s), through fault_r + j fault_x (pu, solid when None),
+    cleared after whole steps of step (0.001 s) up to the last one before
+    end (3.0 s), the branches of open ("F-T", "F-T:K", (F, T) or
+    (F, T, K), one or a list) opening at the clearing; the verdict by
+    criterion ("relative", the default, or "absolute") and threshold.
 
     Args:
         tolerance: seconds (0.001 when None); finer than the step is the step.
         threshold: the largest separation allowed, degrees.
 
     The search runs with the GIL released; Ctrl-C stops it within the trial
-    it is running.
+    it is running (before the next trial, for a network).
 
     Raises:
-        CaseError: the case cannot be read or is refused, it has no such
-            fault, or a trial does not run as planned.
+        CaseError: the case or network cannot be read or is refused, it has
+            no such fault, or a trial does not run as planned.
         UsageError: a bad argument, or a tolerance wider than the range.
     """
+    from .network import Network
+
     given = tolerance is not None
     tolerance = positive("tolerance", tolerance, "segundos") if given else 0.001
     threshold = positive("threshold", threshold, "grados")
+    if isinstance(case_or_path, Network):
+        if bus is not None:
+            raise UsageError("una red toma la barra en falla como fault=, no bus=")
+        return ClearingTime._from_json(_network_search(
+            case_or_path, fault, open, fault_time, step, end, criterion, fault_r, fault_x,
+            threshold, tolerance, given, bool(scan)))
+    network_only = {"fault": fault, "open": open, "fault_time": fault_time, "step": step,
+                    "end": end, "criterion": criterion, "fault_r": fault_r, "fault_x": fault_x}
+    for name, value in network_only.items():
+        if value is not None:
+            raise UsageError(f"{name} es para una red (kirvo.read_network); un caso fija su falla "
+                             "y sus tiempos")
     data, name = case_argument(case_or_path)
     return ClearingTime._from_json(
         _kirvo.clearing_time(data, name, bus, tolerance, given, threshold, bool(scan)))
+
+
+def _network_search(network, fault, open, fault_time, step, end, criterion, fault_r, fault_x,
+                    threshold, tolerance, given, scan) -> str:
+    """The JSON of `kirvo cct NETWORK --json` for these arguments."""
+    from .network import _branch, _bus, _items, _not_negative, _time
+
+    if fault is None:
+        raise UsageError("falta fault, la barra en falla")
+    if criterion is None:
+        criterion = "relative"
+    if criterion not in ("relative", "absolute"):
+        raise UsageError(f"criterion es relative o absolute, no '{criterion}'")
+    return _kirvo.clearing_time_network(
+        network._study, _bus("fault", fault),
+        0.1 if fault_time is None else _time("fault_time", fault_time),
+        0.0 if fault_r is None else _not_negative("fault_r", fault_r, "una resistencia en pu"),
+        0.0 if fault_x is None else _not_negative("fault_x", fault_x, "una reactancia en pu"),
+        [_branch("open", b) for b in _items(open)],
+        0.001 if step is None else positive("step", step, "segundos"),
+        3.0 if end is None else _time("end", end),
+        threshold, criterion == "absolute", tolerance, given, scan)

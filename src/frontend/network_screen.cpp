@@ -123,15 +123,9 @@ std::string FailureText(const SparseError& e) {
   }
 }
 
-void CheckTimes(const NetworkRunOptions& o) {
-  if (!(o.fault_time > 0.0) || !(o.fault_time + o.step < o.end)) {
-    throw UsageError("--fault-time debe ser positivo y dejar al menos un paso antes de --end");
-  }
-}
-
-void CheckTolerance(const CommandLine& line, const SearchSettings& s, const DurationRange& range) {
+void CheckTolerance(bool given, const SearchSettings& s, const DurationRange& range) {
   const double width = RangeWidth(range);
-  if (line.Has("--tolerance") && s.tolerance > width) {
+  if (given && s.tolerance > width) {
     throw UsageError("la tolerancia de --tolerance (" + ShowNumber(s.tolerance) +
                      " s) es mayor que el rango de duraciones de la falla (" + ShowNumber(width) +
                      " s)");
@@ -252,6 +246,54 @@ const char* const kNetworkScreenUsage =
     "  disparandolo).  Escribe la tabla, RED_screen.csv y RED_screen.html en la carpeta\n"
     "  actual\n";
 
+void CheckSearchTimes(const NetworkRunOptions& o) {
+  if (!(o.fault_time > 0.0) || !(o.fault_time + o.step < o.end)) {
+    throw UsageError("--fault-time debe ser positivo y dejar al menos un paso antes de --end");
+  }
+}
+
+NetworkFaultClearing SearchNetworkFault(const NetworkRunOptions& o,
+                                        const PlannedNetworkStudy& plan,
+                                        const SearchSettings& settings, bool tolerance_given,
+                                        const std::function<void()>& before_trial) {
+  NetworkFaultClearing out;
+  NetworkContingency contingency;
+  contingency.fault_bus = o.fault_bus;
+  contingency.fault_r = o.fault_r;
+  contingency.fault_x = o.fault_x;
+  for (const PlannedEvent& e : plan.events) {
+    if (e.event.kind != NetworkEventKind::kOpenBranch) continue;
+    contingency.open_branches.push_back(e.event.branch);
+    out.opened.push_back(std::to_string(e.from) + "-" + std::to_string(e.to) +
+                         (e.circuit > 1 ? ":" + std::to_string(e.circuit) : ""));
+  }
+  const NetworkClearingStudy study = PrepareStudy(plan, o);
+  if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");
+  CheckTolerance(tolerance_given, settings, study.range());
+  SparseStepper stepper(study.network());
+  NetworkSearch found;
+  try {
+    found = SearchNetworkContingency(study, stepper, contingency, settings, plan.machine_names,
+                                     true, before_trial);
+  } catch (const SparseError& e) {
+    RefuseNetworkStudy(e);
+  } catch (const std::logic_error& e) {
+    throw StudyStopped{StudyStopped::Kind::kRefused, e.what()};
+  }
+  out.energy = EnergyOf(found, study);
+  out.result = std::move(found.result);
+  return out;
+}
+
+std::string NetworkClearingJson(const NetworkFaultClearing& c, VerdictCriterion criterion) {
+  std::string json = ClearingJson(c.result, &c.opened, &c.energy);
+  json.pop_back();
+  json += criterion == VerdictCriterion::kRelative ? ",\"criterion\":\"relative\""
+                                                   : ",\"criterion\":\"absolute\"";
+  json += ",\"engine\":\"sparse\"}";
+  return WithSchemaVersion(json);
+}
+
 bool NamesNetwork(int argc, char** argv) { return argc > 2 && IsNetworkFileName(argv[2]); }
 
 ExitStatus RunNetworkCct(int argc, char** argv) {
@@ -277,45 +319,19 @@ ExitStatus RunNetworkCct(int argc, char** argv) {
     const CommandLine line = SearchLine(words.search, kCctSearchOptions);
     const SearchSettings settings = Settings(line, o);
     if (o.fault_bus == 0) throw UsageError("falta --fault BARRA");
-    CheckTimes(o);
+    CheckSearchTimes(o);
     char clear[64];
     std::snprintf(clear, sizeof clear, "--clear=%.17g", o.fault_time + o.step);
     words.run.push_back(clear);
     o = RunOptions(words.run);
     const PlannedNetworkStudy plan = PlanNetworkStudy(o);
-    NetworkContingency contingency;
-    contingency.fault_bus = o.fault_bus;
-    contingency.fault_r = o.fault_r;
-    contingency.fault_x = o.fault_x;
-    std::vector<std::string> opened;
-    for (const PlannedEvent& e : plan.events) {
-      if (e.event.kind != NetworkEventKind::kOpenBranch) continue;
-      contingency.open_branches.push_back(e.event.branch);
-      opened.push_back(std::to_string(e.from) + "-" + std::to_string(e.to) +
-                       (e.circuit > 1 ? ":" + std::to_string(e.circuit) : ""));
-    }
-    const NetworkClearingStudy study = PrepareStudy(plan, o);
-    if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");
-    CheckTolerance(line, settings, study.range());
-    SparseStepper stepper(study.network());
-    NetworkSearch found;
-    try {
-      found = SearchNetworkContingency(study, stepper, contingency, settings, plan.machine_names,
-                                       true, StopIfInterrupted);
-    } catch (const SparseError& e) {
-      RefuseNetworkStudy(e);
-    } catch (const std::logic_error& e) {
-      throw StudyStopped{StudyStopped::Kind::kRefused, e.what()};
-    }
+    const NetworkFaultClearing found =
+        SearchNetworkFault(o, plan, settings, line.Has("--tolerance"), StopIfInterrupted);
     const ClearingSearchResult& r = found.result;
-    const EnergyEstimate energy = EnergyOf(found, study);
+    const EnergyEstimate& energy = found.energy;
+    const std::vector<std::string>& opened = found.opened;
     if (o.json) {
-      std::string json = ClearingJson(r, &opened, &energy);
-      json.pop_back();
-      json += o.criterion == VerdictCriterion::kRelative ? ",\"criterion\":\"relative\""
-                                                         : ",\"criterion\":\"absolute\"";
-      json += ",\"engine\":\"sparse\"}";
-      std::printf("%s\n", WithSchemaVersion(json).c_str());
+      std::printf("%s\n", NetworkClearingJson(found, o.criterion).c_str());
     } else {
       PrintClearingText(stdout, r, &energy);
       std::printf("   red %s: %d barras, %zu maquinas, motor disperso; %s\n",
@@ -357,7 +373,7 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     if (line.Has("--all") && line.Has("--bus")) {
       throw UsageError("--all y --bus se excluyen");
     }
-    CheckTimes(o);
+    CheckSearchTimes(o);
     const int jobs = Jobs(line);
     ScreenSummary summary;
     summary.case_name = NetworkName(o.network_path);
@@ -401,7 +417,7 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     if (list.empty()) throw UsageError("no hay contingencias que cribar");
     const NetworkClearingStudy study = PrepareStudy(plan, o);
     if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");
-    CheckTolerance(line, settings, study.range());
+    CheckTolerance(line.Has("--tolerance"), settings, study.range());
     for (const NetworkOutage& c : list) summary.outcomes.push_back({c.shown, std::nullopt, std::nullopt, {}});
 
     StepperPool steppers(study.network());

@@ -28,7 +28,15 @@
 #ifndef KIRVO_FRONTEND_NETWORK_SCREEN_H_
 #define KIRVO_FRONTEND_NETWORK_SCREEN_H_
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "cli/exit_status.h"
+#include "energy/clearing_estimate.h"
+#include "frontend/network_run.h"
+#include "frontend/network_setup.h"
+#include "study/clearing_search.h"
 
 namespace kirvo {
 
@@ -41,6 +49,33 @@ ExitStatus RunNetworkScreen(int argc, char** argv);
 
 // Whether argv[2] names a network file (.m, .raw).
 bool NamesNetwork(int argc, char** argv);
+
+// The search of kirvo cct on a network, for any caller that has read it.
+//
+// The times a search needs: a positive fault time and one step at least
+// before the end (else UsageError).
+void CheckSearchTimes(const NetworkRunOptions& o);
+
+struct NetworkFaultClearing {
+  ClearingSearchResult result;
+  EnergyEstimate energy;
+  std::vector<std::string> opened;  // the branches opened at the clearing, F-T or F-T:K
+};
+
+// The critical clearing of o's fault, opening plan's opened branches at
+// the clearing; plan carries the events of o with the clearing one step
+// after the fault (the search moves it).  tolerance_given: the tolerance
+// was asked for, and must fit in the range of durations (else
+// UsageError).  before_trial is called before every trial (a stop it
+// throws passes through).  A network the engine refuses throws as
+// RefuseNetworkStudy does.
+NetworkFaultClearing SearchNetworkFault(const NetworkRunOptions& o,
+                                        const PlannedNetworkStudy& plan,
+                                        const SearchSettings& settings, bool tolerance_given,
+                                        const std::function<void()>& before_trial);
+
+// The text of kirvo cct NETWORK --json for it.
+std::string NetworkClearingJson(const NetworkFaultClearing& c, VerdictCriterion criterion);
 
 }  // namespace kirvo
 

@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -14,6 +15,7 @@
 
 #include "frontend/network_results_file.h"
 #include "frontend/network_run.h"
+#include "frontend/network_screen.h"
 #include "frontend/network_setup.h"
 #include "frontend/network_summary.h"
 #include "python/case_objects.h"
@@ -372,6 +374,40 @@ py::dict Simulate(const NetworkStudy& n, const RunRequest& request) {
   });
 }
 
+// kirvo cct NETWORK --json of request's fault and openings (its clear is
+// ignored: the search moves the clearing from one step after the fault).
+// Ctrl-C stops the search before its next trial.
+py::str ClearingTime(const NetworkStudy& n, RunRequest request, double tolerance,
+                     bool tolerance_given, bool scan) {
+  return NetworkTranslated(n.options.network_path, [&] {
+    request.clear = -1.0;
+    NetworkRunOptions o = OptionsOf(n, request);
+    CheckSearchTimes(o);
+    o.clear_time = o.fault_time + o.step;
+    if (const std::string error = CheckNetworkRunOptions(o); !error.empty()) {
+      throw UsageError(error);
+    }
+    SearchSettings settings;
+    settings.tolerance = tolerance;
+    settings.threshold_degrees = o.threshold;
+    settings.scan = scan;
+    std::string json;
+    std::atomic<bool> stop{false};
+    RunWatchingSignals(
+        [&] {
+          PlannedNetworkStudy plan = n.plan;
+          PlanNetworkEvents(o, plan);
+          const NetworkFaultClearing found =
+              SearchNetworkFault(o, plan, settings, tolerance_given, [&] {
+                if (stop.load()) throw PythonSignalPending{};
+              });
+          json = NetworkClearingJson(found, o.criterion);
+        },
+        &stop);
+    return Text(json);
+  });
+}
+
 }  // namespace
 
 void RegisterNetwork(py::module_& m) {
@@ -406,6 +442,29 @@ void RegisterNetwork(py::module_& m) {
       py::arg("trips"), py::arg("step"), py::arg("end"), py::arg("threshold"),
       py::arg("absolute"), py::arg("save_every"), py::arg("write_files"),
       py::arg("file_every"));
+  m.def(
+      "clearing_time_network",
+      [](const NetworkStudy& n, long fault_bus, double fault_time, double fault_r, double fault_x,
+         std::vector<BranchTuple> opens, double step, double end, double threshold, bool absolute,
+         double tolerance, bool tolerance_given, bool scan) {
+        return ClearingTime(n,
+                            RunRequest{.fault_bus = fault_bus,
+                                       .fault_time = fault_time,
+                                       .fault_r = fault_r,
+                                       .fault_x = fault_x,
+                                       .opens = std::move(opens),
+                                       .recloses = {},
+                                       .trips = {},
+                                       .step = step,
+                                       .end = end,
+                                       .threshold = threshold,
+                                       .absolute = absolute},
+                            tolerance, tolerance_given, scan);
+      },
+      py::arg("network"), py::arg("fault_bus"), py::arg("fault_time"), py::arg("fault_r"),
+      py::arg("fault_x"), py::arg("opens"), py::arg("step"), py::arg("end"),
+      py::arg("threshold"), py::arg("absolute"), py::arg("tolerance"),
+      py::arg("tolerance_given"), py::arg("scan"));
 }
 
 }  // namespace kirvo::python

@@ -18,6 +18,9 @@ def as_cct_json(ct):
     for t in d["trials"]:
         del t["stable"]
     d["stable_intervals"] = [list(i) for i in ct.stable_intervals]
+    for key in ("opened", "criterion", "engine"):  # a network's search only
+        if d[key] is None:
+            del d[key]
     return d
 
 
