@@ -52,8 +52,10 @@ def screen(case_or_path, jobs: int = 1, executor=None, buses: Optional[Iterable[
            no_open: bool = False, contingencies: "Optional[str | os.PathLike[str]]" = None,
            fault_time: Optional[float] = None, end: Optional[float] = None,
            step: Optional[float] = None, tolerance: Optional[float] = None,
-           threshold: float = 180.0, scan: bool = False) -> "pandas.DataFrame":
-    """Screens every contingency of a case, as `kirvo screen` does.
+           threshold: float = 180.0, scan: bool = False, *,
+           contab: "Optional[str | os.PathLike[str]]" = None,
+           criterion: Optional[str] = None) -> "pandas.DataFrame":
+    """Screens every contingency of a case or network, as `kirvo screen` does.
 
     For each bus (or those of buses), a solid three-phase fault at the case's
     fault time cleared by the opening of each link at the bus, and once
@@ -70,6 +72,16 @@ def screen(case_or_path, jobs: int = 1, executor=None, buses: Optional[Iterable[
             decimals), the case's own when None.
         tolerance, threshold, scan: as critical_clearing_time's.
 
+    For a Network (kirvo.read_network), as `kirvo screen NETWORK`: a solid
+    fault at each energized bus (or at those of buses: numbers, or names
+    "B16") cleared by opening each in-service branch at the bus, or without
+    opening (no_open); or the contingencies of a list file (contingencies:
+    the fault bus then the branches F-T or F-T:K per line) or of a MATPOWER
+    contingency table (contab, a chgtab .m file).  The times are 0.1 s,
+    0.001 s and 3.0 s when None; criterion "relative" (the default) or
+    "absolute".  The searches run on jobs threads (an executor is for case
+    files only); the table is the same for any count.
+
     Returns:
         A DataFrame with NAME_screen.csv's columns and rows, in rank order.
 
@@ -78,6 +90,7 @@ def screen(case_or_path, jobs: int = 1, executor=None, buses: Optional[Iterable[
         UsageError: a bad argument, a bus or link the case does not have.
     """
     import pandas as pd  # noqa: F401  (the result is a DataFrame)
+    from .network import Network
 
     try:
         jobs = int(jobs)
@@ -88,6 +101,13 @@ def screen(case_or_path, jobs: int = 1, executor=None, buses: Optional[Iterable[
     given = tolerance is not None
     tolerance = positive("tolerance", tolerance, "segundos") if given else 0.001
     threshold = positive("threshold", threshold, "grados")
+    if isinstance(case_or_path, Network):
+        return read_screen_csv(io.StringIO(_screen_network(
+            case_or_path, jobs, executor, buses, no_open, contingencies, contab, fault_time, end,
+            step, tolerance, given, threshold, scan, criterion)))
+    for key, value in (("contab", contab), ("criterion", criterion)):
+        if value is not None:
+            raise UsageError(f"{key} es para una red (kirvo.read_network)")
     data, name = case_argument(case_or_path)
     if isinstance(buses, str):
         buses = buses.split(",")
@@ -102,3 +122,33 @@ def screen(case_or_path, jobs: int = 1, executor=None, buses: Optional[Iterable[
         done = sorted((f.result() for f in futures), key=lambda pair: pair[0])
         outcomes = [outcome for _, outcome in done]
     return read_screen_csv(io.StringIO(plan.csv(outcomes)))
+
+
+def _screen_network(network, jobs, executor, buses, no_open, contingencies, contab, fault_time,
+                    end, step, tolerance, given, threshold, scan, criterion) -> str:
+    """NAME_screen.csv's text of `kirvo screen NETWORK` for these arguments."""
+    from .network import _time
+
+    if executor is not None:
+        raise UsageError("una red se criba con jobs hilos de este proceso, no en un executor")
+    if criterion is None:
+        criterion = "relative"
+    if criterion not in ("relative", "absolute"):
+        raise UsageError(f"criterion es relative o absolute, no '{criterion}'")
+    given_lists = [n for n, v in (("contingencies", contingencies), ("contab", contab))
+                   if v is not None]
+    if len(given_lists) > 1 or (given_lists and (buses is not None or no_open)):
+        raise UsageError(f"{given_lists[0]} da las contingencias: no se combina con buses, "
+                         "no_open ni " + ("contab" if given_lists[0] == "contingencies"
+                                          else "contingencies"))
+    if buses is not None:
+        items = buses.split(",") if isinstance(buses, str) else [str(b) for b in buses]
+        buses = ",".join(items)
+    return _kirvo.screen_network(
+        network._study, buses, bool(no_open),
+        None if contingencies is None else os.fsencode(contingencies),
+        None if contab is None else os.fsencode(contab),
+        0.1 if fault_time is None else _time("fault_time", fault_time),
+        0.001 if step is None else positive("step", step, "segundos"),
+        3.0 if end is None else _time("end", end),
+        threshold, criterion == "absolute", tolerance, given, bool(scan), jobs)

@@ -198,9 +198,8 @@ EnergyEstimate EnergyOf(const NetworkSearch& found, const NetworkClearingStudy& 
   return e;
 }
 
-std::vector<long> BusList(const CommandLine& line) {
+std::vector<long> BusList(const std::string* value) {
   std::vector<long> buses;
-  const std::string* value = line.Value("--bus");
   if (value == nullptr) return buses;
   constexpr NumberRule kBus = WholeNumber("un numero de barra", 1, 1e15);
   for (const std::string& item : NameList("--bus", *value)) {
@@ -294,6 +293,96 @@ std::string NetworkClearingJson(const NetworkFaultClearing& c, VerdictCriterion 
   return WithSchemaVersion(json);
 }
 
+NetworkScreening PlanNetworkScreening(const NetworkRunOptions& o,
+                                      const PlannedNetworkStudy& plan,
+                                      const NetworkScreenRequest& r) {
+  NetworkScreening screening;
+  ScreenSummary& summary = screening.summary;
+  std::vector<FileIdentity>& read = screening.read;
+  const SearchSettings& settings = r.settings;
+  summary.case_name = NetworkName(o.network_path);
+  summary.threshold_degrees = o.threshold;
+  summary.tolerance = settings.tolerance;
+  if (r.target) summary.target = *r.target;
+  summary.scanned = settings.scan;
+  summary.times = {.start = 0.0, .fault_time = o.fault_time, .step = o.step, .end = o.end};
+  read.push_back(IdentityOfFile(o.network_path, "the network file"));
+  summary.titles[0] = o.network_path;
+  summary.titles[1] = std::to_string(plan.part.node_count()) + " barras energizadas, " +
+                      std::to_string(plan.machine_names.size()) + " maquinas, motor disperso";
+  summary.notes = plan.notes;
+  summary.notes.push_back(CriterionNote(o));
+  std::vector<NetworkOutage>& list = screening.list;
+  if (const std::string* file = r.list_file) {
+    list = ReadNetworkContingencyList(
+        plan.model, plan.part,
+        ReadWholeFile(*file, kMaxContingencyListBytes, nullptr, {}, kMaxContingencyListLine),
+        *file);
+    read.push_back(IdentityOfFile(*file, "the contingency list"));
+  } else if (const std::string* table = r.contingency_table) {
+    int skipped = 0;
+    list = ReadContingencyTable(plan.model, plan.part, plan.machine_names,
+                                ReadWholeFile(*table, kMaxContingencyListBytes, nullptr, {},
+                                              kMaxContingencyListLine),
+                                *table, skipped);
+    read.push_back(IdentityOfFile(*table, "the contingency table"));
+    if (skipped > 0) {
+      summary.notes.push_back(*table + ": " + std::to_string(skipped) +
+                              " salidas de elementos fuera de servicio, omitidas");
+    }
+  } else {
+    const std::vector<long> buses = BusList(r.buses);
+    list = ListNetworkContingencies(plan.model, plan.part, buses, r.no_open);
+  }
+  if (list.empty()) throw UsageError("no hay contingencias que cribar");
+  screening.study = std::make_unique<NetworkClearingStudy>(PrepareStudy(plan, o));
+  const NetworkClearingStudy& study = *screening.study;
+  if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");
+  CheckTolerance(r.tolerance_given, settings, study.range());
+  screening.settings = settings;
+  for (const NetworkOutage& c : list) {
+    summary.outcomes.push_back({c.shown, std::nullopt, std::nullopt, {}});
+  }
+  return screening;
+}
+
+void SearchNetworkScreening(NetworkScreening& screening, const PlannedNetworkStudy& plan,
+                            int jobs, const std::function<bool()>& stop_requested,
+                            const std::function<void(std::size_t)>& finished) {
+  const NetworkClearingStudy& study = *screening.study;
+  const std::vector<NetworkOutage>& list = screening.list;
+  ScreenSummary& summary = screening.summary;
+  StepperPool steppers(study.network());
+  std::atomic<std::size_t> done{0};
+  const auto before_trial = [&] {
+    if (stop_requested()) throw RunInterrupted{0};
+  };
+  auto search = [&](std::size_t i) {
+    if (stop_requested()) return false;
+    ScreenOutcome& outcome = summary.outcomes[i];
+    std::unique_ptr<SparseStepper> stepper = steppers.Take();
+    try {
+      NetworkSearch found = SearchNetworkContingency(study, *stepper, list[i].run,
+                                                     screening.settings, plan.machine_names,
+                                                     true, before_trial);
+      outcome.energy = EnergyOf(found, study);
+      outcome.result = std::move(found.result);
+    } catch (const RunInterrupted&) {
+      steppers.Give(std::move(stepper));
+      return false;  // the others stop before their next trial
+    } catch (const SparseError& e) {
+      outcome.error = FailureText(e);
+    } catch (const std::logic_error& e) {
+      outcome.error = PrintableText(e.what());
+    }
+    steppers.Give(std::move(stepper));
+    const std::size_t count = ++done;
+    if (finished) finished(count);
+    return true;
+  };
+  RunOnThreadPool(list.size(), jobs, search);
+}
+
 bool NamesNetwork(int argc, char** argv) { return argc > 2 && IsNetworkFileName(argv[2]); }
 
 ExitStatus RunNetworkCct(int argc, char** argv) {
@@ -375,81 +464,30 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     }
     CheckSearchTimes(o);
     const int jobs = Jobs(line);
-    ScreenSummary summary;
-    summary.case_name = NetworkName(o.network_path);
-    summary.threshold_degrees = o.threshold;
-    summary.tolerance = settings.tolerance;
+    NetworkScreenRequest request;
+    request.buses = line.Value("--bus");
+    request.no_open = line.Has("--no-open");
+    request.list_file = line.Value("--list");
+    request.contingency_table = line.Value("--contab");
+    request.settings = settings;
+    request.tolerance_given = line.Has("--tolerance");
     if (const std::string* v = line.Value("--target")) {
-      summary.target = OptionNumber("--target", *v, kPositiveSeconds);
+      request.target = OptionNumber("--target", *v, kPositiveSeconds);
     }
-    summary.scanned = settings.scan;
-    summary.times = {.start = 0.0, .fault_time = o.fault_time, .step = o.step, .end = o.end};
     const PlannedNetworkStudy plan = PlanNetworkStudy(o);
-    std::vector<FileIdentity> read;
-    read.push_back(IdentityOfFile(o.network_path, "the network file"));
-    summary.titles[0] = o.network_path;
-    summary.titles[1] = std::to_string(plan.part.node_count()) + " barras energizadas, " +
-                        std::to_string(plan.machine_names.size()) + " maquinas, motor disperso";
-    summary.notes = plan.notes;
-    summary.notes.push_back(CriterionNote(o));
-    std::vector<NetworkOutage> list;
-    if (const std::string* file = line.Value("--list")) {
-      list = ReadNetworkContingencyList(
-          plan.model, plan.part,
-          ReadWholeFile(*file, kMaxContingencyListBytes, nullptr, {}, kMaxContingencyListLine),
-          *file);
-      read.push_back(IdentityOfFile(*file, "the contingency list"));
-    } else if (const std::string* table = line.Value("--contab")) {
-      int skipped = 0;
-      list = ReadContingencyTable(plan.model, plan.part, plan.machine_names,
-                                  ReadWholeFile(*table, kMaxContingencyListBytes, nullptr, {},
-                                                kMaxContingencyListLine),
-                                  *table, skipped);
-      read.push_back(IdentityOfFile(*table, "the contingency table"));
-      if (skipped > 0) {
-        summary.notes.push_back(*table + ": " + std::to_string(skipped) +
-                                " salidas de elementos fuera de servicio, omitidas");
-      }
-    } else {
-      const std::vector<long> buses = BusList(line);
-      list = ListNetworkContingencies(plan.model, plan.part, buses, line.Has("--no-open"));
-    }
-    if (list.empty()) throw UsageError("no hay contingencias que cribar");
-    const NetworkClearingStudy study = PrepareStudy(plan, o);
-    if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");
-    CheckTolerance(line.Has("--tolerance"), settings, study.range());
-    for (const NetworkOutage& c : list) summary.outcomes.push_back({c.shown, std::nullopt, std::nullopt, {}});
-
-    StepperPool steppers(study.network());
-    std::atomic<std::size_t> done{0};
+    NetworkScreening screening = PlanNetworkScreening(o, plan, request);
+    ScreenSummary& summary = screening.summary;
     ProgressLine progress;
-    const std::size_t total = list.size();
-    auto search = [&](std::size_t i) {
-      if (InterruptSignal() != 0) return false;
-      ScreenOutcome& outcome = summary.outcomes[i];
-      std::unique_ptr<SparseStepper> stepper = steppers.Take();
-      try {
-        NetworkSearch found = SearchNetworkContingency(
-            study, *stepper, list[i].run, settings, plan.machine_names, true, StopIfInterrupted);
-        outcome.energy = EnergyOf(found, study);
-        outcome.result = std::move(found.result);
-      } catch (const RunInterrupted&) {
-        steppers.Give(std::move(stepper));
-        return false;  // the signal stays recorded; the others stop before their next trial
-      } catch (const SparseError& e) {
-        outcome.error = FailureText(e);
-      } catch (const std::logic_error& e) {
-        outcome.error = PrintableText(e.what());
-      }
-      steppers.Give(std::move(stepper));
-      const std::size_t finished = ++done;
-      if (progress.enabled()) {
-        progress.Show("contingencia " + std::to_string(finished) + " de " + std::to_string(total));
-      }
-      return true;
-    };
+    const std::size_t total = summary.outcomes.size();
     try {
-      RunOnThreadPool(total, jobs, search);
+      SearchNetworkScreening(
+          screening, plan, jobs, [] { return InterruptSignal() != 0; },
+          [&](std::size_t finished) {
+            if (progress.enabled()) {
+              progress.Show("contingencia " + std::to_string(finished) + " de " +
+                            std::to_string(total));
+            }
+          });
     } catch (const IoFailure&) {
       progress.Clear();
       StopIfInterrupted();
@@ -462,7 +500,7 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     for (const ScreenOutcome& c : summary.outcomes) {
       if (!c.result && !c.contingency.isolates) status = kExitRefused;
     }
-    if (!WriteScreenFiles(summary, read)) status = kExitIoFailure;
+    if (!WriteScreenFiles(summary, screening.read)) status = kExitIoFailure;
     if (o.json) {
       std::printf("%s\n", ScreenJson(summary).c_str());
     } else {

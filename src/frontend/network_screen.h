@@ -29,6 +29,8 @@
 #define KIRVO_FRONTEND_NETWORK_SCREEN_H_
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,11 @@
 #include "energy/clearing_estimate.h"
 #include "frontend/network_run.h"
 #include "frontend/network_setup.h"
+#include "frontend/screen_outputs.h"
+#include "recordio/file_open.h"
 #include "study/clearing_search.h"
+#include "study/network_clearing.h"
+#include "study/network_contingencies.h"
 
 namespace kirvo {
 
@@ -76,6 +82,44 @@ NetworkFaultClearing SearchNetworkFault(const NetworkRunOptions& o,
 
 // The text of kirvo cct NETWORK --json for it.
 std::string NetworkClearingJson(const NetworkFaultClearing& c, VerdictCriterion criterion);
+
+// The screening of kirvo screen on a network, for any caller that has read
+// it: the contingencies (at most one of buses, list_file and
+// contingency_table; buses as --bus takes them, "16,B17"), then every
+// contingency's search.
+struct NetworkScreenRequest {
+  const std::string* buses = nullptr;  // none: every energized bus
+  bool no_open = false;
+  const std::string* list_file = nullptr;
+  const std::string* contingency_table = nullptr;
+  SearchSettings settings;
+  bool tolerance_given = false;
+  std::optional<double> target;  // s; the summary's default when none
+};
+
+struct NetworkScreening {
+  ScreenSummary summary;  // the contingencies; their outcomes once searched
+  std::vector<FileIdentity> read;  // the files the screening read
+  std::vector<NetworkOutage> list;
+  std::unique_ptr<NetworkClearingStudy> study;
+  SearchSettings settings;
+};
+
+// Lists the contingencies of o's network (plan, read without events) and
+// prepares the study they share; throws UsageError, IoFailure (a list or
+// table that cannot be read) or as RefuseNetworkStudy does.
+NetworkScreening PlanNetworkScreening(const NetworkRunOptions& o,
+                                      const PlannedNetworkStudy& plan,
+                                      const NetworkScreenRequest& request);
+
+// Every contingency's search on jobs threads, its outcome (or why it could
+// not run) into summary.outcomes; the results are the same for any count
+// of threads.  Once stop_requested() is true, no more trials start and the
+// outcomes not searched are left empty; finished (when given) is called
+// with the count done after each.
+void SearchNetworkScreening(NetworkScreening& screening, const PlannedNetworkStudy& plan,
+                            int jobs, const std::function<bool()>& stop_requested,
+                            const std::function<void(std::size_t)>& finished);
 
 }  // namespace kirvo
 

@@ -16,6 +16,7 @@
 #include "frontend/network_results_file.h"
 #include "frontend/network_run.h"
 #include "frontend/network_screen.h"
+#include "frontend/screen_outputs.h"
 #include "frontend/network_setup.h"
 #include "frontend/network_summary.h"
 #include "python/case_objects.h"
@@ -408,6 +409,48 @@ py::str ClearingTime(const NetworkStudy& n, RunRequest request, double tolerance
   });
 }
 
+struct ScreenRequest {
+  std::optional<std::string> buses;  // as --bus takes them; none: every bus
+  bool no_open = false;
+  std::optional<std::string> list_file, contingency_table;
+  double tolerance = 0.001;
+  bool tolerance_given = false, scan = false;
+  int jobs = 1;
+};
+
+// NAME_screen.csv of kirvo screen NETWORK for run's times and criterion
+// and request's contingencies, searched on request.jobs threads.  Ctrl-C
+// stops the searches before their next trial.
+py::str Screen(const NetworkStudy& n, const RunRequest& run, const ScreenRequest& request) {
+  return NetworkTranslated(n.options.network_path, [&] {
+    const NetworkRunOptions o = OptionsOf(n, run);
+    CheckSearchTimes(o);
+    if (const std::string error = CheckNetworkRunOptions(o); !error.empty()) {
+      throw UsageError(error);
+    }
+    NetworkScreenRequest r;
+    r.buses = request.buses ? &*request.buses : nullptr;
+    r.no_open = request.no_open;
+    r.list_file = request.list_file ? &*request.list_file : nullptr;
+    r.contingency_table = request.contingency_table ? &*request.contingency_table : nullptr;
+    r.settings.tolerance = request.tolerance;
+    r.settings.threshold_degrees = o.threshold;
+    r.settings.scan = request.scan;
+    r.tolerance_given = request.tolerance_given;
+    std::string csv;
+    std::atomic<bool> stop{false};
+    RunWatchingSignals(
+        [&] {
+          NetworkScreening screening = PlanNetworkScreening(o, n.plan, r);
+          SearchNetworkScreening(
+              screening, n.plan, request.jobs, [&] { return stop.load(); }, {});
+          csv = ScreenCsv(screening.summary);
+        },
+        &stop);
+    return Text(csv);
+  });
+}
+
 }  // namespace
 
 void RegisterNetwork(py::module_& m) {
@@ -465,6 +508,32 @@ void RegisterNetwork(py::module_& m) {
       py::arg("fault_x"), py::arg("opens"), py::arg("step"), py::arg("end"),
       py::arg("threshold"), py::arg("absolute"), py::arg("tolerance"),
       py::arg("tolerance_given"), py::arg("scan"));
+  m.def(
+      "screen_network",
+      [](const NetworkStudy& n, std::optional<std::string> buses, bool no_open,
+         std::optional<std::string> list_file, std::optional<std::string> contingency_table,
+         double fault_time, double step, double end, double threshold, bool absolute,
+         double tolerance, bool tolerance_given, bool scan, int jobs) {
+        RunRequest run;
+        run.fault_time = fault_time;
+        run.step = step;
+        run.end = end;
+        run.threshold = threshold;
+        run.absolute = absolute;
+        return Screen(n, run,
+                      ScreenRequest{.buses = std::move(buses),
+                                    .no_open = no_open,
+                                    .list_file = std::move(list_file),
+                                    .contingency_table = std::move(contingency_table),
+                                    .tolerance = tolerance,
+                                    .tolerance_given = tolerance_given,
+                                    .scan = scan,
+                                    .jobs = jobs});
+      },
+      py::arg("network"), py::arg("buses"), py::arg("no_open"), py::arg("list_file"),
+      py::arg("contingency_table"), py::arg("fault_time"), py::arg("step"), py::arg("end"),
+      py::arg("threshold"), py::arg("absolute"), py::arg("tolerance"),
+      py::arg("tolerance_given"), py::arg("scan"), py::arg("jobs"));
 }
 
 }  // namespace kirvo::python
