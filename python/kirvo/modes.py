@@ -17,7 +17,10 @@ def _unique(names):
 def modes(case_or_path, state: Optional[int] = None) -> "pandas.DataFrame":
     """The modes of the linearised classical model about the prefault
     equilibrium, or about the state at the start of period `state` (1, 2,
-    ...) in that period's network.
+    ...) in that period's network.  For a Network (kirvo.read_network),
+    the modes of `kirvo modes NETWORK`: its machines at the prefault
+    equilibrium, the network reduced to them by the sparse engine (a
+    network has no periods: state stays None).
 
     Returns:
         One row per mode, in the order of `kirvo modes` (oscillatory ones by
@@ -29,9 +32,15 @@ def modes(case_or_path, state: Optional[int] = None) -> "pandas.DataFrame":
 
     Raises:
         CaseError: the case cannot be read, is refused, or has no such
-            integrated period.
+            integrated period; the network is refused (kind "refused").
     """
     import pandas as pd
+    from .network import Network
+
+    if isinstance(case_or_path, Network):
+        if state is not None:
+            raise UsageError("una red no tiene periodos: state es para un caso")
+        return _frame(_kirvo.modes_network(case_or_path._study))
 
     if state is None:
         period = 0
@@ -40,7 +49,13 @@ def modes(case_or_path, state: Optional[int] = None) -> "pandas.DataFrame":
             raise UsageError(f"state necesita un numero de periodo (1, 2, ...), no '{state}'")
         period = state
     data, name = case_argument(case_or_path)
-    raw = _kirvo.modes(data, name, period)
+    return _frame(_kirvo.modes(data, name, period))
+
+
+def _frame(raw) -> "pandas.DataFrame":
+    """The modes' DataFrame of the compiled module's dictionary."""
+    import pandas as pd
+
     keys = _unique(list(raw["machines"]))
     rows = []
     for mode in raw["modes"]:

@@ -41,6 +41,15 @@ bool NamesNetworkFile(int argc, char** argv) {
   return false;
 }
 
+MachineNetwork NetworkMachines(const PlannedNetworkStudy& plan) {
+  try {
+    return SparseMachineNetwork(plan.model, plan.constants, plan.machine_names,
+                                plan.study.frequency, plan.study.load_flow);
+  } catch (const SparseError& e) {
+    RefuseNetworkStudy(e);
+  }
+}
+
 ExitStatus RunNetworkModes(int argc, char** argv) {
   return RunStoppable("modes", [&] {
     const std::span<char* const> words(argv + 2,
@@ -62,12 +71,7 @@ ExitStatus RunNetworkModes(int argc, char** argv) {
     const PlannedNetworkStudy plan = PlanNetworkStudy(o);
     StopIfInterrupted();
     PeriodStart state;
-    try {
-      state.machines = SparseMachineNetwork(plan.model, plan.constants, plan.machine_names,
-                                            plan.study.frequency, plan.study.load_flow);
-    } catch (const SparseError& e) {
-      RefuseNetworkStudy(e);
-    }
+    state.machines = NetworkMachines(plan);
     StopIfInterrupted();
     const std::vector<ElectromechanicalMode> modes = ElectromechanicalModes(state.machines);
     StopIfInterrupted();

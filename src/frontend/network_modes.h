@@ -11,6 +11,8 @@
 #define KIRVO_FRONTEND_NETWORK_MODES_H_
 
 #include "cli/exit_status.h"
+#include "frontend/network_setup.h"
+#include "modes/machine_network.h"
 
 namespace kirvo {
 
@@ -18,6 +20,11 @@ extern const char* const kNetworkModesUsage;
 
 // Whether the words after "modes" name a network file (.m or .raw).
 bool NamesNetworkFile(int argc, char** argv);
+
+// The network of plan reduced to its machines at the prefault
+// equilibrium, the modes' starting point; a network the engine refuses
+// throws as RefuseNetworkStudy does.
+MachineNetwork NetworkMachines(const PlannedNetworkStudy& plan);
 
 // argv[1] is "modes".
 ExitStatus RunNetworkModes(int argc, char** argv);

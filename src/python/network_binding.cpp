@@ -15,6 +15,7 @@
 
 #include "frontend/network_results_file.h"
 #include "frontend/network_run.h"
+#include "frontend/network_modes.h"
 #include "frontend/network_screen.h"
 #include "frontend/screen_outputs.h"
 #include "frontend/network_setup.h"
@@ -22,6 +23,7 @@
 #include "python/case_objects.h"
 #include "python/python_errors.h"
 #include "python/signal_watch.h"
+#include "python/study_bindings.h"
 #include "sparse/sparse_error.h"
 #include "sparse/sparse_study.h"
 
@@ -451,9 +453,26 @@ py::str Screen(const NetworkStudy& n, const RunRequest& run, const ScreenRequest
   });
 }
 
+// The modes of kirvo modes NETWORK: the network reduced to its machines at
+// the prefault equilibrium, with the GIL released.
+py::dict Modes(const NetworkStudy& n) {
+  return NetworkTranslated(n.options.network_path, [&] {
+    PeriodStart state;
+    std::vector<ElectromechanicalMode> modes;
+    RunWatchingSignals(
+        [&] {
+          state.machines = NetworkMachines(n.plan);
+          modes = ElectromechanicalModes(state.machines);
+        },
+        nullptr);
+    return ModesToPython(modes, state);
+  });
+}
+
 }  // namespace
 
 void RegisterNetwork(py::module_& m) {
+  m.def("modes_network", &Modes, py::arg("network"));
   py::class_<NetworkStudy>(m, "NetworkStudy")
       .def("describe", [](const NetworkStudy& n) { return NetworkToPython(n); });
   m.def("read_network", &ReadNetwork, py::arg("path"), py::arg("machines"), py::arg("dyr"),

@@ -81,32 +81,36 @@ py::dict Modes(py::handle path_or_case, py::handle name, int period) {
           modes = ElectromechanicalModes(state.machines);
         },
         nullptr);
-    py::list rows;
-    for (const ElectromechanicalMode& mode : modes) {
-      py::list participation;
-      for (const MachineParticipation& p : mode.participation) {
-        participation.append(py::make_tuple(p.machine, p.factor));
-      }
-      rows.append(py::dict(
-          py::arg("real") = mode.eigenvalue.real(), py::arg("imag") = mode.eigenvalue.imag(),
-          py::arg("frequency_hz") = mode.frequency_hz,
-          py::arg("damping_ratio") =
-              mode.damping_ratio ? py::object(py::float_(*mode.damping_ratio)) : py::none(),
-          py::arg("zero_mode") = mode.zero_mode, py::arg("participation") = participation));
-    }
-    py::list names;
-    for (const std::string& n : state.machines.names) names.append(Text(n));
-    py::dict out;
-    out["modes"] = rows;
-    out["machines"] = names;
-    out["period"] = state.period;
-    out["event"] = Text(state.event);
-    out["start_time"] = state.start_time;
-    return out;
+    return ModesToPython(modes, state);
   });
 }
 
 }  // namespace
+
+py::dict ModesToPython(const std::vector<ElectromechanicalMode>& modes, const PeriodStart& state) {
+  py::list rows;
+  for (const ElectromechanicalMode& mode : modes) {
+    py::list participation;
+    for (const MachineParticipation& p : mode.participation) {
+      participation.append(py::make_tuple(p.machine, p.factor));
+    }
+    rows.append(py::dict(
+        py::arg("real") = mode.eigenvalue.real(), py::arg("imag") = mode.eigenvalue.imag(),
+        py::arg("frequency_hz") = mode.frequency_hz,
+        py::arg("damping_ratio") =
+            mode.damping_ratio ? py::object(py::float_(*mode.damping_ratio)) : py::none(),
+        py::arg("zero_mode") = mode.zero_mode, py::arg("participation") = participation));
+  }
+  py::list names;
+  for (const std::string& n : state.machines.names) names.append(Text(n));
+  py::dict out;
+  out["modes"] = rows;
+  out["machines"] = names;
+  out["period"] = state.period;
+  out["event"] = Text(state.event);
+  out["start_time"] = state.start_time;
+  return out;
+}
 
 void RegisterStudies(py::module_& m) {
   m.def("read_case", &ReadCase, py::arg("path"));

@@ -16,7 +16,16 @@
 
 #include <pybind11/pybind11.h>
 
+#include <vector>
+
+#include "modes/electromechanical_modes.h"
+#include "modes/study_state.h"
+
 namespace kirvo::python {
+
+// The dictionary of modes above, of the machines of state.
+pybind11::dict ModesToPython(const std::vector<ElectromechanicalMode>& modes,
+                             const PeriodStart& state);
 
 void RegisterStudies(pybind11::module_& m);
 

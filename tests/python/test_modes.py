@@ -2,6 +2,7 @@
 
 import json
 import math
+import pathlib
 
 import pytest
 
@@ -9,15 +10,8 @@ import kirvo
 from conftest import EXAMPLE_CASES, run_kirvo
 
 
-
-@pytest.mark.parametrize("name", EXAMPLE_CASES)
-@pytest.mark.parametrize("state", [None, 2])
-def test_modes_are_the_modes_commands(case_copy, name, state):
-    path = case_copy(name)
-    options = [] if state is None else ["--state", str(state)]
-    printed = run_kirvo(["modes", name, "--json", *options], cwd=path.parent)
-    expected = json.loads(printed.stdout)["modes"]
-    frame = kirvo.modes(path, state=state)
+def assert_frame_is(frame, expected):
+    """The modes' DataFrame against the command's JSON modes, to its digits."""
     assert len(frame) == len(expected)
     machines = [c[len("participation "):] for c in frame.columns if c.startswith("participation ")]
     for (number, row), mode in zip(frame.iterrows(), expected):
@@ -38,6 +32,17 @@ def test_modes_are_the_modes_commands(case_copy, name, state):
                                 abs_tol=1e-12)
 
 
+@pytest.mark.parametrize("name", EXAMPLE_CASES)
+@pytest.mark.parametrize("state", [None, 2])
+def test_modes_are_the_modes_commands(case_copy, name, state):
+    path = case_copy(name)
+    options = [] if state is None else ["--state", str(state)]
+    printed = run_kirvo(["modes", name, "--json", *options], cwd=path.parent)
+    expected = json.loads(printed.stdout)["modes"]
+    frame = kirvo.modes(path, state=state)
+    assert_frame_is(frame, expected)
+
+
 def test_nuevebar_machine_3_swings_against_the_others_at_2_11_hz():
     from conftest import EXAMPLES
     frame = kirvo.modes(EXAMPLES / "NUEVEBAR.EST")
@@ -55,3 +60,31 @@ def test_a_period_that_does_not_exist_is_refused():
     with pytest.raises(kirvo.CaseError) as caught:
         kirvo.modes(EXAMPLES / "NUEVEBAR.EST", state=40)
     assert caught.value.kind == "refused"
+
+
+MATPOWER = pathlib.Path(__file__).resolve().parents[2] / "examples" / "matpower"
+
+
+@pytest.mark.parametrize("stem, machines", [
+    ("case9", "typical"), ("case9", MATPOWER / "case9_machines.csv"),
+    ("case39", MATPOWER / "case39_machines.csv"),
+], ids=["case9-typical", "case9-table", "case39-table"])
+def test_modes_of_a_network_are_the_modes_commands(stem, machines, tmp_path):
+    path = MATPOWER / f"{stem}.m"
+    printed = run_kirvo(["modes", str(path), "--machines", str(machines), "--json"], cwd=tmp_path)
+    expected = json.loads(printed.stdout)["modes"]
+    frame = kirvo.modes(kirvo.read_network(path, machines=machines))
+    assert_frame_is(frame, expected)
+    # n undamped machines: n - 1 swings of some against the others, the
+    # zero modes last.
+    machines = len([c for c in frame.columns if c.startswith("participation ")])
+    swings = frame[~frame["zero_mode"]]
+    assert len(swings) == machines - 1
+    assert (swings["imag"] > 0).all()
+    assert frame["zero_mode"].iloc[-1]
+
+
+def test_a_network_has_no_periods():
+    network = kirvo.read_network(MATPOWER / "case9.m", machines="typical")
+    with pytest.raises(kirvo.UsageError, match="state"):
+        kirvo.modes(network, state=1)
