@@ -50,3 +50,16 @@ def simulate_network(network: NetworkStudy, fault_bus: int, fault_time: float, c
                      trips: list[tuple[int, str, float, str]], step: float, end: float,
                      threshold: float, absolute: bool, save_every: int, write_files: bool,
                      file_every: int) -> dict[str, Any]: ...
+# The searches of kirvo cct / kirvo screen on a network: the JSON of `kirvo
+# cct NETWORK --json` and the text of NAME_screen.csv (buses as --bus takes
+# them, "16,B17").  opens: (from, to, circuit, text).
+def clearing_time_network(network: NetworkStudy, fault_bus: int, fault_time: float,
+                          fault_r: float, fault_x: float, opens: list[tuple[int, int, int, str]],
+                          step: float, end: float, threshold: float, absolute: bool,
+                          tolerance: float, tolerance_given: bool, scan: bool) -> str: ...
+def screen_network(network: NetworkStudy, buses: Optional[str], no_open: bool,
+                   list_file: Optional[bytes], contingency_table: Optional[bytes],
+                   fault_time: float, step: float, end: float, threshold: float, absolute: bool,
+                   tolerance: float, tolerance_given: bool, scan: bool, jobs: int) -> str: ...
+# The modes of kirvo modes NETWORK, in the dictionary of modes().
+def modes_network(network: NetworkStudy) -> dict[str, Any]: ...

@@ -129,3 +129,30 @@ def test_a_clearing_time_search_stops_within_its_trial(tmp_path):
     assert words[0] == "interrupted"
     assert float(words[1]) < 0.75
     assert words[2] == "bracketed"
+
+
+def test_a_network_search_and_screening_stop_before_their_next_trial(tmp_path):
+    # Each call once whole, for how long it takes, then again with the
+    # signal at a fifth of that.
+    words = run_script(f"""
+        network = kirvo.read_network({str(EXAMPLES / "matpower" / "case39.m")!r},
+                                     machines="typical")
+        calls = [lambda: kirvo.critical_clearing_time(network, fault=16, open="16-17", scan=True),
+                 lambda: kirvo.screen(network, jobs=2, scan=True, buses=[16])]
+        for call in calls:
+            started = time.monotonic()
+            call()
+            whole = time.monotonic() - started
+            interrupt_later(whole / 5)
+            started = time.monotonic()
+            try:
+                call()
+                print("finished")
+            except KeyboardInterrupt:
+                print("interrupted")
+            print(round((time.monotonic() - started) / whole, 3))
+        print(kirvo.critical_clearing_time(network, fault=16, open="16-17").verdict)
+    """, tmp_path)
+    assert words[0] == "interrupted" and words[2] == "interrupted", words
+    assert float(words[1]) < 0.6 and float(words[3]) < 0.6, words
+    assert words[4] == "bracketed"

@@ -112,3 +112,37 @@ def test_network_runs_release_the_gil_and_two_at_once_give_what_each_gives_alone
         assert a.summary == b.summary
         for q in kirvo.NETWORK_QUANTITIES:
             np.testing.assert_array_equal(getattr(a, q), getattr(b, q))
+
+
+def test_python_threads_run_while_a_network_is_searched_and_screened():
+    network = kirvo.read_network(EXAMPLES / "matpower" / "case39.m", machines="typical")
+    # pandas's CSV reader imported first: its imports, under a thread that
+    # only counts, take seconds of GIL handovers.
+    kirvo.screen(network, buses=[16], end=0.2)
+    for call in (lambda: kirvo.critical_clearing_time(network, fault=16, open="16-17", scan=True,
+                                                         end=1.5),
+                 lambda: kirvo.screen(network, buses=[16], jobs=1)):
+        assert share_of_a_python_thread_during(call) > 0.25
+
+
+def test_two_network_searches_on_two_threads_give_what_each_gives_alone():
+    network = kirvo.read_network(EXAMPLES / "matpower" / "case39.m", machines="typical")
+    faults = [(16, "16-17"), (4, "4-5"), (21, "21-22"), (26, "26-27")]
+    alone = {f: kirvo.critical_clearing_time(network, fault=f[0], open=f[1]) for f in faults}
+    results, errors = {}, []
+
+    def run(slot, chosen):
+        try:
+            results[slot] = [kirvo.critical_clearing_time(network, fault=f[0], open=f[1])
+                             for f in chosen]
+        except Exception as e:  # reported below
+            errors.append(e)
+
+    threads = [threading.Thread(target=run, args=(k, faults[k::2] * 2)) for k in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not errors
+    for k in range(2):
+        assert results[k] == [alone[f] for f in faults[k::2] * 2]
