@@ -102,3 +102,10 @@ def test_an_executor_is_for_case_files_only():
     network = kirvo.read_network(MATPOWER / "case9.m", machines="typical")
     with ThreadPoolExecutor(1) as pool, pytest.raises(kirvo.UsageError, match="executor"):
         kirvo.screen(network, executor=pool)
+
+
+@pytest.mark.parametrize("kwargs", [dict(contab="t.m"), dict(criterion="absolute")],
+                         ids=["contab", "criterion"])
+def test_network_arguments_are_refused_for_a_case(kwargs):
+    with pytest.raises(kirvo.UsageError, match="red"):
+        kirvo.screen(ROOT / "examples" / "CASE9.EST", **kwargs)
