@@ -165,14 +165,14 @@ def load_flow(net, tolerance=1e-10, stored_point_mismatch=0.1, iterations=30):
     kind[slack] = 3
     sg = np.zeros(n, complex)
     np.add.at(sg, net.gen_bus, (net.gen[:, 1] + 1j * net.gen[:, 2]) / net.base)
-    spec = sg - (pd + 1j * qd)
+    scheduled = sg - (pd + 1j * qd)
     pv = np.nonzero(kind == 2)[0]
     pq = np.nonzero(kind == 1)[0]
     pvpq = np.concatenate([pv, pq])
 
     def mismatch(v):
         s = v * np.conj(y @ v)
-        d = s - spec
+        d = s - scheduled
         return np.concatenate([d.real[pvpq], d.imag[pq]])
 
     vm = net.bus[:, 7].copy()

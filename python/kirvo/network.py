@@ -13,7 +13,7 @@ from . import _kirvo
 from ._source import positive
 from .errors import UsageError
 
-BranchSpec = Union[str, Tuple[int, int], Tuple[int, int, int]]
+BranchGiven = Union[str, Tuple[int, int], Tuple[int, int, int]]
 
 
 @dataclass(frozen=True)
@@ -198,39 +198,39 @@ def _not_negative(what: str, value, unit: str) -> float:
     return number
 
 
-def _branch(what: str, spec: BranchSpec) -> Tuple[int, int, int, str]:
+def _branch(what: str, given: BranchGiven) -> Tuple[int, int, int, str]:
     """(from, to, circuit, text) of "F-T", "F-T:K", (F, T) or (F, T, K)."""
-    if isinstance(spec, str):
-        m = _BRANCH.fullmatch(spec)
+    if isinstance(given, str):
+        m = _BRANCH.fullmatch(given)
         if m is None or (m.group(3) is not None and int(m.group(3)) < 1):
-            raise UsageError(f"{what}: '{spec}' no es una rama F-T o F-T:K (numeros de barra, "
+            raise UsageError(f"{what}: '{given}' no es una rama F-T o F-T:K (numeros de barra, "
                              "circuito)")
         parts = [m.group(1), m.group(2)] + ([m.group(3)] if m.group(3) else [])
-    elif isinstance(spec, (tuple, list)) and len(spec) in (2, 3):
-        parts = list(spec)
+    elif isinstance(given, (tuple, list)) and len(given) in (2, 3):
+        parts = list(given)
     else:
-        raise UsageError(f"{what}: {spec!r} no es una rama 'F-T', 'F-T:K', (F, T) o (F, T, K)")
+        raise UsageError(f"{what}: {given!r} no es una rama 'F-T', 'F-T:K', (F, T) o (F, T, K)")
     f, t = _bus(what, parts[0]), _bus(what, parts[1])
     k = _whole(what, parts[2], "un numero de circuito", 10 ** 6) if len(parts) == 3 else 0
-    text = spec if isinstance(spec, str) else f"{f}-{t}" + (f":{k}" if k else "")
+    text = given if isinstance(given, str) else f"{f}-{t}" + (f":{k}" if k else "")
     return f, t, k, text
 
 
-def _at(what: str, spec) -> Tuple[object, float]:
+def _at(what: str, given) -> Tuple[object, float]:
     """(head, time) of "HEAD@S" or (head..., S)."""
-    if isinstance(spec, str):
-        head, sep, when = spec.rpartition("@")
+    if isinstance(given, str):
+        head, sep, when = given.rpartition("@")
         if not sep:
-            raise UsageError(f"{what}: '{spec}' no lleva @S")
+            raise UsageError(f"{what}: '{given}' no lleva @S")
         return head, _time(what, when)
-    if isinstance(spec, (tuple, list)) and len(spec) >= 2:
-        rest = tuple(spec[:-1])
-        return (rest[0] if len(rest) == 1 else rest), _time(what, spec[-1])
-    raise UsageError(f"{what}: {spec!r} no es 'X@S' ni (X, S)")
+    if isinstance(given, (tuple, list)) and len(given) >= 2:
+        rest = tuple(given[:-1])
+        return (rest[0] if len(rest) == 1 else rest), _time(what, given[-1])
+    raise UsageError(f"{what}: {given!r} no es 'X@S' ni (X, S)")
 
 
 def _items(value) -> list:
-    """The specifications of an event argument: a str holds one or several,
+    """The events of one argument: a str holds one or several,
     comma-separated (as the command's option); a tuple with a number in it
     is one ((16, 17), ("16-17", 0.6)); a list, a tuple of strings or any
     other iterable holds several."""
@@ -243,18 +243,18 @@ def _items(value) -> list:
     return list(value)
 
 
-def _trip(spec) -> Tuple[int, str, float, str]:
-    head, t = _at("trip_generator", spec)
+def _trip(given) -> Tuple[int, str, float, str]:
+    head, t = _at("trip_generator", given)
     if isinstance(head, str):
         bus, sep, ident = head.partition(":")
         if sep and not ident:
-            raise UsageError(f"trip_generator: '{spec}' tiene un ID vacio")
+            raise UsageError(f"trip_generator: '{given}' tiene un ID vacio")
     elif isinstance(head, tuple) and len(head) == 2:
         bus, ident = head[0], str(head[1])
     else:
         bus, ident = head, ""
     number = _bus("trip_generator", bus)
-    text = spec if isinstance(spec, str) else f"{number}" + (f":{ident}" if ident else "") + f"@{t!r}"
+    text = given if isinstance(given, str) else f"{number}" + (f":{ident}" if ident else "") + f"@{t!r}"
     return number, ident, t, text
 
 
@@ -292,10 +292,10 @@ def simulate_network(network: Network, threshold: float, write_files: bool, *, f
         raise UsageError(f"criterion es relative o absolute, no '{criterion}'")
     opens = [_branch("open", b) for b in _items(open)]
     recloses = []
-    for spec in _items(reclose):
-        head, t = _at("reclose", spec)
+    for given in _items(reclose):
+        head, t = _at("reclose", given)
         recloses.append(_branch("reclose", head) + (t,))
-    trips = [_trip(spec) for spec in _items(trip_generator)]
+    trips = [_trip(given) for given in _items(trip_generator)]
     step = 0.001 if step is None else positive("step", step, "segundos")
     end = 3.0 if end is None else _time("end", end)
     every = 1 if save_every is None else _whole("save_every", save_every, "un numero de pasos",

@@ -64,9 +64,9 @@ PartedWords PartWords(int argc, char** argv, std::span<const OptionSpec> search,
   for (int i = 2; i < argc; ++i) {
     const std::string_view word = argv[i];
     const std::string_view name = word.substr(0, word.find('='));
-    const auto spec = std::find_if(search.begin(), search.end(),
+    const auto option = std::find_if(search.begin(), search.end(),
                                    [&](const OptionSpec& s) { return s.name == name; });
-    if (spec == search.end()) {
+    if (option == search.end()) {
       if (std::find(refused.begin(), refused.end(), name) != refused.end()) {
         throw UsageError(std::string(name) + " no se usa con kirvo " + command +
                          " sobre una red: la busqueda fija la falla y su despeje");
@@ -76,7 +76,7 @@ PartedWords PartWords(int argc, char** argv, std::span<const OptionSpec> search,
       continue;
     }
     p.search.push_back(argv[i]);
-    if (spec->takes_value && word.find('=') == std::string_view::npos && i + 1 < argc) {
+    if (option->takes_value && word.find('=') == std::string_view::npos && i + 1 < argc) {
       p.search.push_back(argv[++i]);
     }
   }
