@@ -51,30 +51,43 @@ bool Scaled(std::int64_t a, int shift, std::int64_t& out) {
   return true;
 }
 
-}  // namespace
-
-double StepTime(double start, double step, long k) {
-  const double plain = start + static_cast<double>(k) * step;
-  if (!std::isfinite(start) || !std::isfinite(step) || !std::isfinite(plain)) return plain;
+StepDecimals DecimalStepsOf(double start, double step) {
+  StepDecimals d;
+  if (!std::isfinite(start) || !std::isfinite(step)) return d;
   std::int64_t start_digits = 0, step_digits = 0;
   int start_exponent = 0, step_exponent = 0;
   if (!DecimalOf(start, start_digits, start_exponent) ||
       !DecimalOf(step, step_digits, step_exponent)) {
-    return plain;
+    return d;
   }
   if (start_digits == 0) start_exponent = step_exponent;
-  const int unit = std::min(start_exponent, step_exponent);
-  std::int64_t a = 0, b = 0;
-  if (!Scaled(start_digits, start_exponent - unit, a) ||
-      !Scaled(step_digits, step_exponent - unit, b)) {
-    return plain;
-  }
+  d.unit = std::min(start_exponent, step_exponent);
+  d.ok = Scaled(start_digits, start_exponent - d.unit, d.a) &&
+         Scaled(step_digits, step_exponent - d.unit, d.b);
+  return d;
+}
+
+// The exact powers of ten of a double.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double Evaluate(const StepDecimals& d, double start, double step, long k) {
+  const double plain = start + static_cast<double>(k) * step;
+  if (!d.ok || !std::isfinite(plain)) return plain;
   std::int64_t count = 0;
-  if (__builtin_mul_overflow(b, static_cast<std::int64_t>(k), &count) ||
-      __builtin_add_overflow(a, count, &count)) {
+  if (__builtin_mul_overflow(d.b, static_cast<std::int64_t>(k), &count) ||
+      __builtin_add_overflow(d.a, count, &count)) {
     return plain;
   }
-  const std::string decimal = std::to_string(count) + "e" + std::to_string(unit);
+  // A count of at most 15 digits times an exact power of ten: one rounding,
+  // the nearest double to the decimal, and no neighbour prints shorter.
+  if (count > -1'000'000'000'000'000 && count < 1'000'000'000'000'000 && d.unit >= -22 &&
+      d.unit <= 22) {
+    const double whole = static_cast<double>(count);
+    return d.unit < 0 ? whole / kPowersOfTen[-d.unit] : whole * kPowersOfTen[d.unit];
+  }
+  const std::string decimal = std::to_string(count) + "e" + std::to_string(d.unit);
   const double counted = std::strtod(decimal.c_str(), nullptr);
   // A step with no short decimal (1/120 s) is counted from its 16 or 17
   // digits, whose own rounding can leave the time an ulp off the figure the
@@ -83,21 +96,28 @@ double StepTime(double start, double step, long k) {
   return ShortestLength(plain) < ShortestLength(counted) ? plain : counted;
 }
 
+}  // namespace
+
+double StepTime(double start, double step, long k) {
+  return Evaluate(DecimalStepsOf(start, step), start, step, k);
+}
+
 void SampleClock::AddPeriod(double start, double step, long steps) {
-  Period p{.origin = start, .step = step, .first = 1};
+  Period p{.origin = start, .step = step, .first = 1, .decimals = {}};
   if (!periods_.empty()) {
     // Where the period before ended, unless that is its written start but
     // for the rounding of the sums.
     p.origin = std::abs(end_ - start) <= 1e-9 * std::abs(step) ? start : end_;
     p.first = 0;
   }
+  p.decimals = DecimalStepsOf(p.origin, p.step);  // once, not at every sample
   periods_.push_back(p);
   end_ = steps > 0 ? Time(periods_.size() - 1, steps) : p.origin - (p.first == 1 ? step : 0.0);
 }
 
 double SampleClock::Time(std::size_t period, long step) const {
   const Period& p = periods_[period];
-  return StepTime(p.origin, p.step, step - p.first);
+  return Evaluate(p.decimals, p.origin, p.step, step - p.first);
 }
 
 }  // namespace kirvo

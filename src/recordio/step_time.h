@@ -13,11 +13,20 @@
 #define KIRVO_RECORDIO_STEP_TIME_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kirvo {
 
 double StepTime(double start, double step, long k);
+
+// start and step as whole numbers of one decimal unit (start = a 10^unit,
+// step = b 10^unit); ok false where they do not fit 64 bits.
+struct StepDecimals {
+  bool ok = false;
+  std::int64_t a = 0, b = 0;
+  int unit = 0;
+};
 
 // The instants of a run's steps from their counts.  The clock starts one
 // step before the first period's start; each period takes its steps on
@@ -37,6 +46,7 @@ class SampleClock {
     double origin;  // the instant of step `first`
     double step;
     long first;     // 1 for the first period, 0 for the others
+    StepDecimals decimals;  // of origin and step
   };
   std::vector<Period> periods_;
   double end_ = 0.0;  // where the last period added ended
