@@ -63,8 +63,10 @@ class Scanner {
     return name;
   }
 
-  // A number token: everything up to a separator.
-  double Number() {
+  // A number token: everything up to a separator.  Inf and NaN are
+  // refused unless may_be_infinite, which lets through the infinities
+  // (and, where the column is one of none read, NaN too).
+  double Number(bool may_be_infinite = false, bool may_be_nan = false) {
     const long at_line = line_, at_column = column();
     std::string token;
     while (!AtEnd()) {
@@ -81,7 +83,9 @@ class Scanner {
     if (token.empty() || end != token.c_str() + token.size()) {
       Fail(at_line, at_column, "'" + token + "' no es un numero");
     }
-    if (!std::isfinite(value)) Fail(at_line, at_column, "valor no finito '" + token + "'");
+    if ((std::isnan(value) && !may_be_nan) || (std::isinf(value) && !may_be_infinite)) {
+      Fail(at_line, at_column, "valor no finito '" + token + "'");
+    }
     return value;
   }
 
@@ -116,6 +120,22 @@ class Scanner {
   long line_ = 1;
   std::size_t line_start_ = 0;
 };
+
+// Whether column c (1-based) of mpc.FIELD may hold an infinity: the limits
+// MATPOWER writes as Inf where there is none (QMAX, QMIN, PMAX, PMIN; RATE_A
+// to RATE_C, ANGMIN, ANGMAX; VMAX, VMIN) and the columns that are not read.
+bool MayBeInfinite(const std::string& field, std::size_t c) {
+  if (field == "bus") return c == 7 || c >= 11;
+  if (field == "gen") return c == 4 || c == 5 || c >= 9;
+  return (c >= 6 && c <= 8) || c >= 12;
+}
+
+// Whether column c of mpc.FIELD is read at all (its NaN is then refused).
+bool IsRead(const std::string& field, std::size_t c) {
+  if (field == "bus") return c <= 10 && c != 7;
+  if (field == "gen") return c <= 9;
+  return c <= 5 || (c >= 9 && c <= 11);
+}
 
 // "[ rows ]" after the '='.  A row shorter than columns is refused on its
 // own line, before the rows are compared with the first one, so that a
@@ -162,7 +182,8 @@ MatpowerMatrix ReadMatrix(Scanner& in, long statement_line, const std::string& f
       continue;
     }
     if (row.values.empty()) row.line = in.line();
-    row.values.push_back(in.Number());
+    const std::size_t column = row.values.size() + 1;
+    row.values.push_back(in.Number(MayBeInfinite(field, column), !IsRead(field, column)));
   }
 }
 

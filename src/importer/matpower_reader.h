@@ -4,8 +4,10 @@
 // `mpc.bus_name`, ...) may be present and are skipped.  The syntax is the
 // subset MATPOWER writes: `%` comments to the end of the line, `...`
 // continuations, rows ended by `;` or a line end, elements separated by
-// blanks, tabs or commas, numbers as MATLAB writes them (Inf and NaN are
-// read and then refused as not finite).
+// blanks, tabs or commas, numbers as MATLAB writes them.  Inf and -Inf are
+// taken where MATPOWER writes them for "no limit" (QMAX, QMIN, PMAX, PMIN,
+// RATE_A-C, ANGMIN, ANGMAX, VMAX, VMIN) and in the columns not read; NaN
+// only in the latter.  Anywhere else either is refused as not finite.
 //
 // Columns used (1-based, as MATPOWER's caseformat numbers them):
 //   bus    1 BUS_I  2 BUS_TYPE  3 PD  4 QD  5 GS  6 BS  8 VM  9 VA   (13 at least)

@@ -17,7 +17,9 @@ std::vector<MachineConstants> TypicalMachineConstants(const NetworkModel& model,
   std::vector<MachineConstants> constants;
   for (int g : part.generators) {
     const NetworkGenerator& gen = model.generators[g];
-    const double rating = rated ? gen.mbase : std::max(gen.pmax, std::abs(gen.pg));
+    // An infinite PMAX ("no limit") gives no rating.
+    const double pmax = std::isfinite(gen.pmax) ? gen.pmax : 0.0;
+    const double rating = rated ? gen.mbase : std::max(pmax, std::abs(gen.pg));
     constants.push_back(MachineConstants{.rating_mva = std::max(rating, 1.0)});
   }
   return constants;

@@ -206,16 +206,29 @@ void DispatchGenerators(const NetworkModel& model, const EnergizedPart& part,
     const NetworkBus& bus = model.buses[part.node_bus[node]];
     const Complex injected = s.v[node] * std::conj(current[node]);
     const double q = injected.imag() + bus.qd / base;
+    const double equal_share = q / static_cast<double>(at[node].size());
+    // An infinite limit ("none") stands at +-M, M the bus's sum over its
+    // generators of the equal share and the finite limits, in magnitude.
+    double m = 0.0;
+    for (int g : at[node]) {
+      const NetworkGenerator& gen = model.generators[part.generators[g]];
+      m += std::abs(equal_share);
+      if (std::isfinite(gen.qmax)) m += std::abs(gen.qmax / base);
+      if (std::isfinite(gen.qmin)) m += std::abs(gen.qmin / base);
+    }
+    auto limit = [m, base](double mvar) {  // MVAr
+      return std::isfinite(mvar) ? mvar : std::copysign(m * base, mvar);
+    };
     double qmin = 0.0, qmax = 0.0;
     for (int g : at[node]) {
-      qmin += model.generators[part.generators[g]].qmin / base;
-      qmax += model.generators[part.generators[g]].qmax / base;
+      qmin += limit(model.generators[part.generators[g]].qmin) / base;
+      qmax += limit(model.generators[part.generators[g]].qmax) / base;
     }
     for (int g : at[node]) {
       const NetworkGenerator& gen = model.generators[part.generators[g]];
-      s.qg[g] = qmax == qmin ? q / static_cast<double>(at[node].size())
-                             : gen.qmin / base + (q - qmin) * (gen.qmax - gen.qmin) / base /
-                                                     (qmax - qmin);
+      const double low = limit(gen.qmin), high = limit(gen.qmax);
+      s.qg[g] = qmax == qmin ? equal_share
+                             : low / base + (q - qmin) * (high - low) / base / (qmax - qmin);
     }
     if (part.kind[node] != BusType::kReference) continue;
     double others = 0.0;

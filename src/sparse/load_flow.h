@@ -22,7 +22,9 @@
 // shares it: at a PV or slack bus the generators' whole reactive power
 // Q = Im S_i + QD_i / baseMVA goes to each generator g as
 //   QG_g = QMIN_g + (Q - sum QMIN) (QMAX_g - QMIN_g) / (sum QMAX - sum QMIN),
-// in equal shares when the bus's range sum QMAX - sum QMIN is zero; at a
+// in equal shares when the bus's range sum QMAX - sum QMIN is zero.  An
+// infinite limit counts as +-M, M the sum over the bus's generators of the
+// equal share's and the finite limits' magnitudes.  At a
 // slack bus the first generator takes Re S_i + PD_i / baseMVA less the PG
 // of the bus's other generators.  Every other value stays as the case has
 // it.

@@ -77,7 +77,9 @@ TEST(NetworkJudge, StreamedVerdictIsTheStoredRunsFigureForFigure) {
     }
     EXPECT_EQ(v.largest, largest);
     EXPECT_EQ(v.reached, reached_at >= 0);
-    if (v.reached) EXPECT_EQ(v.time_reached, reached_at);
+    if (v.reached) {
+      EXPECT_EQ(v.time_reached, reached_at);
+    }
     EXPECT_EQ(v.stable, reached_at < 0);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -111,6 +112,45 @@ TEST(ReadMatpowerCase, RefusesWhatIsNotACaseNamingTheFileLineAndColumn) {
   for (const auto& k : cases) {
     EXPECT_NE(ErrorOf(k.text).find(k.message), std::string::npos)
         << "got: " << ErrorOf(k.text) << "\nwanted: " << k.message;
+  }
+}
+
+// MATPOWER writes "no limit" as Inf: taken in the limit columns, and NaN
+// too in the columns not read; refused where a value is needed.
+TEST(ReadMatpowerCase, TakesInfinityOnlyWhereItMeansNoLimit) {
+  const struct {
+    char matrix;  // 'b'us row 1, 'g'en row 1 or b'r'anch row 2
+    std::string row, message;  // message "" when read
+  } cases[] = {
+      {'g', "2 80 0 Inf -Inf 1.02 100 1 Inf -Inf;", ""},
+      {'r', "3 4 0.017 0.092 0.158 Inf Inf Inf 0 0 1 -Inf Inf;", ""},
+      {'b', "2 2 0 0 0 0 NaN 1.02 0 230 NaN Inf -Inf;", ""},
+      {'g', "2 Inf 0 300 -300 1.02 100 1 250 10;", "valor no finito 'Inf'"},
+      {'g', "2 80 0 NaN -300 1.02 100 1 250 10;", "valor no finito 'NaN'"},
+      {'g', "2 80 0 300 -300 -inf 100 1 250 10;", "valor no finito '-inf'"},
+      {'r', "3 4 Inf 0.092 0.158 250 250 250 0 0 1 -360 360;", "valor no finito 'Inf'"},
+      {'r', "3 4 0.017 0.092 0.158 250 250 250 0 NaN 1 -360 360;", "valor no finito 'NaN'"},
+      {'b', "2 2 0 0 0 Inf 1 1.02 0 230 1 1.1 0.9;", "valor no finito 'Inf'"},
+  };
+  for (const auto& k : cases) {
+    testing::SmallCase c;
+    (k.matrix == 'b' ? c.bus[1] : k.matrix == 'g' ? c.gen[1] : c.branch[2]) = k.row;
+    const int line = k.matrix == 'b'   ? testing::BusLine(1)
+                     : k.matrix == 'g' ? testing::GenLine(c, 1)
+                                       : testing::BranchLine(c, 2);
+    if (!k.message.empty()) {
+      const std::string error = ErrorOf(c.Text());
+      EXPECT_NE(error.find("caso.m:" + std::to_string(line) + ":"), std::string::npos) << error;
+      EXPECT_NE(error.find(k.message), std::string::npos) << error;
+      continue;
+    }
+    const MatpowerCase mpc = ReadMatpowerCase(c.Text(), "caso.m");
+    const std::vector<double>& v = k.matrix == 'b'   ? mpc.bus.rows[1].values
+                                   : k.matrix == 'g' ? mpc.gen.rows[1].values
+                                                     : mpc.branch.rows[2].values;
+    const std::size_t first_limit = k.matrix == 'b' ? 11 : k.matrix == 'g' ? 3 : 5;
+    EXPECT_EQ(v[first_limit], INFINITY) << k.row;
+    EXPECT_EQ(v.back(), k.matrix == 'r' ? INFINITY : -INFINITY) << k.row;
   }
 }
 

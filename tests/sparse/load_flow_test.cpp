@@ -169,6 +169,46 @@ TEST(LoadFlow, GeneratorsShareTheirBusesPowersAsTheirRangesSay) {
   }(), 1e-9);
 }
 
+// A generator without reactive limits (Inf, as PEGASE's cases have them)
+// beside one with limits: the infinite ends count as +-M, M the bus's sum
+// of the equal shares' and the finite limits' magnitudes; a bus whose only
+// generator has none gives it the bus's whole Q.
+TEST(LoadFlow, GeneratorsWithoutReactiveLimitsShareAsTheLargestRange) {
+  NetworkModel model = SharedBuses();
+  model.generators[2].qmin = -INFINITY;
+  model.generators[2].qmax = INFINITY;
+  model.generators.erase(model.generators.begin() + 3, model.generators.begin() + 5);
+  model.generators[3].qmin = -INFINITY;  // bus 3's first generator, now alone
+  model.generators[3].qmax = INFINITY;
+  model.generators.erase(model.generators.begin() + 4);
+  const Solved s = Solve(model);
+  std::vector<Complex> v(s.flow.v);
+  const std::vector<Complex> current = NodeCurrents(BuildBusAdmittance(s.model, s.part), v);
+  const auto bus_q = [&](int node) {
+    return (v[node] * std::conj(current[node])).imag() + model.buses[node].qd / 100.0;
+  };
+  const double q2 = bus_q(1);
+  ASSERT_EQ(s.flow.qg.size(), 4u);
+  // Bus 2 keeps one unlimited generator alone: all of its Q.
+  EXPECT_NEAR(s.flow.qg[2], q2, 1e-12);
+  EXPECT_NEAR(s.flow.qg[3], bus_q(2), 1e-12);
+  EXPECT_TRUE(std::isfinite(s.flow.qg[0]) && std::isfinite(s.flow.qg[1]));
+
+  // Two on one bus: unlimited and 0..10 MVAr.
+  NetworkModel pair = SharedBuses();
+  pair.generators[2].qmin = -INFINITY;
+  pair.generators[2].qmax = INFINITY;
+  pair.generators.erase(pair.generators.begin() + 4);
+  const Solved t = Solve(pair);
+  std::vector<Complex> w(t.flow.v);
+  const std::vector<Complex> i2 = NodeCurrents(BuildBusAdmittance(t.model, t.part), w);
+  const double q = (w[1] * std::conj(i2[1])).imag() + pair.buses[1].qd / 100.0;
+  const double m = 2.0 * std::abs(q / 2.0) + 0.0 + 0.10;  // the second's limits: 0 and 10 MVAr
+  EXPECT_NEAR(t.flow.qg[2], -m + (q + m) * (2.0 * m) / (2.0 * m + 0.10), 1e-12);
+  EXPECT_NEAR(t.flow.qg[3], 0.0 + (q + m) * 0.10 / (2.0 * m + 0.10), 1e-12);
+  EXPECT_NEAR(t.flow.qg[2] + t.flow.qg[3], q, 1e-12);
+}
+
 // A solved point whose figures are off by a trace at one end of a jumper
 // (x = 1e-5 pu) leaves a mismatch there of tenths of a megawatt per 1e-7
 // pu of voltage: still a solved case, held at its stored VM; a stored point
