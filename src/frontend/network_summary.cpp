@@ -287,6 +287,10 @@ void NetworkJudge::Judge(double time, std::span<const double> angle,
     if (behind == machines || x < x_behind) behind = m, x_behind = x;
   }
   if (counted < 2) return;
+  // Every machine at the same place: the pair is still two machines.
+  while (behind == ahead || trip_time_[behind] <= time) {
+    behind = behind + 1 == machines ? 0 : behind + 1;
+  }
   const double figure = x_ahead - x_behind;
   if (!v.judged || figure > v.largest) {
     v.largest = figure;

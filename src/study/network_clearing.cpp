@@ -117,6 +117,10 @@ bool TrialJudge::Sample(const SparseSample& s) {
     if (behind == machines || x_[m] < x_[behind]) behind = m;
   }
   if (counted < 2) return true;
+  // Every machine at the same place: the pair is still two machines.
+  while (behind == ahead || trip_time_[behind] <= s.time) {
+    behind = behind + 1 == machines ? 0 : behind + 1;
+  }
   const double figure = x_[ahead] - x_[behind];
   if (!v.judged || figure > v.largest) {
     v.largest = figure;

@@ -84,5 +84,31 @@ TEST(NetworkJudge, StreamedVerdictIsTheStoredRunsFigureForFigure) {
   }
 }
 
+// A run in which nothing moves (no event at all) still names two machines
+// for its largest change of separation, the first one tripped left out.
+TEST(NetworkJudge, ARunAtRestNamesTwoMachines) {
+  for (const double trip : {0.0, 0.0005}) {
+    NetworkRunOptions o;
+    o.network_path = kMatpower + "case9.m";
+    o.machines = kMatpower + "case9_machines.csv";
+    o.end = 0.01;
+    if (trip > 0) o.trips.push_back({.bus = 2, .id = "", .time = trip, .text = "2@0.0005"});
+    PlannedNetworkStudy plan = PlanNetworkStudy(o);
+    NetworkJudge judge(plan.trip_time, VerdictCriterion::kRelative, 180.0);
+    plan.study.sink = &judge;
+    RunSparseStudy(plan.model, plan.constants, plan.study);
+    const RunVerdict& v = judge.verdict();
+    SCOPED_TRACE(trip);
+    ASSERT_TRUE(v.judged);
+    EXPECT_NE(v.largest_ahead, v.largest_behind);
+    if (trip > 0) {
+      EXPECT_NE(plan.machine_names[v.largest_behind], "G2");
+      EXPECT_NE(plan.machine_names[v.largest_ahead], "G2");
+    } else {
+      EXPECT_LT(v.largest, 1e-9);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kirvo
