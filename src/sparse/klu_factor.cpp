@@ -128,6 +128,13 @@ void KluFactor::Factor(std::span<const std::complex<double>> values) {
   PreparePart();
 }
 
+int KluFactor::singular_column() const {
+  const klu_common& common = handles_->common.common;
+  return common.status == KLU_SINGULAR && common.singular_col < pattern_.n
+             ? static_cast<int>(common.singular_col)
+             : -1;
+}
+
 void KluFactor::Refactor(std::span<const std::complex<double>> values) {
   if (handles_->numeric.numeric == nullptr) {
     Factor(values);

@@ -64,9 +64,11 @@ class KluFactor {
   KluFactor& operator=(const KluFactor&) = delete;
 
   // Throw SparseError (kSingularNetwork) naming the 0-based column of the
-  // first zero pivot when the matrix is singular.
+  // first zero pivot when the matrix is singular; singular_column() then
+  // gives that column, -1 when none is known.
   void Factor(std::span<const std::complex<double>> values);
   void Refactor(std::span<const std::complex<double>> values);
+  int singular_column() const;
 
   // b has pattern().n entries; it becomes the solution.  Needs a factor.
   void Solve(std::span<std::complex<double>> b);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <complex>
 #include <numbers>
 #include <numeric>
@@ -211,10 +212,24 @@ bool SameState(const NetworkState& a, const NetworkState& b) {
 void FactorState(Engine& g, bool afresh) {
   if (!afresh && g.has_factors && SameState(g.state, g.factored)) return;
   AssembleNetwork(*g.net.model, g.net.part, g.machines, g.state, g.network);
-  if (afresh) {
-    g.factor.Factor(g.network.values);
-  } else {
-    g.factor.Refactor(g.network.values);
+  try {
+    if (afresh) {
+      g.factor.Factor(g.network.values);
+    } else {
+      g.factor.Refactor(g.network.values);
+    }
+  } catch (const SparseError& e) {
+    // Named by the bus whose column has no pivot, where one is known.
+    const int column = g.factor.singular_column();
+    if (column < 0 || column >= g.net.part.node_count()) throw;
+    const NetworkModel& model = *g.net.model;
+    char time[32];
+    std::snprintf(time, sizeof time, "%.4f", g.time);
+    throw SparseError(SparseErrorKind::kSingularNetwork,
+                      model.name + ": the network at t = " + time +
+                          " s has no solution: its equations at bus " +
+                          std::to_string(model.buses[g.net.part.node_bus[column]].number) +
+                          " are singular (" + e.what() + ")");
   }
   g.factored.branch_closed.assign(g.state.branch_closed.begin(), g.state.branch_closed.end());
   g.factored.machine_online.assign(g.state.machine_online.begin(), g.state.machine_online.end());

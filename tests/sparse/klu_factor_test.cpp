@@ -140,7 +140,18 @@ TEST(KluFactor, SingularMatrixIsRefused) {
   const std::vector<Entry> regular = {
       {0, 0, Complex(3, 0)}, {0, 1, Complex(1, 0)}, {1, 0, Complex(1, 0)}, {1, 1, Complex(3, 0)}};
   factor.Factor(ValuesOf(factor.pattern(), regular));
+  EXPECT_EQ(factor.singular_column(), -1);
   EXPECT_THROW(factor.Refactor(ValuesOf(factor.pattern(), singular)), SparseError);
+}
+
+// The column without a pivot is the one the caller can name: here the
+// third, whose only entry is a zero on the diagonal.
+TEST(KluFactor, SingularMatrixNamesItsColumn) {
+  const std::vector<Entry> entries = {{0, 0, Complex(2, 1)}, {1, 1, Complex(3, 0)},
+                                      {2, 2, 0.0},           {0, 1, Complex(1, 0)}};
+  KluFactor factor(PatternOf(3, entries));
+  EXPECT_THROW(factor.Factor(ValuesOf(factor.pattern(), entries)), SparseError);
+  EXPECT_EQ(factor.singular_column(), 2);
 }
 
 // A mesh of side x side nodes, each joined to its right and lower
