@@ -141,6 +141,16 @@ void AddMachine(DyrBuild& b, const DyrRecord& r, long bus, const std::string& mo
                                " parametros; el modelo tiene " +
                                std::to_string(layout.parameters));
   }
+  // The parameters not taken are still numbers: a word among them is a
+  // record out of step, whose H, D and X'd would be other fields.
+  for (std::size_t k = 0; k < layout.parameters; ++k) {
+    const std::string name = k == layout.h   ? std::string("H")
+                             : k == layout.d ? std::string("D")
+                             : static_cast<int>(k) == layout.xd
+                                 ? std::string("X'd")
+                                 : "parametro " + std::to_string(k + 1) + " de " + model;
+    Parameter(b, r, k, name.c_str());
+  }
   const int g = GeneratorOfRecord(b, r, bus, model);
   if (g < 0) return;
   MachineConstants c{.h = Parameter(b, r, layout.h, "H"),

@@ -164,6 +164,8 @@ TEST(DyrReader, RefusalsNameTheRecordsFirstLine) {
       {"1 'GENCLS' 1 0.0 0.0 /\n", "refused: d.dyr:1: GENCLS de la barra 1: H 0 no es positiva"},
       {"1 'GENCLS' 1 3.0 -1.0 /\n", "refused: d.dyr:1: GENCLS de la barra 1: D -1 es negativa"},
       {"1 'GENCLS' 1 3.0 x /\n", "io: file 'd.dyr':1: campo D: no es un numero 'x'"},
+      {"1 'GENROU' 1 8.0 0.03 0.4 0.05 6.5 0.7 1.8 1.7 0.3 0.55 x 0.2 0.0 0.0 /\n",
+       "io: file 'd.dyr':1: campo parametro 11 de GENROU: no es un numero 'x'"},
       {"1 'GENCLS' 1 3.0 0.0 /\n3 'GENCLS' 'G2' 3.0\n 0.0\n",
        "io: file 'd.dyr':2: registro sin '/' final al terminar el archivo "},
   };
