@@ -210,8 +210,11 @@ const char* const kPageScript = R"js(
   function chooseReference(reference) {
     var u = byKey.rel;
     replaceData(u, relativeTo(reference));
+    var name = reference === "coi" ? "el centro de inercia" : u.kirvo.chart.names[Number(reference)];
     setTitle(u, reference === "coi" ? "Angulos relativos al centro de inercia"
-                                    : "Angulos relativos a " + u.kirvo.chart.names[Number(reference)]);
+                                    : "Angulos relativos a " + name);
+    var heading = document.getElementById("referencia-actual");
+    if (heading) heading.textContent = name;
   }
   // Speed deviation in electrical rad/s, or as frequency deviation
   // (delta f = delta omega / 2 pi) in Hz.

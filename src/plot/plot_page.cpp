@@ -226,8 +226,9 @@ std::string RenderPage(const PlotInput& input, const PlotCharts& charts) {
            XmlEscape(input.events.titles[1]) + "</p>\n";
   }
   out += "<p class=\"datos\">Archivo de datos: " + XmlEscape(angles.case_file) + " - Maquinas: " +
-         std::to_string(angles.machine_count()) + " - Referencia de los angulos relativos: " +
-         XmlEscape(ReferenceName(angles, input.reference)) + "</p>\n</header>\n";
+         std::to_string(angles.machine_count()) +
+         " - Referencia de los angulos relativos: <span id=\"referencia-actual\">" +
+         XmlEscape(ReferenceName(angles, input.reference)) + "</span></p>\n</header>\n";
   const RunVerdict& verdict = input.run.verdict;
   out += std::string("<p class=\"veredicto ") + (verdict.stable ? "estable" : "inestable") +
          "\" id=\"veredicto\">" + XmlEscape(VerdictSentence(verdict, input.run.machine_names)) +

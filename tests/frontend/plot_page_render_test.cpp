@@ -90,6 +90,7 @@ window.addEventListener("load", function () {
     out.referenceWorst = worst;
     out.referenceOwnCurve = zero;
     out.relTitle = rel.root.querySelector(".u-title").textContent;
+    out.relHeading = document.getElementById("referencia-actual").textContent;
     var coi = Array.prototype.some.call(select.options, function (o) { return o.value === "coi"; });
     out.coiOffered = coi;
     if (coi) {
@@ -103,6 +104,7 @@ window.addEventListener("load", function () {
       }
       out.coiWeightedSum = weighted;
       out.coiTitle = rel.root.querySelector(".u-title").textContent;
+      out.coiHeading = document.getElementById("referencia-actual").textContent;
     }
     // Speed as frequency deviation: each value over 2 pi, and back.
     var w = window.kirvoCharts[2], speeds = w.data.map(function (s) { return s.slice(); });
@@ -203,7 +205,9 @@ TEST_P(PageLayout, LabelsNeverCoverEachOtherAndTheSwitchesRedraw) {
   bool fault_named = false;
   for (const JsonValue& label : r["charts"].items[0]["labels"].items) {
     fault_named = fault_named || label.text.rfind("F3 ", 0) == 0;
-    if (label.text.rfind("F3 ", 0) == 0) EXPECT_NE(label.text.find(" B"), std::string::npos) << label.text;
+    if (label.text.rfind("F3 ", 0) == 0) {
+      EXPECT_NE(label.text.find(" B"), std::string::npos) << label.text;
+    }
   }
   EXPECT_TRUE(fault_named);
   // The legend stays where it is while the cursor reads values into it.
@@ -230,9 +234,12 @@ TEST_P(PageLayout, LabelsNeverCoverEachOtherAndTheSwitchesRedraw) {
   EXPECT_LT(r["referenceWorst"].number, 1e-9);
   EXPECT_EQ(r["referenceOwnCurve"].number, 0.0);
   EXPECT_EQ(r["relTitle"].text.rfind("Angulos relativos a ", 0), 0u);
+  // The page's heading names the reference chosen, not the one it opened with.
+  EXPECT_EQ("Angulos relativos a " + r["relHeading"].text, r["relTitle"].text);
   ASSERT_TRUE(r["coiOffered"].boolean);
   EXPECT_LT(r["coiWeightedSum"].number, 1e-6);  // sum H (delta - delta_coi) = 0
   EXPECT_EQ(r["coiTitle"].text, "Angulos relativos al centro de inercia");
+  EXPECT_EQ(r["coiHeading"].text, "el centro de inercia");
   // Hz: every speed deviation over 2 pi; unchecked, the rad/s values return.
   EXPECT_GT(r["speedLargest"].number, 0.1);
   EXPECT_LT(r["hzWorst"].number, 1e-9 * r["speedLargest"].number);
