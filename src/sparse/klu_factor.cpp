@@ -81,6 +81,11 @@ struct KluFactor::Part {
   std::vector<double> lx, lz, ux, uz, fx, fz, rs;
   std::vector<char> mark;
   std::vector<int> stack;
+
+  void Extract(klu_numeric* numeric, klu_symbolic* symbolic, klu_common* common, int n);
+  void Place(bool scaled, int n);
+  void ListForward(int n);
+  void ListBack(int n);
 };
 
 // Members are destroyed in reverse order: the numeric object first, then
@@ -189,149 +194,156 @@ void KluFactor::Restrict(std::vector<int> sources, std::vector<int> wanted) {
   if (handles_->numeric.numeric != nullptr) PreparePart();
 }
 
-void KluFactor::PreparePart() {
-  Part& part = handles_->part;
-  if (!part.restricted) return;
-  klu_common* common = &handles_->common.common;
-  klu_numeric* numeric = handles_->numeric.numeric;
-  klu_symbolic* symbolic = handles_->symbolic.symbolic;
-  const int n = pattern_.n;
-  part.lp.resize(n + 1);
-  part.up.resize(n + 1);
-  part.fp.resize(n + 1);
-  part.li.resize(numeric->lnz);
-  part.lx.resize(numeric->lnz);
-  part.lz.resize(numeric->lnz);
-  part.ui.resize(numeric->unz);
-  part.ux.resize(numeric->unz);
-  part.uz.resize(numeric->unz);
+namespace {
+
+// Marks, from the seeds, every index reached along the lists
+// index[start[i] .. start[i + 1]) of each index reached; stack is scratch.
+void Reach(const std::vector<int>& seeds, const std::vector<int>& start,
+           const std::vector<int>& index, std::vector<char>& mark, std::vector<int>& stack) {
+  stack.clear();
+  for (int k : seeds) {
+    if (mark[k] == 0) {
+      mark[k] = 1;
+      stack.push_back(k);
+    }
+  }
+  while (!stack.empty()) {
+    const int j = stack.back();
+    stack.pop_back();
+    for (int s = start[j]; s < start[j + 1]; ++s) {
+      const int i = index[s];
+      if (mark[i] == 0) {
+        mark[i] = 1;
+        stack.push_back(i);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// The factors as KLU's arrays: L, U, the off-diagonal blocks, the
+// permutations and the row scale factors.
+void KluFactor::Part::Extract(klu_numeric* numeric, klu_symbolic* symbolic, klu_common* common,
+                              int n) {
+  lp.resize(n + 1);
+  up.resize(n + 1);
+  fp.resize(n + 1);
+  li.resize(numeric->lnz);
+  lx.resize(numeric->lnz);
+  lz.resize(numeric->lnz);
+  ui.resize(numeric->unz);
+  ux.resize(numeric->unz);
+  uz.resize(numeric->unz);
   const std::size_t off = static_cast<std::size_t>(numeric->nzoff) + 1;
-  part.fi.resize(off);
-  part.fx.resize(off);
-  part.fz.resize(off);
-  part.p.resize(n);
-  part.q.resize(n);
-  part.r.resize(static_cast<std::size_t>(symbolic->nblocks) + 1);
-  part.rs.resize(n);
-  if (klu_z_extract(numeric, symbolic, part.lp.data(), part.li.data(), part.lx.data(),
-                    part.lz.data(), part.up.data(), part.ui.data(), part.ux.data(),
-                    part.uz.data(), part.fp.data(), part.fi.data(), part.fx.data(),
-                    part.fz.data(), part.p.data(), part.q.data(), part.rs.data(),
-                    part.r.data(), common) == 0) {
+  fi.resize(off);
+  fx.resize(off);
+  fz.resize(off);
+  p.resize(n);
+  q.resize(n);
+  r.resize(static_cast<std::size_t>(symbolic->nblocks) + 1);
+  rs.resize(n);
+  if (klu_z_extract(numeric, symbolic, lp.data(), li.data(), lx.data(), lz.data(), up.data(),
+                    ui.data(), ux.data(), uz.data(), fp.data(), fi.data(), fx.data(), fz.data(),
+                    p.data(), q.data(), rs.data(), r.data(), common) == 0) {
     throw SparseError(SparseErrorKind::kSingularNetwork,
                       "restricted solution: the factors cannot be read (KLU status " +
                           std::to_string(common->status) + ")");
   }
-  part.general = numeric->nzoff != 0;
-  part.y.assign(n, 0.0);
-  if (part.general) return;
-  const bool scaled = common->scale > 0;
+  general = numeric->nzoff != 0;
+  y.assign(n, 0.0);
+}
+
+// The sources' and wanted entries' places in pivot order.
+void KluFactor::Part::Place(bool scaled, int n) {
   std::vector<int> row_position(n), column_position(n);
   for (int k = 0; k < n; ++k) {
-    row_position[part.p[k]] = k;
-    column_position[part.q[k]] = k;
+    row_position[p[k]] = k;
+    column_position[q[k]] = k;
   }
-  part.source_position.clear();
-  part.source_scale.clear();
-  for (int i : part.sources) {
-    part.source_position.push_back(row_position[i]);
+  source_position.clear();
+  source_scale.clear();
+  for (int i : sources) {
+    source_position.push_back(row_position[i]);
     // KLU keeps the row scale factors in pivot order.
-    part.source_scale.push_back(scaled ? 1.0 / part.rs[row_position[i]] : 1.0);
+    source_scale.push_back(scaled ? 1.0 / rs[row_position[i]] : 1.0);
   }
-  part.wanted_position.clear();
-  for (int i : part.wanted) part.wanted_position.push_back(column_position[i]);
+  wanted_position.clear();
+  for (int i : wanted) wanted_position.push_back(column_position[i]);
+}
 
-  // Forward reach: from the sources' positions down the columns of L.
-  part.mark.assign(n, 0);
-  part.stack.clear();
-  for (int k : part.source_position) {
-    if (part.mark[k] == 0) {
-      part.mark[k] = 1;
-      part.stack.push_back(k);
-    }
-  }
-  while (!part.stack.empty()) {
-    const int j = part.stack.back();
-    part.stack.pop_back();
-    for (int s = part.lp[j]; s < part.lp[j + 1]; ++s) {
-      const int i = part.li[s];
-      if (part.mark[i] == 0) {
-        part.mark[i] = 1;
-        part.stack.push_back(i);
-      }
-    }
-  }
-  part.forward_column.clear();
-  part.forward_start.assign(1, 0);
-  part.forward_rows.clear();
-  part.forward_values.clear();
-  part.cleared.clear();
+// Forward reach: from the sources' positions down the columns of L.
+void KluFactor::Part::ListForward(int n) {
+  mark.assign(n, 0);
+  Reach(source_position, lp, li, mark, stack);
+  forward_column.clear();
+  forward_start.assign(1, 0);
+  forward_rows.clear();
+  forward_values.clear();
+  cleared.clear();
   for (int j = 0; j < n; ++j) {
-    if (part.mark[j] == 0) continue;
-    part.cleared.push_back(j);
-    part.forward_column.push_back(j);
-    for (int s = part.lp[j]; s < part.lp[j + 1]; ++s) {
-      if (part.li[s] == j) continue;  // the unit diagonal
-      part.forward_rows.push_back(part.li[s]);
-      part.forward_values.emplace_back(part.lx[s], part.lz[s]);
+    if (mark[j] == 0) continue;
+    cleared.push_back(j);
+    forward_column.push_back(j);
+    for (int s = lp[j]; s < lp[j + 1]; ++s) {
+      if (li[s] == j) continue;  // the unit diagonal
+      forward_rows.push_back(li[s]);
+      forward_values.emplace_back(lx[s], lz[s]);
     }
-    part.forward_start.push_back(static_cast<int>(part.forward_rows.size()));
+    forward_start.push_back(static_cast<int>(forward_rows.size()));
   }
+}
 
-  // Back closure: from the wanted positions along the rows of U (its
-  // columns read backwards: row i needs column k where U_ik != 0).
+// Back closure: from the wanted positions along the rows of U (its
+// columns read backwards: row i needs column k where U_ik != 0).
+void KluFactor::Part::ListBack(int n) {
   std::vector<int> row_start(n + 1, 0);
   for (int k = 0; k < n; ++k) {
-    for (int s = part.up[k]; s < part.up[k + 1]; ++s) ++row_start[part.ui[s] + 1];
+    for (int s = up[k]; s < up[k + 1]; ++s) ++row_start[ui[s] + 1];
   }
   for (int i = 0; i < n; ++i) row_start[i + 1] += row_start[i];
   std::vector<int> row_columns(static_cast<std::size_t>(row_start[n]));
   std::vector<int> next(row_start.begin(), row_start.end() - 1);
   for (int k = 0; k < n; ++k) {
-    for (int s = part.up[k]; s < part.up[k + 1]; ++s) row_columns[next[part.ui[s]]++] = k;
+    for (int s = up[k]; s < up[k + 1]; ++s) row_columns[next[ui[s]]++] = k;
   }
   std::vector<char> needed(n, 0);
-  part.stack.clear();
-  for (int k : part.wanted_position) {
-    if (needed[k] == 0) {
-      needed[k] = 1;
-      part.stack.push_back(k);
-    }
-  }
-  while (!part.stack.empty()) {
-    const int i = part.stack.back();
-    part.stack.pop_back();
-    for (int s = row_start[i]; s < row_start[i + 1]; ++s) {
-      const int k = row_columns[s];
-      if (needed[k] == 0) {
-        needed[k] = 1;
-        part.stack.push_back(k);
-      }
-    }
-  }
-  part.back_column.clear();
-  part.back_start.assign(1, 0);
-  part.back_rows.clear();
-  part.back_values.clear();
-  part.back_inverse.clear();
+  Reach(wanted_position, row_start, row_columns, needed, stack);
+  back_column.clear();
+  back_start.assign(1, 0);
+  back_rows.clear();
+  back_values.clear();
+  back_inverse.clear();
   for (int k = n - 1; k >= 0; --k) {
     if (needed[k] == 0) continue;
-    if (part.mark[k] == 0) part.cleared.push_back(k);
-    part.back_column.push_back(k);
+    if (mark[k] == 0) cleared.push_back(k);
+    back_column.push_back(k);
     std::complex<double> diagonal = 0.0;
-    for (int s = part.up[k]; s < part.up[k + 1]; ++s) {
-      const int i = part.ui[s];
-      const std::complex<double> u(part.ux[s], part.uz[s]);
+    for (int s = up[k]; s < up[k + 1]; ++s) {
+      const int i = ui[s];
+      const std::complex<double> u(ux[s], uz[s]);
       if (i == k) {
         diagonal = u;
       } else if (needed[i] != 0) {
-        part.back_rows.push_back(i);
-        part.back_values.push_back(u);
+        back_rows.push_back(i);
+        back_values.push_back(u);
       }
     }
-    part.back_inverse.push_back(1.0 / diagonal);
-    part.back_start.push_back(static_cast<int>(part.back_rows.size()));
+    back_inverse.push_back(1.0 / diagonal);
+    back_start.push_back(static_cast<int>(back_rows.size()));
   }
+}
+
+void KluFactor::PreparePart() {
+  Part& part = handles_->part;
+  if (!part.restricted) return;
+  klu_common* common = &handles_->common.common;
+  const int n = pattern_.n;
+  part.Extract(handles_->numeric.numeric, handles_->symbolic.symbolic, common, n);
+  if (part.general) return;
+  part.Place(common->scale > 0, n);
+  part.ListForward(n);
+  part.ListBack(n);
 }
 
 void KluFactor::SolvePart(std::span<std::complex<double>> b) {
