@@ -85,7 +85,7 @@ TEST(PlotPage, HasTheSixChartsInOrderWithOneCurvePerMachine) {
   EXPECT_NE(html.find("CASO DE PRUEBA SINTETICO: TRES MAQUINAS\nFALLA EN BARRA2 DESPEJADA A LOS 0.2 S"),
             std::string::npos);
   EXPECT_NE(html.find("Archivo de datos: TRES.EST - Maquinas: 3 - Referencia de los angulos "
-                      "relativos: GEN_1"),
+                      "relativos: <span id=\"referencia-actual\">GEN_1</span>"),
             std::string::npos);
 }
 

@@ -140,7 +140,10 @@ def test_the_arrays_are_the_samples_the_verdict_judged(networks, key, kwargs):
         x = x - result.angle[0, counted]
     assert x.max() - x.min() == v.largest_separation
     assert result.machines[counted[int(np.argmax(x))]] == v.leading
-    assert result.machines[counted[int(np.argmin(x))]] == v.lagging
+    if x.max() > x.min():
+        assert result.machines[counted[int(np.argmin(x))]] == v.lagging
+    else:  # nothing moved: still two machines
+        assert v.lagging != v.leading and v.lagging in [result.machines[m] for m in counted]
     # A tripped machine's turbine leaves with it.
     for name, t in tripped.items():
         m = result.machines.index(name)
