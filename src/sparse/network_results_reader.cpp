@@ -140,13 +140,29 @@ struct NetworkResultsReader::File {
   std::array<hsize_t, kNetworkQuantities> items{};
 
   void Check();
+
+ private:
+  void CheckAttributes();
+  void ReadTimes();
+  void ReadMachinesAndBuses();
+  void OpenSampled();
+  void ReadEvents();
 };
 
 void NetworkResultsReader::File::Check() {
-  const hid_t f = file.get();
-  H5Aiterate2(f, H5_INDEX_NAME, H5_ITER_INC, nullptr, CollectAttribute, &attributes);
+  CheckAttributes();
+  ReadTimes();
+  ReadMachinesAndBuses();
+  OpenSampled();
+  ReadEvents();
+}
+
+// The format, its version and the run's attributes every reader needs.
+void NetworkResultsReader::File::CheckAttributes() {
+  H5Aiterate2(file.get(), H5_INDEX_NAME, H5_ITER_INC, nullptr, CollectAttribute, &attributes);
   const auto format = attributes.find(kAttributeFormat);
-  if (format == attributes.end() || format->second != AttributeValue(std::string(kNetworkResultsFormat))) {
+  if (format == attributes.end() ||
+      format->second != AttributeValue(std::string(kNetworkResultsFormat))) {
     Refuse("no es un archivo de resultados de kirvo run");
   }
   const auto version = attributes.find(kAttributeVersion);
@@ -165,7 +181,11 @@ void NetworkResultsReader::File::Check() {
       Refuse(std::string("falta el atributo ") + name);
     }
   }
+}
 
+// The sample times, finite and in order, and a step count for each.
+void NetworkResultsReader::File::ReadTimes() {
+  const hid_t f = file.get();
   hsize_t dims[2] = {0, 0};
   H5Dataset time = OpenChecked(f, nullptr, kResultsTime, 1, H5T_FLOAT, 8, dims);
   const hsize_t n = dims[0];
@@ -180,28 +200,38 @@ void NetworkResultsReader::File::Check() {
   }
   OpenChecked(f, nullptr, kResultsSteps, 1, H5T_INTEGER, 8, dims);
   if (dims[0] != n) Refuse(NameOf(nullptr, kResultsSteps) + " no tiene una fila por muestra");
+}
 
+// The machines (names, inertia, trip times) and the buses saved.
+void NetworkResultsReader::File::ReadMachinesAndBuses() {
+  const hid_t f = file.get();
+  hsize_t dims[2] = {0, 0};
   machine_names = ReadTexts(f, kResultsMachines, kResultsMachineName, 0, false);
   const hsize_t m = machine_names.size();
   if (m == 0) Refuse("no tiene maquinas");
-  for (auto [name, values] : {std::pair{kResultsInertia, &inertia}, std::pair{kResultsTripTime, &trip_time}}) {
+  for (auto [name, values] :
+       {std::pair{kResultsInertia, &inertia}, std::pair{kResultsTripTime, &trip_time}}) {
     const H5Dataset d = OpenChecked(f, kResultsMachines, name, 1, H5T_FLOAT, 8, dims);
     if (dims[0] != m) Refuse(NameOf(kResultsMachines, name) + " no tiene un valor por maquina");
     values->resize(m);
     ReadAll(d, H5T_NATIVE_DOUBLE, values->data(), NameOf(kResultsMachines, name));
   }
-  {
-    const H5Dataset d = OpenChecked(f, kResultsBuses, kResultsBusNumber, 1, H5T_INTEGER, 8, dims);
-    bus_numbers.resize(dims[0]);
-    if (dims[0] > 0) {
-      ReadAll(d, H5T_NATIVE_LONG, bus_numbers.data(), NameOf(kResultsBuses, kResultsBusNumber));
-    }
+  const H5Dataset d = OpenChecked(f, kResultsBuses, kResultsBusNumber, 1, H5T_INTEGER, 8, dims);
+  bus_numbers.resize(dims[0]);
+  if (dims[0] > 0) {
+    ReadAll(d, H5T_NATIVE_LONG, bus_numbers.data(), NameOf(kResultsBuses, kResultsBusNumber));
   }
+}
+
+// Each sampled quantity: a row per sample, a column per machine or bus.
+void NetworkResultsReader::File::OpenSampled() {
+  const hsize_t n = times.size(), m = machine_names.size();
+  hsize_t dims[2] = {0, 0};
   for (const NetworkQuantityName& q : kNetworkQuantityNames) {
     const int k = static_cast<int>(q.quantity);
     const hsize_t count = IsBusQuantity(q.quantity) ? bus_numbers.size() : m;
     if (count == 0) continue;
-    sampled[k] = OpenChecked(f, q.group, q.dataset, 2, H5T_FLOAT, 8, dims);
+    sampled[k] = OpenChecked(file.get(), q.group, q.dataset, 2, H5T_FLOAT, 8, dims);
     if (dims[0] != n || dims[1] != count) {
       Refuse(NameOf(q.group, q.dataset) + " tiene " + std::to_string(dims[0]) + " muestras de " +
              std::to_string(dims[1]) + " elementos, no " + std::to_string(n) + " de " +
@@ -209,14 +239,17 @@ void NetworkResultsReader::File::Check() {
     }
     items[k] = count;
   }
+}
 
+// The events as simulated: time, kind and text of each.
+void NetworkResultsReader::File::ReadEvents() {
+  const hid_t f = file.get();
+  hsize_t dims[2] = {0, 0};
   std::vector<double> event_times;
-  {
-    const H5Dataset d = OpenChecked(f, kResultsEvents, kResultsEventTime, 1, H5T_FLOAT, 8, dims);
-    event_times.resize(dims[0]);
-    if (dims[0] > 0) {
-      ReadAll(d, H5T_NATIVE_DOUBLE, event_times.data(), NameOf(kResultsEvents, kResultsEventTime));
-    }
+  const H5Dataset d = OpenChecked(f, kResultsEvents, kResultsEventTime, 1, H5T_FLOAT, 8, dims);
+  event_times.resize(dims[0]);
+  if (dims[0] > 0) {
+    ReadAll(d, H5T_NATIVE_DOUBLE, event_times.data(), NameOf(kResultsEvents, kResultsEventTime));
   }
   const std::vector<std::string> kinds =
       ReadTexts(f, kResultsEvents, kResultsEventKind, event_times.size(), true);
