@@ -267,16 +267,8 @@ std::string RenderPage(const PlotInput& input, const PlotCharts& charts) {
 
 namespace {
 
-// The data block of the interactive charts (chart_script.h).
-std::string ChartData(const PlotInput& input, const PlotCharts& charts) {
-  const std::vector<double>& times = SampleTimes(input);
-  const ResultSeries& angles = input.results.of(ResultQuantity::kAngle);
-  std::string out = "{\"palette\":";
-  out += kPaletteJson;
-  out += ",\"stem\":";
-  AppendJsonString(out, StemOf(input));
-  out += ",\"few\":";
-  out += SamplesAreFew(times.size(), kPlotWidth) ? "true" : "false";
+// The event marks and the threshold's crossing of the data block.
+void AppendMarks(std::string& out, const PlotInput& input) {
   out += ",\"events\":[";
   if (input.have_events) {
     bool first = true;
@@ -300,6 +292,55 @@ std::string ChartData(const PlotInput& input, const PlotCharts& charts) {
   } else {
     out += "null";
   }
+}
+
+// One chart of the data block: its texts and its curves thinned to the
+// interactive columns.
+void AppendChart(std::string& out, const Chart& chart, const std::vector<double>& times) {
+  const ResultSeries& series = *chart.series;
+  const AxisScale time = TimeScale(series, chart.events);
+  const std::vector<double>& exact = times.size() == series.times.size() ? times : series.times;
+  const ThinnedCurves thin =
+      ThinForColumns(exact, series.values, time.low, time.high, kInteractiveColumns);
+  out += "{\"key\":";
+  AppendJsonString(out, chart.key);
+  out += ",\"title\":";
+  AppendJsonString(out, chart.title);
+  out += ",\"unit\":";
+  AppendJsonString(out, chart.y_label);
+  out += ",\"names\":[";
+  for (std::size_t m = 0; m < series.machine_count(); ++m) {
+    if (m > 0) out += ",";
+    AppendJsonString(out, series.machine_names[m]);
+  }
+  out += "],\"t\":[";
+  for (std::size_t j = 0; j < thin.times.size(); ++j) {
+    if (j > 0) out += ",";
+    AppendJsonRounded(out, thin.times[j], 7);
+  }
+  out += "],\"y\":[";
+  for (std::size_t m = 0; m < series.machine_count(); ++m) {
+    out += m > 0 ? ",[" : "[";
+    for (std::size_t j = 0; j < thin.times.size(); ++j) {
+      if (j > 0) out += ",";
+      AppendJsonRounded(out, thin.values[m][j], 4);
+    }
+    out += "]";
+  }
+  out += "]}";
+}
+
+// The data block of the interactive charts (chart_script.h).
+std::string ChartData(const PlotInput& input, const PlotCharts& charts) {
+  const std::vector<double>& times = SampleTimes(input);
+  const ResultSeries& angles = input.results.of(ResultQuantity::kAngle);
+  std::string out = "{\"palette\":";
+  out += kPaletteJson;
+  out += ",\"stem\":";
+  AppendJsonString(out, StemOf(input));
+  out += ",\"few\":";
+  out += SamplesAreFew(times.size(), kPlotWidth) ? "true" : "false";
+  AppendMarks(out, input);
   // What the page needs to redraw the relative angles from another
   // reference: the inertia constants (for the centre of inertia) and the
   // reference the rel chart was drawn from.
@@ -319,42 +360,12 @@ std::string ChartData(const PlotInput& input, const PlotCharts& charts) {
   out += input.reference.centre_of_inertia ? std::string("\"coi\"")
                                            : std::to_string(input.reference.machine);
   out += ",\"thinned\":";
-  out += angles.times.size() > 4u * static_cast<std::size_t>(kInteractiveColumns) ? "true" : "false";
+  out += angles.times.size() > 4u * static_cast<std::size_t>(kInteractiveColumns) ? "true"
+                                                                                   : "false";
   out += ",\"charts\":[";
   for (std::size_t c = 0; c < charts.charts.size(); ++c) {
-    const Chart& chart = charts.charts[c];
-    const ResultSeries& series = *chart.series;
-    const AxisScale time = TimeScale(series, chart.events);
-    const std::vector<double>& exact = times.size() == series.times.size() ? times : series.times;
-    const ThinnedCurves thin =
-        ThinForColumns(exact, series.values, time.low, time.high, kInteractiveColumns);
     if (c > 0) out += ",";
-    out += "{\"key\":";
-    AppendJsonString(out, chart.key);
-    out += ",\"title\":";
-    AppendJsonString(out, chart.title);
-    out += ",\"unit\":";
-    AppendJsonString(out, chart.y_label);
-    out += ",\"names\":[";
-    for (std::size_t m = 0; m < series.machine_count(); ++m) {
-      if (m > 0) out += ",";
-      AppendJsonString(out, series.machine_names[m]);
-    }
-    out += "],\"t\":[";
-    for (std::size_t j = 0; j < thin.times.size(); ++j) {
-      if (j > 0) out += ",";
-      AppendJsonRounded(out, thin.times[j], 7);
-    }
-    out += "],\"y\":[";
-    for (std::size_t m = 0; m < series.machine_count(); ++m) {
-      out += m > 0 ? ",[" : "[";
-      for (std::size_t j = 0; j < thin.times.size(); ++j) {
-        if (j > 0) out += ",";
-        AppendJsonRounded(out, thin.values[m][j], 4);
-      }
-      out += "]";
-    }
-    out += "]}";
+    AppendChart(out, charts.charts[c], times);
   }
   out += "]}";
   return out;
