@@ -130,14 +130,24 @@ NetworkModel SharedBuses() {
                      gen(3, 10, 4, 4, 1.0)}};
 }
 
+// Each node's generators' reactive power after the flow, Im S + QD, pu.
+std::vector<double> GeneratorsReactivePower(const NetworkModel& model, const Solved& s) {
+  std::vector<Complex> v(s.flow.v);
+  const std::vector<Complex> current = NodeCurrents(BuildBusAdmittance(s.model, s.part), v);
+  std::vector<double> q;
+  for (std::size_t n = 0; n < v.size(); ++n) {
+    q.push_back((v[n] * std::conj(current[n])).imag() + model.buses[n].qd / 100.0);
+  }
+  return q;
+}
+
 TEST(LoadFlow, GeneratorsShareTheirBusesPowersAsTheirRangesSay) {
   const NetworkModel model = SharedBuses();
   const Solved s = Solve(model);
   std::vector<Complex> v(s.flow.v);
   const std::vector<Complex> current = NodeCurrents(BuildBusAdmittance(s.model, s.part), v);
-  const auto bus_q = [&](int node) {
-    return (v[node] * std::conj(current[node])).imag() + model.buses[node].qd / 100.0;
-  };
+  const std::vector<double> q = GeneratorsReactivePower(model, s);
+  const auto bus_q = [&](int node) { return q[node]; };
   // Bus 2: ranges 40, 10 and 0 of a total 50 above a total QMIN of -5.
   const double q2 = bus_q(1);
   EXPECT_NEAR(s.flow.qg[2], -0.10 + (q2 + 0.05) * 40.0 / 50.0, 1e-15);
@@ -182,16 +192,11 @@ TEST(LoadFlow, GeneratorsWithoutReactiveLimitsShareAsTheLargestRange) {
   model.generators[3].qmax = INFINITY;
   model.generators.erase(model.generators.begin() + 4);
   const Solved s = Solve(model);
-  std::vector<Complex> v(s.flow.v);
-  const std::vector<Complex> current = NodeCurrents(BuildBusAdmittance(s.model, s.part), v);
-  const auto bus_q = [&](int node) {
-    return (v[node] * std::conj(current[node])).imag() + model.buses[node].qd / 100.0;
-  };
-  const double q2 = bus_q(1);
+  const std::vector<double> alone = GeneratorsReactivePower(model, s);
   ASSERT_EQ(s.flow.qg.size(), 4u);
   // Bus 2 keeps one unlimited generator alone: all of its Q.
-  EXPECT_NEAR(s.flow.qg[2], q2, 1e-12);
-  EXPECT_NEAR(s.flow.qg[3], bus_q(2), 1e-12);
+  EXPECT_NEAR(s.flow.qg[2], alone[1], 1e-12);
+  EXPECT_NEAR(s.flow.qg[3], alone[2], 1e-12);
   EXPECT_TRUE(std::isfinite(s.flow.qg[0]) && std::isfinite(s.flow.qg[1]));
 
   // Two on one bus: unlimited and 0..10 MVAr.
@@ -200,9 +205,7 @@ TEST(LoadFlow, GeneratorsWithoutReactiveLimitsShareAsTheLargestRange) {
   pair.generators[2].qmax = INFINITY;
   pair.generators.erase(pair.generators.begin() + 4);
   const Solved t = Solve(pair);
-  std::vector<Complex> w(t.flow.v);
-  const std::vector<Complex> i2 = NodeCurrents(BuildBusAdmittance(t.model, t.part), w);
-  const double q = (w[1] * std::conj(i2[1])).imag() + pair.buses[1].qd / 100.0;
+  const double q = GeneratorsReactivePower(pair, t)[1];
   const double m = 2.0 * std::abs(q / 2.0) + 0.0 + 0.10;  // the second's limits: 0 and 10 MVAr
   EXPECT_NEAR(t.flow.qg[2], -m + (q + m) * (2.0 * m) / (2.0 * m + 0.10), 1e-12);
   EXPECT_NEAR(t.flow.qg[3], 0.0 + (q + m) * 0.10 / (2.0 * m + 0.10), 1e-12);
