@@ -169,8 +169,8 @@ std::vector<std::string> WriteMostCriticalCurves(const CaseOutline& outline,
   return {};
 }
 
-ContingencyPlot ContingencyOfScreening(const CaseOutline& outline, const std::string& csv_text,
-                                       const std::string& file_name, std::size_t rank) {
+ScreeningRow ReadScreeningRow(const std::string& csv_text, const std::string& file_name,
+                              std::size_t rank) {
   std::vector<std::string_view> lines;
   for (std::size_t at = 0; at < csv_text.size();) {
     std::size_t end = csv_text.find('\n', at);
@@ -195,58 +195,72 @@ ContingencyPlot ContingencyOfScreening(const CaseOutline& outline, const std::st
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const std::vector<std::string> f = SplitCsvLine(lines[n]);
     if (f.size() != header.size() || f[rank_at] != std::to_string(rank)) continue;
-    const long line = static_cast<long>(n + 1);
-    ContingencyPlot plot;
-    plot.rank = rank;
-    bool bus_found = false;
-    for (const Name& bus : outline.buses) {
-      if (bus.trimmed() == f[bus_at]) {
-        plot.contingency.fault_bus = bus;
-        bus_found = true;
-      }
-    }
-    if (!bus_found) {
-      throw IoFailure::AtLine(FileLabel(file_name), line, "el caso no tiene la barra", f[bus_at]);
-    }
-    std::string_view opened = f[opened_at];
-    while (!opened.empty()) {
-      const std::size_t end = opened.find("; ");
-      const std::string_view label = opened.substr(0, end);
-      bool link_found = false;
-      for (const CaseOutline::Link& link : outline.links) {
-        if (LinkLabel({link.from, link.to}) == label) {
-          plot.contingency.opened.push_back({link.from, link.to});
-          link_found = true;
-          break;
-        }
-      }
-      if (!link_found) {
-        throw IoFailure::AtLine(FileLabel(file_name), line, "el caso no tiene el enlace",
-                                std::string(label));
-      }
-      opened = end == std::string_view::npos ? std::string_view() : opened.substr(end + 2);
-    }
-    plot.contingency.isolates = SplitsNetwork(outline, plot.contingency.opened);
+    ScreeningRow row;
+    row.line = static_cast<long>(n + 1);
+    row.fault_bus = f[bus_at];
+    row.opened = f[opened_at];
     auto duration = [&](std::size_t at) -> std::optional<double> {
       if (f[at].empty()) return std::nullopt;
       char* end = nullptr;
       const double value = std::strtod(f[at].c_str(), &end);
       if (end != f[at].c_str() + f[at].size() || !std::isfinite(value) || value < 0.0) {
-        throw IoFailure::AtLine(FileLabel(file_name), line, "una duracion que no se lee", f[at]);
+        throw IoFailure::AtLine(FileLabel(file_name), row.line, "una duracion que no se lee",
+                                f[at]);
       }
       return value;
     };
-    plot.critical = duration(stable_at);
-    plot.unstable = duration(unstable_at);
-    plot.unstable_separation = duration(separation_at);
-    if (!plot.critical && !plot.unstable) {
+    row.critical = duration(stable_at);
+    row.unstable = duration(unstable_at);
+    row.unstable_separation = duration(separation_at);
+    if (!row.critical && !row.unstable) {
       throw UsageError("la contingencia " + std::to_string(rank) + " de " + file_name +
                        " no tiene duraciones que dibujar (su busqueda no corrio)");
     }
-    return plot;
+    return row;
   }
   throw UsageError(file_name + " no tiene la contingencia " + std::to_string(rank) + " (tiene " +
                    std::to_string(lines.size() > 1 ? lines.size() - 1 : 0) + ")");
+}
+
+ContingencyPlot ContingencyOfScreening(const CaseOutline& outline, const std::string& csv_text,
+                                       const std::string& file_name, std::size_t rank) {
+  const ScreeningRow row = ReadScreeningRow(csv_text, file_name, rank);
+  ContingencyPlot plot;
+  plot.rank = rank;
+  bool bus_found = false;
+  for (const Name& bus : outline.buses) {
+    if (bus.trimmed() == row.fault_bus) {
+      plot.contingency.fault_bus = bus;
+      bus_found = true;
+    }
+  }
+  if (!bus_found) {
+    throw IoFailure::AtLine(FileLabel(file_name), row.line, "el caso no tiene la barra",
+                            row.fault_bus);
+  }
+  std::string_view opened = row.opened;
+  while (!opened.empty()) {
+    const std::size_t end = opened.find("; ");
+    const std::string_view label = opened.substr(0, end);
+    bool link_found = false;
+    for (const CaseOutline::Link& link : outline.links) {
+      if (LinkLabel({link.from, link.to}) == label) {
+        plot.contingency.opened.push_back({link.from, link.to});
+        link_found = true;
+        break;
+      }
+    }
+    if (!link_found) {
+      throw IoFailure::AtLine(FileLabel(file_name), row.line, "el caso no tiene el enlace",
+                              std::string(label));
+    }
+    opened = end == std::string_view::npos ? std::string_view() : opened.substr(end + 2);
+  }
+  plot.contingency.isolates = SplitsNetwork(outline, plot.contingency.opened);
+  plot.critical = row.critical;
+  plot.unstable = row.unstable;
+  plot.unstable_separation = row.unstable_separation;
+  return plot;
 }
 
 }  // namespace kirvo

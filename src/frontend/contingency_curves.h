@@ -64,6 +64,20 @@ std::vector<std::string> WriteMostCriticalCurves(const CaseOutline& outline,
                                                  const std::string& case_file_name,
                                                  std::span<const FileIdentity> read);
 
+// The row of rank `rank` of a screening's CSV text as its fields: the
+// fault bus and the openings as the CSV writes them, the two durations and
+// the unstable trial's separation.  Throws IoFailure naming the file and
+// line for a row whose numbers do not read, UsageError when there is no
+// such rank or its search did not run (no duration to draw).
+struct ScreeningRow {
+  long line = 0;  // in the file, 1-based
+  std::string fault_bus;
+  std::string opened;  // "" when nothing opens
+  std::optional<double> critical, unstable, unstable_separation;
+};
+ScreeningRow ReadScreeningRow(const std::string& csv_text, const std::string& file_name,
+                              std::size_t rank);
+
 // The row of rank `rank` of a screening's CSV text (file_name for the
 // messages) as the contingency and durations it names; the times are left
 // as they are.  Throws IoFailure naming the file and line for a row that

@@ -14,6 +14,7 @@
 #include "cli/command_line.h"
 #include "energy/clearing_estimate.h"
 #include "frontend/clearing_report.h"
+#include "frontend/network_curves.h"
 #include "frontend/network_run.h"
 #include "frontend/network_setup.h"
 #include "frontend/progress_line.h"
@@ -22,6 +23,7 @@
 #include "frontend/screen_processes.h"
 #include "frontend/screen_search.h"
 #include "frontend/screen_table.h"
+#include "frontend/screening_command.h"
 #include "frontend/search_options.h"
 #include "recordio/file_open.h"
 #include "recordio/io_failure.h"
@@ -219,6 +221,24 @@ int Jobs(const CommandLine& line) {
   return jobs;
 }
 
+// The record of the screening's command beside its outputs
+// (frontend/screening_command.h): the words after "screen" and the files
+// it read, by size and digest.
+void WriteScreeningRecord(int argc, char** argv, const NetworkScreenCommand& command,
+                          const std::string& name, std::span<const FileIdentity> read) {
+  ScreeningCommand record;
+  for (int i = 2; i < argc; ++i) record.words.emplace_back(argv[i]);
+  const NetworkRunOptions& o = command.options;
+  std::vector<std::string> paths = {o.network_path};
+  if (!o.machines.empty() && o.machines != "typical") paths.push_back(o.machines);
+  if (!o.dyr_path.empty()) paths.push_back(o.dyr_path);
+  for (const std::string* file : {command.request.list_file, command.request.contingency_table}) {
+    if (file != nullptr) paths.push_back(*file);
+  }
+  for (const std::string& path : paths) record.files.push_back(FileAsItIs(path));
+  ReplaceWholeFile(ScreeningCommandFileOf(name), ScreeningCommandText(record), read);
+}
+
 }  // namespace
 
 const char* const kNetworkCctUsage =
@@ -243,7 +263,11 @@ const char* const kNetworkScreenUsage =
     "  TABLA.m (la chgtab de MATPOWER: la salida de una rama es una falla en cada extremo\n"
     "  despejada abriendola; la de un generador, una falla en su barra despejada\n"
     "  disparandolo).  Escribe la tabla, RED_screen.csv y RED_screen.html en la carpeta\n"
-    "  actual\n";
+    "  actual (la pagina lista las 200 mas criticas; el CSV, todas), las curvas de\n"
+    "  oscilacion de las 20 mas criticas que dejan la red entera, a su duracion critica y\n"
+    "  a la primera inestable (RED_cN_critica.html, RED_cN_inestable.html, N el rango),\n"
+    "  y RED_screen_command.txt, la orden del cribado, con la que kirvo plot RED\n"
+    "  --contingency N escribe las de cualquier otra\n";
 
 void CheckSearchTimes(const NetworkRunOptions& o) {
   if (!(o.fault_time > 0.0) || !(o.fault_time + o.step < o.end)) {
@@ -383,6 +407,38 @@ void SearchNetworkScreening(NetworkScreening& screening, const PlannedNetworkStu
   RunOnThreadPool(list.size(), jobs, search);
 }
 
+void ReadNetworkScreenCommand(int argc, char** argv, NetworkScreenCommand& command) {
+  const PartedWords words = PartWords(argc, argv, kScreenSearchOptions, kNotForScreen, "screen");
+  command.options = RunOptions(words.run);
+  const NetworkRunOptions& o = command.options;
+  if (o.help) return;
+  command.line = SearchLine(words.search, kScreenSearchOptions);
+  const CommandLine& line = command.line;
+  const SearchSettings settings = Settings(line, o);
+  for (const char* given : {"--list", "--contab"}) {
+    if (line.Has(given) && (line.Has("--bus") || line.Has("--no-open") || line.Has("--all") ||
+                            (line.Has("--list") && line.Has("--contab")))) {
+      throw UsageError(std::string(given) + " da las contingencias: no se combina con --all, "
+                       "--bus, --no-open ni " + (given[2] == 'l' ? "--contab" : "--list"));
+    }
+  }
+  if (line.Has("--all") && line.Has("--bus")) {
+    throw UsageError("--all y --bus se excluyen");
+  }
+  CheckSearchTimes(o);
+  command.jobs = Jobs(line);
+  NetworkScreenRequest& request = command.request;
+  request.buses = line.Value("--bus");
+  request.no_open = line.Has("--no-open");
+  request.list_file = line.Value("--list");
+  request.contingency_table = line.Value("--contab");
+  request.settings = settings;
+  request.tolerance_given = line.Has("--tolerance");
+  if (const std::string* v = line.Value("--target")) {
+    request.target = OptionNumber("--target", *v, kPositiveSeconds);
+  }
+}
+
 bool NamesNetwork(int argc, char** argv) { return argc > 2 && IsNetworkFileName(argv[2]); }
 
 ExitStatus RunNetworkCct(int argc, char** argv) {
@@ -443,39 +499,16 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     if (processes.count() > 1) {
       throw UsageError("una red se criba en un solo proceso, con --jobs hilos; no bajo mpirun");
     }
-    const PartedWords words =
-        PartWords(argc, argv, kScreenSearchOptions, kNotForScreen, "screen");
-    const NetworkRunOptions o = RunOptions(words.run);
+    NetworkScreenCommand command;
+    ReadNetworkScreenCommand(argc, argv, command);
+    const NetworkRunOptions& o = command.options;
     if (o.help) {
       std::fputs(kNetworkScreenUsage, stdout);
       return FinishOutput();
     }
-    const CommandLine line = SearchLine(words.search, kScreenSearchOptions);
-    const SearchSettings settings = Settings(line, o);
-    for (const char* given : {"--list", "--contab"}) {
-      if (line.Has(given) && (line.Has("--bus") || line.Has("--no-open") || line.Has("--all") ||
-                              (line.Has("--list") && line.Has("--contab")))) {
-        throw UsageError(std::string(given) + " da las contingencias: no se combina con --all, "
-                         "--bus, --no-open ni " + (given[2] == 'l' ? "--contab" : "--list"));
-      }
-    }
-    if (line.Has("--all") && line.Has("--bus")) {
-      throw UsageError("--all y --bus se excluyen");
-    }
-    CheckSearchTimes(o);
-    const int jobs = Jobs(line);
-    NetworkScreenRequest request;
-    request.buses = line.Value("--bus");
-    request.no_open = line.Has("--no-open");
-    request.list_file = line.Value("--list");
-    request.contingency_table = line.Value("--contab");
-    request.settings = settings;
-    request.tolerance_given = line.Has("--tolerance");
-    if (const std::string* v = line.Value("--target")) {
-      request.target = OptionNumber("--target", *v, kPositiveSeconds);
-    }
+    const int jobs = command.jobs;
     const PlannedNetworkStudy plan = PlanNetworkStudy(o);
-    NetworkScreening screening = PlanNetworkScreening(o, plan, request);
+    NetworkScreening screening = PlanNetworkScreening(o, plan, command.request);
     ScreenSummary& summary = screening.summary;
     ProgressLine progress;
     const std::size_t total = summary.outcomes.size();
@@ -500,7 +533,25 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     for (const ScreenOutcome& c : summary.outcomes) {
       if (!c.result && !c.contingency.isolates) status = kExitRefused;
     }
+    // The swing curves of the most critical, which the page links to, and
+    // the record that kirvo plot NAME --contingency N replays for any other.
+    const std::vector<NetworkCurvePlot> plots = MostCriticalNetworkCurves(screening);
+    summary.curves_written = plots.size();
+    if (RunToExitStatus("screen", [&] {
+          WriteScreeningRecord(argc, argv, command, summary.case_name, screening.read);
+          return kExitNormal;
+        }) != kExitNormal) {
+      status = kExitIoFailure;
+    }
     if (!WriteScreenFiles(summary, screening.read)) status = kExitIoFailure;
+    std::vector<std::string> curves;
+    const ExitStatus drawn = RunToExitStatus("screen", [&] {
+      curves = WriteNetworkCurves(screening, plan, o, plots, jobs, screening.read,
+                                  [] { return InterruptSignal() != 0; });
+      return kExitNormal;
+    });
+    StopIfInterrupted();
+    if (drawn != kExitNormal) status = kExitIoFailure;
     if (o.json) {
       std::printf("%s\n", ScreenJson(summary).c_str());
     } else {
@@ -511,6 +562,19 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
                                 width)
                      .c_str(),
                  stdout);
+      if (!curves.empty()) {
+        std::string ranks;
+        for (const NetworkCurvePlot& p : plots) {
+          ranks += (ranks.empty() ? "" : ", ") + std::to_string(p.rank);
+        }
+        std::fputs(LineAfterTable("curvas de las " + std::to_string(plots.size()) +
+                                      " contingencias mas criticas: " + summary.case_name +
+                                      "_cN_critica.html y " + summary.case_name +
+                                      "_cN_inestable.html, N = " + ranks,
+                                  width)
+                       .c_str(),
+                   stdout);
+      }
     }
     const ExitStatus printed = FinishOutput();
     if (printed == kExitIoFailure || (printed != kExitNormal && status == kExitNormal)) {

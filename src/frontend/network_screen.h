@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "energy/clearing_estimate.h"
 #include "frontend/network_run.h"
@@ -111,6 +112,21 @@ struct NetworkScreening {
 NetworkScreening PlanNetworkScreening(const NetworkRunOptions& o,
                                       const PlannedNetworkStudy& plan,
                                       const NetworkScreenRequest& request);
+
+// The words of kirvo screen NETWORK (argv[1] is "screen", argv[2] the
+// network file) read and checked as the command reads them; throws
+// UsageError.  options.help: the usage was asked for, nothing else is set.
+struct NetworkScreenCommand {
+  NetworkScreenCommand() = default;
+  NetworkScreenCommand(const NetworkScreenCommand&) = delete;
+  NetworkScreenCommand& operator=(const NetworkScreenCommand&) = delete;
+
+  NetworkRunOptions options;
+  CommandLine line;
+  NetworkScreenRequest request;  // its texts point into line
+  int jobs = 1;
+};
+void ReadNetworkScreenCommand(int argc, char** argv, NetworkScreenCommand& command);
 
 // Every contingency's search on jobs threads, its outcome (or why it could
 // not run) into summary.outcomes; the results are the same for any count

@@ -9,7 +9,9 @@
 #include "cli/command_line.h"
 #include "frontend/contingency_curves.h"
 #include "frontend/file_units.h"
+#include "frontend/network_curves.h"
 #include "frontend/run_signals.h"
+#include "frontend/screening_command.h"
 #include "plot/case_events.h"
 #include "plot/network_page.h"
 #include "plot/plot_page.h"
@@ -45,6 +47,22 @@ constexpr OptionSpec kPlotOptions[] = {
 // of NAME_screen.csv, at its critical and first unstable fault durations.
 ExitStatus PlotContingency(const PlotOptions& options, const CaseLocation& location,
                            const std::string& case_name) {
+  // A network's screening leaves its command beside its table and no case
+  // file: the command gives the network, the times and the threshold.
+  std::error_code ignored;
+  if (!std::filesystem::exists(CaseFileOf(case_name), ignored) &&
+      std::filesystem::exists(ScreeningCommandFileOf(case_name), ignored)) {
+    return RunToExitStatus("plot", [&] {
+      if (options.fault_time || options.end || options.step || options.threshold_given) {
+        throw UsageError("--fault-time, --end, --step y --threshold no se usan con el cribado de "
+                         "una red: " + ScreeningCommandFileOf(case_name) + " guarda los suyos");
+      }
+      for (const std::string& name : PlotNetworkContingency(case_name, options.contingency)) {
+        std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
+      }
+      return FinishOutput();
+    });
+  }
   auto plot = [&]() -> ExitStatus {
     const FileNames names = FormFileNames(CaseName(location.name));
     const std::string case_file = OpenedName(names.case_file);
@@ -96,7 +114,12 @@ const char* const kPlotUsage =
     "                  duracion critica y a la primera inestable, corridas en memoria con los\n"
     "                  tiempos del caso (o los de --fault-time, --end, --step, si el cribado\n"
     "                  los tuvo): CASO_cN_critica.html y CASO_cN_inestable.html, cada una con\n"
-    "                  sus seis graficos SVG\n"
+    "                  sus seis graficos SVG.  Tras kirvo screen RED.m: CASO es el nombre de\n"
+    "                  la red (RED) y la orden del cribado, guardada en CASO_screen_command.txt,\n"
+    "                  da la red, sus maquinas, las contingencias y los tiempos (sin\n"
+    "                  --fault-time, --end, --step ni --threshold); escribe CASO_cN_critica.html\n"
+    "                  y CASO_cN_inestable.html con los angulos respecto del centro de inercia,\n"
+    "                  y se niega si la red o los archivos que leyo el cribado cambiaron\n"
     "  sin CASO.EST y con CASO.h5 (de kirvo run RED): escribe CASO.html con los angulos\n"
     "  respecto del centro de inercia, las diez maquinas de mayor oscilacion en color y el\n"
     "  veredicto y el umbral de la corrida (no lleva --reference; --threshold no cambia nada)\n";
@@ -142,6 +165,7 @@ std::string ParsePlotArguments(int argc, char** argv, PlotOptions& options) {
     const std::optional<double> degrees = ReadOptionNumber(*value, kDegrees);
     if (!degrees) return BadNumber("--threshold", *value, kDegrees);
     options.threshold = *degrees;
+    options.threshold_given = true;
   }
   return {};
 }

@@ -41,6 +41,7 @@ struct PlotOptions {
   std::size_t contingency = 0;   // --contingency N (frontend/contingency_curves.h); 0: none
   std::optional<double> fault_time, end, step;  // the screening's times, when not the case's
   double threshold = 180.0;    // of the verdict, degrees
+  bool threshold_given = false;
   bool force = false;          // draw results that do not pass the run checks
   bool help = false;
 };

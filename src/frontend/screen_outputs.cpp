@@ -278,7 +278,7 @@ struct PageRow {
 std::vector<PageRow> PageOrder(const ScreenSummary& s, bool isolating) {
   const std::vector<std::size_t> order = RankOutcomes(s.outcomes);
   std::vector<PageRow> rows;
-  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+  for (std::size_t rank = 0; rank < std::min(order.size(), kPageContingencies); ++rank) {
     if (s.outcomes[order[rank]].contingency.isolates == isolating) {
       rows.push_back({order[rank], rank + 1});
     }
@@ -305,8 +305,13 @@ std::string BarValue(const ScreenOutcome& o) {
 std::string DurationBars(const ScreenSummary& s, const std::vector<PageRow>& main,
                          const std::vector<PageRow>& isolating) {
   double longest = s.target;
-  for (const ScreenOutcome& o : s.outcomes) {
-    if (o.result && o.result->stable) longest = std::max(longest, o.result->stable->duration.duration);
+  for (const std::vector<PageRow>* group : {&main, &isolating}) {
+    for (const PageRow& r : *group) {
+      const ScreenOutcome& o = s.outcomes[r.index];
+      if (o.result && o.result->stable) {
+        longest = std::max(longest, o.result->stable->duration.duration);
+      }
+    }
   }
   const AxisScale axis = NiceScale(0.0, longest * 1.05);
   const int label_width = 250, bar_width = 480, value_width = 150, row = 18, top = 40;
@@ -399,6 +404,17 @@ std::string PlotContingencyCommand(const ScreenSummary& s, const std::string& ra
   return "kirvo plot " + s.case_name + " --contingency " + rank + s.plot_options;
 }
 
+// The outcomes whose swing curves are written beside the page: the first
+// curves_written rows of the main group that have a result.
+std::vector<PageRow> WrittenCurves(const ScreenSummary& s, const std::vector<PageRow>& main) {
+  std::vector<PageRow> written;
+  for (const PageRow& r : main) {
+    if (written.size() == s.curves_written) break;
+    if (s.outcomes[r.index].result) written.push_back(r);
+  }
+  return written;
+}
+
 // A row's swing curves: the page of the critical duration and that of the
 // first unstable one, which the screening writes for the most critical
 // contingency and `kirvo plot NAME --contingency N` for any other.
@@ -433,7 +449,7 @@ std::string ContingencyTable(const ScreenSummary& s, const std::vector<PageRow>&
          "</th><th data-tipo=\"numero\">Estimacion por energia (s)</th>"
          "<th data-tipo=\"numero\">Separacion (grados)</th><th data-tipo=\"texto\">Entre</th>"
          "<th data-tipo=\"numero\">Notas</th><th>Curvas</th></tr></thead>\n";
-  const std::size_t first_main = main.empty() ? std::string::npos : main.front().index;
+  const std::vector<PageRow> written = WrittenCurves(s, main);
   auto rows = [&](const std::vector<PageRow>& group, const char* id) {
     out += std::string("<tbody id=\"") + id + "\">\n";
     for (const PageRow& r : group) {
@@ -469,7 +485,9 @@ std::string ContingencyTable(const ScreenSummary& s, const std::vector<PageRow>&
                                                               : " data-valor=\"" + separation + "\"") +
              ">" + separation + "</td><td class=\"entre\">" + XmlEscape(between) + "</td><td class=\"notas\"" +
              (first_note == 0 ? std::string() : " data-valor=\"" + std::to_string(first_note) + "\"") +
-             ">" + marks + "</td><td>" + CurveLinks(s, r, r.index == first_main) + "</td></tr>\n";
+             ">" + marks + "</td><td>" + CurveLinks(s, r, std::any_of(written.begin(), written.end(), [&](const PageRow& w) {
+               return w.index == r.index;
+             })) + "</td></tr>\n";
     }
     out += "</tbody>\n";
   };
@@ -580,16 +598,37 @@ std::string ScreenHtml(const ScreenSummary& s) {
     out += "</ul>\n";
   }
   out += "</header>\n";
+  if (s.outcomes.size() > kPageContingencies) {
+    const std::string csv = s.case_name + "_screen.csv";
+    out += "<p class=\"resto\" id=\"resto\">Se muestran las " +
+           std::to_string(kPageContingencies) + " contingencias mas criticas de " +
+           std::to_string(s.outcomes.size()) + "; las " +
+           std::to_string(s.outcomes.size() - kPageContingencies) + " restantes (N " +
+           std::to_string(kPageContingencies + 1) + " a " + std::to_string(s.outcomes.size()) +
+           ") estan, con todas, en <a href=\"" + XmlEscape(csv) + "\">" + XmlEscape(csv) +
+           "</a>.</p>\n";
+  }
   out += "<figure id=\"figura-duraciones\">\n" + svg +
          "<figcaption>Duracion critica de la falla por contingencia (en rojo, menor que el "
          "objetivo); abajo, las que aislan parte de la red</figcaption>\n</figure>\n";
-  if (!main.empty() && s.outcomes[main.front().index].result) {
+  const std::vector<PageRow> written = WrittenCurves(s, main);
+  if (written.size() == 1) {
     out += "<p class=\"curvas\">Columna Curvas: las curvas de oscilacion de la contingencia a su "
            "duracion critica y a la primera inestable. Las de la mas critica (N " +
            std::to_string(main.front().rank) + ") estan escritas junto a esta pagina; las de la "
            "contingencia N las escribe <code>" +
            XmlEscape(PlotContingencyCommand(s, "N")) +
            "</code> (en gris hasta entonces).</p>\n";
+  } else if (written.size() > 1) {
+    std::string ranks;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      ranks += (k > 0 ? ", " : "") + std::to_string(written[k].rank);
+    }
+    out += "<p class=\"curvas\">Columna Curvas: las curvas de oscilacion de la contingencia a su "
+           "duracion critica y a la primera inestable. Las de las " +
+           std::to_string(written.size()) + " mas criticas que dejan la red entera (N " + ranks +
+           ") estan escritas junto a esta pagina; las de la contingencia N las escribe <code>" +
+           XmlEscape(PlotContingencyCommand(s, "N")) + "</code> (en gris hasta entonces).</p>\n";
   }
   Footnotes notes;
   out += ContingencyTable(s, main, isolating, notes);

@@ -30,7 +30,8 @@
 //   note             narrowing, monotony, isolation, error or why there is
 //                    no energy estimate, in words
 //
-// NAME_screen.html: the bars and the table in rank order, those that
+// NAME_screen.html: the bars and the table in rank order (the
+// kPageContingencies most critical, and where the others are), those that
 // isolate part of the network in a group of their own after the others
 // (each row keeps its rank), every bar with its value, notes as numbered
 // footnotes, the table sortable and filterable by its own script, and each
@@ -72,8 +73,15 @@ struct ScreenSummary {
   bool scanned = false;  // every duration of each range tried (--scan)
   std::vector<std::string> notes;  // how the screening's times were chosen
   std::string plot_options;  // " --fault-time S ..." as given to screen, for the plot of a row
+  // The swing curves written beside the page: those of the first
+  // curves_written contingencies, in rank order, that leave the network
+  // whole and whose search ran.
+  std::size_t curves_written = 1;
   std::vector<ScreenOutcome> outcomes;  // in list order
 };
+
+// The rows the page lists at most: the rest are in NAME_screen.csv.
+inline constexpr std::size_t kPageContingencies = 200;
 
 // Indices of summary.outcomes in rank order.
 std::vector<std::size_t> RankOutcomes(const std::vector<ScreenOutcome>& outcomes);

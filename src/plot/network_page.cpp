@@ -199,32 +199,49 @@ std::string EventWord(const std::string& kind) {
 
 }  // namespace
 
+namespace {
+
+// Angles against the centre of inertia of the machines still in the
+// network, in place: angle[machine][sample], degrees.
+void ToCentreOfInertia(const std::vector<double>& times, const std::vector<double>& h,
+                       const std::vector<double>& trip, std::vector<std::vector<double>>& theta) {
+  const std::size_t machines = theta.size();
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const double t = times[i];
+    double weighted = 0.0, total = 0.0;
+    for (std::size_t m = 0; m < machines; ++m) {
+      if (trip[m] <= t || !std::isfinite(theta[m][i])) continue;
+      weighted += h[m] * theta[m][i];
+      total += h[m];
+    }
+    const double coi = total > 0.0 ? weighted / total : kNaN;
+    for (std::size_t m = 0; m < machines; ++m) {
+      theta[m][i] = trip[m] > t ? theta[m][i] - coi : kNaN;
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<std::vector<double>> CentreOfInertiaAngles(const NetworkResultsReader& r) {
   const std::size_t machines = r.machine_names().size();
   const std::size_t samples = r.samples();
-  const std::vector<double>& h = r.inertia();
-  const std::vector<double>& trip = r.trip_time();
   std::vector<std::vector<double>> theta(machines, std::vector<double>(samples, kNaN));
   std::vector<double> block;
   for (std::size_t first = 0; first < samples; first += kBlock) {
     const std::size_t count = std::min(kBlock, samples - first);
     r.ReadRows(NetworkQuantity::kAngle, first, count, block);
     for (std::size_t i = 0; i < count; ++i) {
-      const double t = r.times()[first + i];
       const double* row = block.data() + i * machines;
-      double weighted = 0.0, total = 0.0;
-      for (std::size_t m = 0; m < machines; ++m) {
-        if (trip[m] <= t || !std::isfinite(row[m])) continue;
-        weighted += h[m] * row[m];
-        total += h[m];
-      }
-      const double coi = total > 0.0 ? weighted / total : kNaN;
-      for (std::size_t m = 0; m < machines; ++m) {
-        if (trip[m] > t) theta[m][first + i] = row[m] - coi;
-      }
+      for (std::size_t m = 0; m < machines; ++m) theta[m][first + i] = row[m];
     }
   }
+  ToCentreOfInertia(r.times(), r.inertia(), r.trip_time(), theta);
   return theta;
+}
+
+void CentreOfInertia(NetworkPageRun& run) {
+  ToCentreOfInertia(run.times, run.inertia, run.trip_time, run.angle);
 }
 
 std::vector<std::size_t> LargestSwings(const std::vector<std::vector<double>>& angles,
@@ -248,14 +265,34 @@ std::vector<std::size_t> LargestSwings(const std::vector<std::vector<double>>& a
 }
 
 std::string RenderNetworkPage(const std::string& name, const NetworkResultsReader& r) {
-  const std::vector<std::string>& names = r.machine_names();
+  NetworkPageRun run;
+  run.network = r.Text(kAttributeNetwork);
+  run.verdict = r.Text(kAttributeVerdict);
+  run.relative = r.Text(kAttributeCriterion) == "relative";
+  run.threshold = r.Number(kAttributeThreshold);
+  run.step = r.Number(kAttributeStep);
+  run.save_every = r.Whole(kAttributeSaveEvery);
+  run.times = r.times();
+  run.machine_names = r.machine_names();
+  run.inertia = r.inertia();
+  run.trip_time = r.trip_time();
+  run.events = r.events();
+  run.angle = CentreOfInertiaAngles(r);
+  run.speed = [&r](std::size_t machine, std::vector<double>& out) {
+    r.ReadCurve(NetworkQuantity::kSpeed, machine, out);
+  };
+  return RenderNetworkPage(name, std::move(run));
+}
+
+std::string RenderNetworkPage(const std::string& name, NetworkPageRun run) {
+  const std::vector<std::string>& names = run.machine_names;
   std::vector<double> swing;
-  std::vector<std::vector<double>> theta = CentreOfInertiaAngles(r);
+  std::vector<std::vector<double>>& theta = run.angle;
   const std::vector<std::size_t> named = LargestSwings(theta, kNamedMachines, swing);
 
   std::string data = "{\"events\":[";
-  for (std::size_t k = 0; k < r.events().size(); ++k) {
-    const NetworkResultEvent& e = r.events()[k];
+  for (std::size_t k = 0; k < run.events.size(); ++k) {
+    const NetworkResultEvent& e = run.events[k];
     if (k > 0) data += ',';
     data += "{\"x\":";
     AppendJsonNumber(data, e.time);
@@ -264,32 +301,33 @@ std::string RenderNetworkPage(const std::string& name, const NetworkResultsReade
     data += '}';
   }
   data += "],\"charts\":[";
-  AppendChart(data, "coi", "Angulos de rotor respecto del centro de inercia", "grados", r.times(),
+  AppendChart(data, "coi", "Angulos de rotor respecto del centro de inercia", "grados", run.times,
               std::move(theta), named, names, true);
   // The speeds of the named machines only.
   std::vector<std::vector<double>> speeds(names.size());
-  for (std::size_t k : named) r.ReadCurve(NetworkQuantity::kSpeed, k, speeds[k]);
+  for (std::size_t k : named) run.speed(k, speeds[k]);
   data += ',';
-  AppendChart(data, "w", "Desviacion de velocidad de las maquinas nombradas", "rad/s", r.times(),
+  AppendChart(data, "w", "Desviacion de velocidad de las maquinas nombradas", "rad/s", run.times,
               std::move(speeds), named, names, false);
   data += "]}";
 
-  const std::string network = r.Text(kAttributeNetwork);
+  const std::string& network = run.network;
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
       XmlEscape("kirvo plot: " + name) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   out += "<h1>" + XmlEscape(name) + ": " + XmlEscape(network) + "</h1>\n";
-  const bool relative = r.Text(kAttributeCriterion) == "relative";
-  out += "<p class=\"veredicto\">VEREDICTO: " + XmlEscape(r.Text(kAttributeVerdict)) + "</p>\n";
+  const bool relative = run.relative;
+  out += "<p class=\"veredicto\">VEREDICTO: " + XmlEscape(run.verdict) + "</p>\n";
   out += "<ul class=\"notas\">\n";
+  for (const std::string& note : run.lead_notes) out += "<li>" + XmlEscape(note) + "</li>\n";
   out += "<li>" + std::to_string(names.size()) + " maquinas; criterio " +
          (relative ? std::string("relativo (cambio de la separacion angular desde la prefalla)")
                    : std::string("absoluto (la separacion angular)")) +
-         ", umbral " + Fixed(r.Number(kAttributeThreshold), "%.1f") + " grados</li>\n";
-  out += "<li>paso " + Fixed(r.Number(kAttributeStep), "%g") + " s, una muestra cada " +
-         std::to_string(r.Whole(kAttributeSaveEvery)) + " pasos (" + std::to_string(r.samples()) +
+         ", umbral " + Fixed(run.threshold, "%.1f") + " grados</li>\n";
+  out += "<li>paso " + Fixed(run.step, "%g") + " s, una muestra cada " +
+         std::to_string(run.save_every) + " pasos (" + std::to_string(run.times.size()) +
          " muestras)</li>\n";
-  for (const NetworkResultEvent& e : r.events()) {
+  for (const NetworkResultEvent& e : run.events) {
     out += "<li>t = " + Fixed(e.time, "%.3f") + " s: " + XmlEscape(e.description) + "</li>\n";
   }
   out += "</ul>\n";

@@ -23,6 +23,7 @@
 #define KIRVO_PLOT_NETWORK_PAGE_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,36 @@ std::vector<std::vector<double>> CentreOfInertiaAngles(const NetworkResultsReade
 std::vector<std::size_t> LargestSwings(const std::vector<std::vector<double>>& angles,
                                        std::size_t count, std::vector<double>& swing);
 
+// A run as the page draws it, from NAME.h5 or from memory (the swing
+// curves of a screened contingency, frontend/network_curves.h).
+struct NetworkPageRun {
+  std::string network;   // the network file, for the heading
+  std::string verdict;   // "ESTABLE" or "PIERDE SINCRONISMO"
+  bool relative = true;  // the criterion
+  double threshold = 180.0;  // degrees
+  double step = 0.001;       // s
+  long save_every = 1;       // steps between samples
+  std::vector<double> times;  // per sample, s
+  std::vector<std::string> machine_names;
+  std::vector<double> inertia;    // per machine, H on the system base, s
+  std::vector<double> trip_time;  // per machine, s; past the end for one that stayed
+  std::vector<NetworkResultEvent> events;
+  // Per machine, the rotor angle at every sample, degrees: as given, then
+  // against the centre of inertia once CentreOfInertia has run on it.
+  std::vector<std::vector<double>> angle;
+  // One machine's speed deviation at every sample, rad/s, into out.
+  std::function<void(std::size_t machine, std::vector<double>& out)> speed;
+  std::vector<std::string> lead_notes;  // what run this is, first among the notes
+};
+
+// The angles of run (absolute, degrees) turned into angles against the
+// centre of inertia, as CentreOfInertiaAngles gives them for a file.
+void CentreOfInertia(NetworkPageRun& run);
+
 // The whole page.
 std::string RenderNetworkPage(const std::string& name, const NetworkResultsReader& results);
+// The page of a run whose angles are against the centre of inertia.
+std::string RenderNetworkPage(const std::string& name, NetworkPageRun run);
 
 }  // namespace kirvo
 
