@@ -154,5 +154,53 @@ TEST(NetworkPage, NamesTheMachinesOfLargestSwingAndDrawsTheRestFaint) {
   EXPECT_EQ(page.find("fetch("), std::string::npos);
 }
 
+// A run drawn from memory gives the page of the same run read from NAME.h5,
+// byte for byte, and its own notes lead the list.
+TEST(NetworkPage, ARunFromMemoryDrawsThePageOfItsFile) {
+  testing::ScratchFolder folder;
+  const std::vector<std::vector<double>> angles = {
+      {10.0, 20.0, 30.0, 40.0}, {12.0, 18.0, 90.0, 41.0}, {14.0, 16.0, 170.0, 42.0},
+      {15.0, 15.0, 250.0, 43.0}};
+  WriteRun(folder / "red.h5", angles, 0.25);
+  const NetworkResultsReader r((folder / "red.h5").string());
+  NetworkPageRun run;
+  run.network = "red.m";
+  run.verdict = "ESTABLE";
+  run.relative = true;
+  run.threshold = 180.0;
+  run.step = 0.1;
+  run.save_every = 1;
+  run.machine_names = {"G1", "G2", "G3", "G4"};
+  run.inertia = {1.0, 3.0, 2.0, 4.0};
+  run.trip_time = {99.0, 99.0, 0.25, 99.0};
+  run.angle.assign(4, {});
+  for (std::size_t i = 0; i < angles.size(); ++i) {
+    run.times.push_back(0.1 * static_cast<double>(i));
+    // As the file keeps it: through radians and back.
+    for (std::size_t m = 0; m < 4; ++m) {
+      run.angle[m].push_back(angles[i][m] * kRadians * (180.0 / std::numbers::pi));
+    }
+  }
+  run.speed = [](std::size_t, std::vector<double>& out) { out.assign(4, 0.0); };
+  CentreOfInertia(run);
+  const std::vector<std::vector<double>> theta = CentreOfInertiaAngles(r);
+  for (std::size_t m = 0; m < 4; ++m) {
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+      // G3 out of the network from its trip on: NaN in both.
+      if (m == 2 && i == 3) {
+        EXPECT_TRUE(std::isnan(run.angle[m][i]) && std::isnan(theta[m][i]));
+      } else {
+        EXPECT_EQ(run.angle[m][i], theta[m][i]) << m << " at " << i;
+      }
+    }
+  }
+  const std::string page = RenderNetworkPage("red", run);
+  EXPECT_EQ(page, RenderNetworkPage("red", r));
+  run.lead_notes = {"Contingencia 3 del cribado"};
+  const std::string noted = RenderNetworkPage("red", run);
+  EXPECT_NE(noted.find("<ul class=\"notas\">\n<li>Contingencia 3 del cribado</li>\n<li>4 maquinas"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace kirvo
