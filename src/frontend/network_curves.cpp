@@ -48,7 +48,9 @@ class CurveRecorder : public SparseSampleSink {
 
   bool Sample(const SparseSample& s) override {
     if (judging_) judging_ = judge_.Sample(s);
-    if (judge_.verdict().non_finite) {
+    // Past the verdict the judge sees no more samples: a state that stops
+    // being finite ends the curves here all the same.
+    if (judge_.verdict().non_finite || (!judging_ && !Finite(s))) {
       Finish();
       return false;
     }
@@ -82,6 +84,13 @@ class CurveRecorder : public SparseSampleSink {
   std::vector<std::vector<double>>& speed() { return speed_; }  // rad/s
 
  private:
+  static bool Finite(const SparseSample& s) {
+    for (std::size_t m = 0; m < s.delta.size(); ++m) {
+      if (!std::isfinite(s.delta[m]) || !std::isfinite(s.omega[m])) return false;
+    }
+    return true;
+  }
+
   void Keep(double t, std::span<const double> delta, std::span<const double> omega) {
     times_.push_back(t);
     for (std::size_t m = 0; m < angle_.size(); ++m) {

@@ -562,7 +562,12 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
                                 width)
                      .c_str(),
                  stdout);
-      if (!curves.empty()) {
+      if (plots.size() == 1 && !curves.empty()) {
+        std::string pages;
+        for (const std::string& file : curves) pages += (pages.empty() ? "" : ", ") + file;
+        std::fputs(LineAfterTable("curvas de la contingencia mas critica: " + pages, width).c_str(),
+                   stdout);
+      } else if (!curves.empty()) {
         std::string ranks;
         for (const NetworkCurvePlot& p : plots) {
           ranks += (ranks.empty() ? "" : ", ") + std::to_string(p.rank);

@@ -271,5 +271,39 @@ TEST_F(NetworkCurves, PlotRefusesWhatIsNotTheScreenings) {
   EXPECT_FALSE(fs::exists(folder_ / "case39_c50_critica.html"));
 }
 
+// A generator outage of MATPOWER's contingency table: the fault at its bus
+// cleared by tripping it.  The machine leaves the judgement and the centre
+// of inertia at the clearing; the pages are the screening's runs all the
+// same, and plot gives them back.
+TEST(NetworkCurvesOfATable, AGeneratorTripIsDrawnAsTheScreeningRanIt) {
+  ScratchFolder folder;
+  fs::copy_file(kMatpower / "case9.m", folder / "case9.m");
+  WriteFile(folder / "t.m",
+            "function chgtab = t\nchgtab = [\n\t1\t0\tCT_TGEN\t2\tGEN_STATUS\tCT_REP\t0;\n];\n");
+  const ProgramResult r =
+      RunKirvo(folder, nullptr,
+               "screen case9.m --machines '" + (kMatpower / "case9_machines.csv").string() +
+                   "' --contab t.m --end 2");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::vector<std::string>> rows = CsvRows(ReadFile(folder / "case9_screen.csv"));
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0][2], "G2-disparo");
+  ASSERT_EQ(rows[0][3], "bracketed");
+  EXPECT_TRUE(Has(r.out, "curvas de la contingencia mas critica: case9_c1_critica.html,\n   "
+                         "case9_c1_inestable.html\n"))
+      << r.out;
+  const std::string critical = ReadFile(folder / "case9_c1_critica.html");
+  const std::string unstable = ReadFile(folder / "case9_c1_inestable.html");
+  EXPECT_TRUE(Has(critical, "VEREDICTO: ESTABLE"));
+  EXPECT_TRUE(Has(unstable, "VEREDICTO: PIERDE SINCRONISMO"));
+  EXPECT_TRUE(Has(critical, ": sale de servicio el generador G2</li>")) << critical.substr(0, 3000);
+  EXPECT_TRUE(Has(critical, "despejada abriendo G2-disparo, con la falla de " ));
+  fs::remove(folder / "case9_c1_critica.html");
+  const ProgramResult plot = RunKirvo(folder, nullptr, "plot case9 --contingency 1");
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(ReadFile(folder / "case9_c1_critica.html"), critical);
+  EXPECT_EQ(ReadFile(folder / "case9_c1_inestable.html"), unstable);
+}
+
 }  // namespace
 }  // namespace kirvo::testing
