@@ -34,13 +34,15 @@ ScreenOutcome Bracketed(int bus, double critical, bool isolates) {
   r.resolution = 0.001;
   r.range_high = 1.0;
   r.verdict = ClearingVerdict::kBracketed;
-  r.stable = ClearingTrial{.duration = {.steps = static_cast<int>(critical * 1000), .duration = critical},
-                           .stable = true};
-  r.unstable =
-      ClearingTrial{.duration = {.steps = static_cast<int>(critical * 1000) + 1,
-                                 .duration = critical + 0.001},
-                    .stable = false,
-                    .largest_separation = 180.5};
+  const int steps = static_cast<int>(critical * 1000);
+  r.stable.emplace();
+  r.stable->duration.steps = steps;
+  r.stable->duration.duration = critical;
+  r.stable->stable = true;
+  r.unstable.emplace();
+  r.unstable->duration.steps = steps + 1;
+  r.unstable->duration.duration = critical + 0.001;
+  r.unstable->largest_separation = 180.5;
   o.result = r;
   return o;
 }
