@@ -10,6 +10,7 @@
 #include "frontend/contingency_curves.h"
 #include "frontend/file_units.h"
 #include "frontend/network_curves.h"
+#include "frontend/network_setup.h"
 #include "frontend/run_signals.h"
 #include "frontend/screening_command.h"
 #include "plot/case_events.h"
@@ -48,16 +49,21 @@ constexpr OptionSpec kPlotOptions[] = {
 ExitStatus PlotContingency(const PlotOptions& options, const CaseLocation& location,
                            const std::string& case_name) {
   // A network's screening leaves its command beside its table and no case
-  // file: the command gives the network, the times and the threshold.
+  // file: the command gives the network, the times and the threshold.  Its
+  // name is the network file's stem (the file itself named will do).
   std::error_code ignored;
+  NetworkFormat format;
+  const std::string network = NetworkFormatOf(case_name, format)
+                                  ? std::filesystem::path(case_name).stem().string()
+                                  : case_name;
   if (!std::filesystem::exists(CaseFileOf(case_name), ignored) &&
-      std::filesystem::exists(ScreeningCommandFileOf(case_name), ignored)) {
+      std::filesystem::exists(ScreeningCommandFileOf(network), ignored)) {
     return RunToExitStatus("plot", [&] {
       if (options.fault_time || options.end || options.step || options.threshold_given) {
         throw UsageError("--fault-time, --end, --step y --threshold no se usan con el cribado de "
-                         "una red: " + ScreeningCommandFileOf(case_name) + " guarda los suyos");
+                         "una red: " + ScreeningCommandFileOf(network) + " guarda los suyos");
       }
-      for (const std::string& name : PlotNetworkContingency(case_name, options.contingency)) {
+      for (const std::string& name : PlotNetworkContingency(network, options.contingency)) {
         std::printf("%s\n", InCaseFolder(location.folder, name).c_str());
       }
       return FinishOutput();
@@ -115,9 +121,9 @@ const char* const kPlotUsage =
     "                  tiempos del caso (o los de --fault-time, --end, --step, si el cribado\n"
     "                  los tuvo): CASO_cN_critica.html y CASO_cN_inestable.html, cada una con\n"
     "                  sus seis graficos SVG.  Tras kirvo screen RED.m, CASO es el\n"
-    "                  nombre de la red y CASO_screen_command.txt, la orden del cribado,\n"
-    "                  da la red, sus maquinas, las contingencias, los tiempos y el umbral\n"
-    "                  (sin --fault-time, --end, --step ni --threshold): escribe\n"
+    "                  nombre de la red (o RED.m) y CASO_screen_command.txt, la orden del\n"
+    "                  cribado, da la red, sus maquinas, las contingencias, los tiempos y\n"
+    "                  el umbral (sin --fault-time, --end, --step ni --threshold): escribe\n"
     "                  CASO_cN_critica.html y CASO_cN_inestable.html, los angulos respecto\n"
     "                  del centro de inercia; se niega si cambio un archivo del cribado\n"
     "  sin CASO.EST y con CASO.h5 (de kirvo run RED): escribe CASO.html con los angulos\n"

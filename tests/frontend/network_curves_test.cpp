@@ -188,6 +188,11 @@ TEST_F(NetworkCurves, PlotOfARankReplaysTheScreening) {
   EXPECT_EQ(ReadFile(folder_ / (stem + "_critica.html")), critical);
   EXPECT_EQ(ReadFile(folder_ / (stem + "_inestable.html")), unstable);
 
+  // The network file named instead of its stem: the same pages.
+  plot = RunKirvo(folder_, nullptr, "plot case39.m --contingency 30");
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(ReadFile(folder_ / (stem + "_critica.html")), critical);
+
   // Rank 60 is beyond those drawn.
   const std::vector<std::string>& row = rows.at(59);
   ASSERT_EQ(row[3], "bracketed") << row[3];
