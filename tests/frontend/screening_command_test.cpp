@@ -71,7 +71,9 @@ TEST(ScreeningCommand, RefusesARecordThatIsNotOneAtItsLine) {
       std::string line = b.text;
       for (long n = 1; n < b.line; ++n) line = line.substr(line.find('\n') + 1);
       line = line.substr(0, line.find('\n'));
-      if (b.reason != "no nombra la red cribada") EXPECT_EQ(e.value(), line);
+      if (b.reason != "no nombra la red cribada") {
+        EXPECT_EQ(e.value(), line);
+      }
     }
   }
 }
