@@ -48,10 +48,11 @@ constexpr OptionSpec kScreenSearchOptions[] = {
     {"--contab", true},
 };
 // kirvo run's options that a search sets itself.
-constexpr std::string_view kNotForCct[] = {"--clear", "--reclose", "--trip-generator", "--strict"};
+constexpr std::string_view kNotForCct[] = {"--clear", "--reclose", "--trip-generator", "--strict",
+                                           "--events"};
 constexpr std::string_view kNotForScreen[] = {"--fault",   "--clear",   "--reclose",
                                               "--trip-generator", "--strict", "--fault-r",
-                                              "--fault-x"};
+                                              "--fault-x", "--events"};
 
 // The words of the command line parted between the search's options and
 // kirvo run's (the network file goes to both).
@@ -288,7 +289,7 @@ NetworkFaultClearing SearchNetworkFault(const NetworkRunOptions& o,
     if (e.event.kind != NetworkEventKind::kOpenBranch) continue;
     contingency.open_branches.push_back(e.event.branch);
     out.opened.push_back(std::to_string(e.from) + "-" + std::to_string(e.to) +
-                         (e.circuit > 1 ? ":" + std::to_string(e.circuit) : ""));
+                         (e.circuit > 1 || e.circuit_id != "1" ? ":" + e.circuit_id : ""));
   }
   const NetworkClearingStudy study = PrepareStudy(plan, o);
   if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");

@@ -94,7 +94,8 @@ TEST(NetworkContingencies, ListFileNamesBusesAndOpeningsByNumber) {
       {"1 1+2\n", "l.txt:1: '1+2' no es una rama DESDE-HASTA"},
       {"1 2-4\n", "l.txt:1: no hay rama en servicio entre las barras 2 y 4 en cuadro.m"},
       {"1 1-3:2\n", "l.txt:1: no hay rama en servicio con ese circuito entre las barras 1 y 3"},
-      {"1 1-3:0\n", "l.txt:1: '1-3:0' no es una rama DESDE-HASTA o DESDE-HASTA:K"},
+      {"1 1-3:0\n", "l.txt:1: no hay rama en servicio con ese circuito entre las barras 1 y 3"},
+      {"1 1-3:\n", "l.txt:1: '1-3:' no es una rama DESDE-HASTA o DESDE-HASTA:ID"},
   };
   for (const auto& b : bad) {
     try {
