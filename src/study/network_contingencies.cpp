@@ -225,7 +225,7 @@ std::vector<NetworkOutage> ReadNetworkContingencyList(const NetworkModel& model,
                                         std::to_string(t) + " en " + model.name);
       }
       Name end;
-      end.Assign(word.substr(dash + 1));
+      end.Assign(std::to_string(t) + (id.empty() ? "" : ":" + id));
       o.shown.opened.emplace_back(NameOfBus(f), end);
       o.run.open_branches.insert(o.run.open_branches.end(), circuits.begin(), circuits.end());
     }
