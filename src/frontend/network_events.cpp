@@ -203,6 +203,8 @@ std::vector<ListedEvent> ReadEventTable(std::string_view text, const std::string
   std::vector<ListedEvent> events;
   bool header = false;
   long line = 0;
+  // A spreadsheet's UTF-8 byte order mark before the header.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view row = text.substr(0, end);

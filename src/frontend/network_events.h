@@ -23,7 +23,8 @@
 //            solid fault (one empty: 0); empty for the other kinds, and
 //            they may be left off the line.
 // Blanks around a field are dropped; blank lines and lines whose first
-// character is '#' are skipped.  Example:
+// character is '#' are skipped, and so is a UTF-8 byte order mark at the
+// start (a spreadsheet's).  Example:
 //   time,kind,element,r,x
 //   0.100,fault,16,,
 //   0.200,clear,16,,

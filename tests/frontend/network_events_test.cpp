@@ -34,7 +34,7 @@ std::string RefusalOf(const std::string& text) {
 
 TEST(EventTable, ReadsEveryKindWithItsElementAndImpedance) {
   const std::vector<ListedEvent> events = ReadEventTable(
-      "# a comment line\r\n"
+      "\xEF\xBB\xBF# a comment line, after a spreadsheet's byte order mark\r\n"
       " TIME , Kind ,element, r ,x\r\n"
       "\r\n"
       "0.1,fault,16,0.01,0.05\r\n"
