@@ -21,7 +21,7 @@ constexpr OptionSpec kNetworkRunOptions[] = {
     {"--machines", true},  {"--dyr", true},        {"--raw-version", true},
     {"--fault", true},     {"--fault-time", true}, {"--clear", true},
     {"--open", true},      {"--fault-r", true},    {"--fault-x", true},
-    {"--reclose", true},   {"--trip-generator", true}, {"--end", true},
+    {"--reclose", true},   {"--trip-generator", true}, {"--events", true}, {"--end", true},
     {"--step", true},      {"--frequency", true},  {"--threshold", true},
     {"--criterion", true}, {"--strict", false},    {"--json", false},
     {"--ignore-unsupported", false},
@@ -30,7 +30,10 @@ constexpr OptionSpec kNetworkRunOptions[] = {
 };
 
 constexpr NumberRule kBusNumber = WholeNumber("un numero de barra", 1, 1e15);
-constexpr NumberRule kCircuit = WholeNumber("un numero de circuito", 1, 1e6);
+// The options of the events that an events file gives instead.
+constexpr std::string_view kEventOptions[] = {"--fault",   "--fault-time", "--clear",
+                                              "--open",    "--reclose",    "--trip-generator",
+                                              "--fault-r", "--fault-x"};
 constexpr NumberRule kTime = NotNegativeNumber("un tiempo en segundos");
 
 // The longest run the command takes, in steps.
@@ -42,7 +45,8 @@ const char* const kNetworkRunUsage =
     "uso: kirvo run RED [--machines MAQUINAS.csv|typical] [--dyr ARCHIVO.dyr]\n"
     "                [--raw-version N] [--fault BARRA] [--fault-time S] [--clear S]\n"
     "                [--open F-T,...] [--fault-r R] [--fault-x X] [--reclose F-T@S]\n"
-    "                [--trip-generator BARRA[:ID]@S] [--end S] [--step S] [--frequency HZ]\n"
+    "                [--trip-generator BARRA[:ID]@S] [--events EVENTOS.csv]\n"
+    "                [--end S] [--step S] [--frequency HZ]\n"
     "                [--threshold GRADOS] [--criterion relative|absolute] [--strict] [--json]\n"
     "                [--output NOMBRE] [--save-every N] [--save-buses all|B1,B2,...]\n"
     "                [--no-results]\n"
@@ -73,13 +77,33 @@ const char* const kNetworkRunUsage =
     "  --clear S            extincion de la falla; entonces se abren las ramas de --open\n"
     "                       (por omision: nunca)\n"
     "  --open F-T,...       ramas que se abren al despejar: F-T todas las ramas en servicio\n"
-    "                       entre las barras F y T; F-T:K solo el circuito K, la K-esima rama\n"
-    "                       entre ellas en el orden del archivo (los archivos no dan\n"
-    "                       identificadores de circuito que el estudio lea)\n"
+    "                       entre las barras F y T; F-T:ID solo el circuito ID: en PSS/E el\n"
+    "                       CKT de la rama o del transformador (151-152:1, 3011-3012:'A', las\n"
+    "                       comillas son opcionales); en MATPOWER, que no da identificadores,\n"
+    "                       el ID K es la K-esima rama entre ellas en el orden del archivo\n"
     "  --fault-r R, --fault-x X   impedancia de la falla en pu (por omision 0: falla franca)\n"
-    "  --reclose F-T[:K]@S  vuelve a cerrar en S una rama abierta por --open\n"
+    "  --reclose F-T[:ID]@S vuelve a cerrar en S una rama abierta por --open\n"
     "  --trip-generator BARRA[:ID]@S   saca de servicio en S los generadores de la barra (ID:\n"
     "                       solo ese; en MATPOWER el ID K es la K-esima fila de la barra)\n"
+    "  --events ARCHIVO     los eventos de un archivo CSV, en lugar de --fault, --fault-time,\n"
+    "                       --clear, --open, --reclose, --trip-generator, --fault-r y --fault-x;\n"
+    "                       una cabecera time,kind,element,r,x y un evento por linea, en orden\n"
+    "                       de tiempo (los de un mismo instante, en el orden del archivo):\n"
+    "                         time     el instante, en s\n"
+    "                         kind     fault (falla), clear (despeje), open (apertura),\n"
+    "                                  reclose (recierre) o trip (salida de un generador)\n"
+    "                         element  la barra de fault y clear, la rama F-T[:ID] de open y\n"
+    "                                  reclose, BARRA[:ID] de trip\n"
+    "                         r, x     la impedancia de la falla en pu; vacias: falla franca\n"
+    "                                  y en los demas eventos\n"
+    "                       p. ej.:  time,kind,element,r,x\n"
+    "                                0.1,fault,16,,\n"
+    "                                0.2,clear,16,,\n"
+    "                                0.2,open,16-17:1,,\n"
+    "                       las lineas en blanco y las que empiezan con # no cuentan; no se\n"
+    "                       aceptan una falla en una barra que ya la tiene, un despeje sin\n"
+    "                       falla, una apertura de una rama abierta, un recierre de una\n"
+    "                       cerrada ni dos cambios de un elemento en el mismo instante\n"
     "  --end S              fin de la simulacion (por omision 3 s)\n"
     "  --step S             paso de integracion (por omision 0.001 s)\n"
     "  --frequency HZ       frecuencia del sistema (por omision la del .raw, o 60 Hz)\n"
@@ -99,21 +123,11 @@ const char* const kNetworkRunUsage =
 
 namespace {
 
-// F-T or F-T:K.
+// F-T or F-T:ID.
 std::string ReadBranch(std::string_view option, const std::string& text, BranchChoice& b) {
-  const std::string bad = std::string(option) + ": '" + text +
-                          "' no es una rama F-T o F-T:K (numeros de barra, circuito)";
-  const std::size_t dash = text.find('-');
-  const std::size_t colon = text.find(':');
-  if (dash == std::string::npos) return bad;
-  const std::string to = text.substr(dash + 1, colon == std::string::npos ? colon : colon - dash - 1);
-  const std::optional<double> f = ReadBusNumber(text.substr(0, dash), kBusNumber);
-  const std::optional<double> t = ReadBusNumber(to, kBusNumber);
-  std::optional<double> k = 0.0;
-  if (colon != std::string::npos) k = ReadOptionNumber(text.substr(colon + 1), kCircuit);
-  if (!f || !t || !k || (colon != std::string::npos && *k < 1)) return bad;
-  b = {static_cast<long>(*f), static_cast<long>(*t), static_cast<int>(*k), text};
-  return {};
+  if (ReadBranchName(text, b)) return {};
+  return std::string(option) + ": '" + text +
+         "' no es una rama F-T o F-T:ID (numeros de barra, identificador del circuito)";
 }
 
 // The text before "@S" and the time S.
@@ -169,11 +183,12 @@ std::string ReadEventLists(const CommandLine& line, NetworkRunOptions& o) {
       std::string head, e = SplitTime("--trip-generator", item, head, g.time);
       if (!e.empty()) return e;
       const std::size_t colon = head.find(':');
-      const std::optional<double> bus = ReadBusNumber(head.substr(0, colon), kBusNumber);
-      if (!bus) return "--trip-generator: '" + item + "' no es BARRA[:ID]@S";
-      g.bus = static_cast<long>(*bus);
-      if (colon != std::string::npos) g.id = head.substr(colon + 1);
-      if (colon != std::string::npos && g.id.empty()) return "--trip-generator: '" + item + "' tiene un ID vacio";
+      if (!ReadGeneratorName(head, g.bus, g.id)) {
+        const bool empty_id = colon != std::string::npos &&
+                              ReadBusNumber(head.substr(0, colon), kBusNumber).has_value();
+        return "--trip-generator: '" + item + (empty_id ? "' tiene un ID vacio"
+                                                        : "' no es BARRA[:ID]@S");
+      }
       o.trips.push_back(g);
       return std::string();
     });
@@ -239,6 +254,20 @@ std::string ReadResultsOptions(const CommandLine& line, NetworkRunOptions& o) {
     o.save_buses.push_back(static_cast<long>(*bus));
     return std::string();
   });
+}
+
+// --events FILE, in place of the event options.
+std::string ReadEventsOption(const CommandLine& line, NetworkRunOptions& o) {
+  const std::string* path = line.Value("--events");
+  if (path == nullptr) return {};
+  if (path->empty()) return "--events necesita el nombre de un archivo CSV";
+  for (std::string_view option : kEventOptions) {
+    if (line.Value(option) != nullptr) {
+      return "--events y " + std::string(option) + " se excluyen: los eventos van en " + *path;
+    }
+  }
+  o.events_path = *path;
+  return {};
 }
 
 // What the network's format asks of the machines' options.
@@ -370,6 +399,7 @@ std::string ParseNetworkRunArguments(std::span<char* const> words, NetworkRunOpt
   if (error = ReadNumbers(line, o); !error.empty()) return error;
   if (error = ReadEventLists(line, o); !error.empty()) return error;
   if (error = ReadResultsOptions(line, o); !error.empty()) return error;
+  if (error = ReadEventsOption(line, o); !error.empty()) return error;
   if (o.help) return {};
   if (error = CheckMachineOptions(o); !error.empty()) return error;
   return CheckEventOptions(o);

@@ -48,10 +48,11 @@ constexpr OptionSpec kScreenSearchOptions[] = {
     {"--contab", true},
 };
 // kirvo run's options that a search sets itself.
-constexpr std::string_view kNotForCct[] = {"--clear", "--reclose", "--trip-generator", "--strict"};
+constexpr std::string_view kNotForCct[] = {"--clear", "--reclose", "--trip-generator", "--strict",
+                                           "--events"};
 constexpr std::string_view kNotForScreen[] = {"--fault",   "--clear",   "--reclose",
                                               "--trip-generator", "--strict", "--fault-r",
-                                              "--fault-x"};
+                                              "--fault-x", "--events"};
 
 // The words of the command line parted between the search's options and
 // kirvo run's (the network file goes to both).
@@ -256,10 +257,11 @@ const char* const kNetworkScreenUsage =
     "                       [opciones de kirvo run]\n"
     "  duracion critica de cada contingencia de una red, con el motor disperso: una falla\n"
     "  trifasica franca en cada barra energizada (--all, o las de --bus) despejada abriendo\n"
-    "  una rama de la barra, una contingencia por rama (F-T:K, el circuito K, donde hay\n"
-    "  varios en paralelo); con --no-open, la falla de cada barra despejada sin abrir nada;\n"
-    "  o las de --list (una por linea: la barra en falla y las ramas que se abren, F-T todos\n"
-    "  los circuitos entre F y T, F-T:K solo el K-esimo); o las de --contab\n"
+    "  una rama de la barra, una contingencia por rama (F-T:ID, el circuito ID, donde hay\n"
+    "  varios en paralelo: el CKT de PSS/E, o K, el K-esimo entre F y T en MATPOWER); con\n"
+    "  --no-open, la falla de cada barra despejada sin abrir nada; o las de --list (una por\n"
+    "  linea: la barra en falla y las ramas que se abren, F-T todos los circuitos entre F y\n"
+    "  T, F-T:ID solo ese); o las de --contab\n"
     "  TABLA.m (la chgtab de MATPOWER: la salida de una rama es una falla en cada extremo\n"
     "  despejada abriendola; la de un generador, una falla en su barra despejada\n"
     "  disparandolo).  Escribe la tabla, RED_screen.csv y RED_screen.html en la carpeta\n"
@@ -288,7 +290,7 @@ NetworkFaultClearing SearchNetworkFault(const NetworkRunOptions& o,
     if (e.event.kind != NetworkEventKind::kOpenBranch) continue;
     contingency.open_branches.push_back(e.event.branch);
     out.opened.push_back(std::to_string(e.from) + "-" + std::to_string(e.to) +
-                         (e.circuit > 1 ? ":" + std::to_string(e.circuit) : ""));
+                         (e.circuit > 1 || e.circuit_id != "1" ? ":" + e.circuit_id : ""));
   }
   const NetworkClearingStudy study = PrepareStudy(plan, o);
   if (study.range().durations.empty()) throw UsageError("no hay tiempos de despeje que probar");

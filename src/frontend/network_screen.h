@@ -66,7 +66,7 @@ void CheckSearchTimes(const NetworkRunOptions& o);
 struct NetworkFaultClearing {
   ClearingSearchResult result;
   EnergyEstimate energy;
-  std::vector<std::string> opened;  // the branches opened at the clearing, F-T or F-T:K
+  std::vector<std::string> opened;  // the branches opened at the clearing, F-T or F-T:ID
 };
 
 // The critical clearing of o's fault, opening plan's opened branches at

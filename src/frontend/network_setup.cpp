@@ -11,6 +11,7 @@
 #include "psse/dyr_reader.h"
 #include "psse/raw_reader.h"
 #include "recordio/io_failure.h"
+#include "recordio/printable_text.h"
 #include "recordio/whole_file.h"
 #include "sparse/matpower_network.h"
 #include "sparse/sparse_error.h"
@@ -35,13 +36,13 @@ std::string Fixed3(double value) {
 }
 
 // The whole of an input file; a failure names it in one line.
-std::string ReadInput(const std::string& path) {
+std::string ReadInput(const std::string& path, std::size_t limit = kMaxNetworkBytes) {
   try {
-    return ReadWholeFile(path, kMaxNetworkBytes, nullptr, path);
+    return ReadWholeFile(path, limit, nullptr, path);
   } catch (const IoFailure& failure) {
     if (failure.reason() == kFileTooLarge) {
       throw IoFailure::AtPosition(path, 0, 0, "el archivo tiene mas de " +
-                                                  std::to_string(kMaxNetworkBytes) + " bytes");
+                                                  std::to_string(limit) + " bytes");
     }
     if (failure.reason() == "Cannot read file") {
       throw IoFailure::AtPosition(path, 0, 0, "error de lectura");
@@ -293,119 +294,166 @@ void LoadMatpower(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStud
   }
 }
 
+// Why the bus numbered number cannot have an event: "" when it is energized.
+std::string BusRefusal(const PlannedNetworkStudy& p, long number, const std::string& file) {
+  const int bus = FindBus(p.model, number);
+  if (bus < 0) return "no hay barra con ese numero en " + file;
+  if (p.part.bus_node[bus] < 0) return "la barra no esta energizada en " + file;
+  return {};
+}
+
 // The energized bus numbered number, or a usage error of the option.
 long EnergizedBus(const PlannedNetworkStudy& p, const std::string& option, long number,
                   const std::string& file) {
-  const int bus = FindBus(p.model, number);
-  if (bus < 0) {
-    throw UsageError(option + " " + std::to_string(number) + ": no hay barra con ese numero en " +
-                     file);
-  }
-  if (p.part.bus_node[bus] < 0) {
-    throw UsageError(option + " " + std::to_string(number) + ": la barra no esta energizada en " +
-                     file);
+  if (const std::string why = BusRefusal(p, number, file); !why.empty()) {
+    throw UsageError(option + " " + std::to_string(number) + ": " + why);
   }
   return number;
 }
 
-// The energized branches a choice names, each with its circuit number.
-std::vector<std::pair<int, int>> ChosenBranches(const PlannedNetworkStudy& p,
-                                                const std::string& option, const BranchChoice& c,
-                                                const std::string& file) {
-  std::vector<std::pair<int, int>> chosen;
+// An energized branch a choice names: its model index, its place among the
+// branches between its buses and its ID.
+struct ChosenBranch {
+  int branch = 0;
+  int circuit = 0;
+  std::string id;
+};
+
+// The energized branches a choice names (into chosen), or why there are none.
+std::string ChooseBranches(const PlannedNetworkStudy& p, const BranchChoice& c,
+                           const std::string& file, std::vector<ChosenBranch>& chosen) {
+  chosen.clear();
   int circuit = 0;
   for (std::size_t k = 0; k < p.model.branches.size(); ++k) {
     const NetworkBranch& b = p.model.branches[k];
     if (!((b.from == c.from && b.to == c.to) || (b.from == c.to && b.to == c.from))) continue;
     ++circuit;
+    const std::string id = b.id.empty() ? std::to_string(circuit) : b.id;
     const bool energized = std::find(p.part.branches.begin(), p.part.branches.end(),
                                      static_cast<int>(k)) != p.part.branches.end();
-    if (c.circuit == circuit && !energized) {
-      throw UsageError(option + " " + c.text + ": la rama no esta en servicio en " + file);
-    }
-    if (energized && (c.circuit == 0 || c.circuit == circuit)) {
-      chosen.emplace_back(static_cast<int>(k), circuit);
+    if (c.id == id && !energized) return "la rama no esta en servicio en " + file;
+    if (energized && (c.id.empty() || c.id == id)) {
+      chosen.push_back({static_cast<int>(k), circuit, id});
     }
   }
   if (chosen.empty()) {
-    throw UsageError(option + " " + c.text + ": no hay rama en servicio " +
-                     (c.circuit > 0 ? "con ese circuito " : "") + "entre esas barras en " + file);
+    return "no hay rama en servicio " + std::string(c.id.empty() ? "" : "con ese circuito ") +
+           "entre esas barras en " + file;
+  }
+  return {};
+}
+
+std::vector<ChosenBranch> ChosenBranches(const PlannedNetworkStudy& p, const std::string& option,
+                                         const BranchChoice& c, const std::string& file) {
+  std::vector<ChosenBranch> chosen;
+  if (const std::string why = ChooseBranches(p, c, file, chosen); !why.empty()) {
+    throw UsageError(option + " " + c.text + ": " + why);
   }
   return chosen;
 }
 
+std::string BranchName(const PlannedNetworkStudy& p, const ChosenBranch& c) {
+  const NetworkBranch& b = p.model.branches[c.branch];
+  return std::to_string(b.from) + "-" + std::to_string(b.to) + " (circuito " + c.id + ")";
+}
+
+PlannedEvent BranchEvent(const PlannedNetworkStudy& p, const ChosenBranch& c, double time,
+                         bool open) {
+  const NetworkBranch& b = p.model.branches[c.branch];
+  PlannedEvent e;
+  e.event = {.time = time,
+             .kind = open ? NetworkEventKind::kOpenBranch : NetworkEventKind::kCloseBranch,
+             .branch = c.branch};
+  e.kind = open ? "open_branch" : "close_branch";
+  e.from = b.from;
+  e.to = b.to;
+  e.circuit = c.circuit;
+  e.circuit_id = c.id;
+  e.description = std::string(open ? "se abre" : "se cierra") + " la rama " + BranchName(p, c);
+  return e;
+}
+
 void AddBranchEvents(PlannedNetworkStudy& p, const std::string& option, const BranchChoice& c,
                      double time, bool open, const std::string& file) {
-  for (const auto& [branch, circuit] : ChosenBranches(p, option, c, file)) {
-    const NetworkBranch& b = p.model.branches[branch];
-    PlannedEvent e;
-    e.event = {.time = time,
-               .kind = open ? NetworkEventKind::kOpenBranch : NetworkEventKind::kCloseBranch,
-               .branch = branch};
-    e.kind = open ? "open_branch" : "close_branch";
-    e.from = b.from;
-    e.to = b.to;
-    e.circuit = circuit;
-    e.description = std::string(open ? "se abre" : "se cierra") + " la rama " +
-                    std::to_string(b.from) + "-" + std::to_string(b.to) + " (circuito " +
-                    std::to_string(circuit) + ")";
-    p.events.push_back(e);
+  for (const ChosenBranch& chosen : ChosenBranches(p, option, c, file)) {
+    p.events.push_back(BranchEvent(p, chosen, time, open));
   }
+}
+
+PlannedEvent FaultEvent(long bus, double time, double r, double x) {
+  PlannedEvent fault;
+  fault.event = {.time = time, .kind = NetworkEventKind::kFault, .bus = bus, .r = r, .x = x};
+  fault.kind = "fault";
+  fault.bus = bus;
+  fault.description = "falla trifasica en la barra " + std::to_string(bus);
+  if (r != 0.0 || x != 0.0) {
+    char impedance[96];
+    std::snprintf(impedance, sizeof impedance, " a traves de %g + j%g pu", r, x);
+    fault.description += impedance;
+  }
+  return fault;
+}
+
+PlannedEvent ClearEvent(long bus, double time) {
+  PlannedEvent clear;
+  clear.event = {.time = time, .kind = NetworkEventKind::kClearFault, .bus = bus};
+  clear.kind = "clear_fault";
+  clear.bus = bus;
+  clear.description = "se despeja la falla de la barra " + std::to_string(bus);
+  return clear;
 }
 
 void AddFaultEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
   if (o.fault_bus == 0) return;
   const long bus = EnergizedBus(p, "--fault", o.fault_bus, o.network_path);
-  PlannedEvent fault;
-  fault.event = {.time = o.fault_time,
-                 .kind = NetworkEventKind::kFault,
-                 .bus = bus,
-                 .r = o.fault_r,
-                 .x = o.fault_x};
-  fault.kind = "fault";
-  fault.bus = bus;
-  fault.description = "falla trifasica en la barra " + std::to_string(bus);
-  if (o.fault_r != 0.0 || o.fault_x != 0.0) {
-    char impedance[96];
-    std::snprintf(impedance, sizeof impedance, " a traves de %g + j%g pu", o.fault_r, o.fault_x);
-    fault.description += impedance;
-  }
-  p.events.push_back(fault);
+  p.events.push_back(FaultEvent(bus, o.fault_time, o.fault_r, o.fault_x));
   if (o.clear_time < 0.0) return;
-  PlannedEvent clear;
-  clear.event = {.time = o.clear_time, .kind = NetworkEventKind::kClearFault, .bus = bus};
-  clear.kind = "clear_fault";
-  clear.bus = bus;
-  clear.description = "se despeja la falla de la barra " + std::to_string(bus);
-  p.events.push_back(clear);
+  p.events.push_back(ClearEvent(bus, o.clear_time));
   for (const BranchChoice& c : o.opens) {
     AddBranchEvents(p, "--open", c, o.clear_time, true, o.network_path);
   }
 }
 
-void AddTripEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
-  for (const GeneratorChoice& c : o.trips) {
-    EnergizedBus(p, "--trip-generator", c.bus, o.network_path);
-    bool found = false;
-    for (std::size_t k = 0; k < p.part.generators.size(); ++k) {
-      const int g = p.part.generators[k];
-      if (p.model.generators[g].bus != c.bus || (!c.id.empty() && p.generator_ids[g] != c.id)) {
-        continue;
-      }
-      found = true;
-      p.trip_time[k] = std::min(p.trip_time[k], c.time);
-      PlannedEvent e;
-      e.event = {.time = c.time, .kind = NetworkEventKind::kTripGenerator, .generator = g};
-      e.kind = "trip_generator";
-      e.bus = c.bus;
-      e.machine = p.machine_names[k];
-      e.description = "sale de servicio el generador " + p.machine_names[k];
-      p.events.push_back(e);
+// The machines (indices into part.generators) of BUS[:ID] (into chosen), or
+// why there are none.
+std::string ChooseMachines(const PlannedNetworkStudy& p, long bus, const std::string& id,
+                           const std::string& file, std::vector<std::size_t>& chosen) {
+  chosen.clear();
+  if (std::string why = BusRefusal(p, bus, file); !why.empty()) return why;
+  for (std::size_t k = 0; k < p.part.generators.size(); ++k) {
+    const int g = p.part.generators[k];
+    if (p.model.generators[g].bus == bus && (id.empty() || p.generator_ids[g] == id)) {
+      chosen.push_back(k);
     }
-    if (!found) {
-      throw UsageError("--trip-generator " + c.text + ": no hay generador en servicio " +
-                       (c.id.empty() ? "" : "con id " + c.id + " ") + "en la barra " +
-                       std::to_string(c.bus) + " de " + o.network_path);
+  }
+  if (chosen.empty()) {
+    return "no hay generador en servicio " + (id.empty() ? "" : "con id " + id + " ") +
+           "en la barra " + std::to_string(bus) + " de " + file;
+  }
+  return {};
+}
+
+PlannedEvent TripEvent(const PlannedNetworkStudy& p, std::size_t machine, double time) {
+  const int g = p.part.generators[machine];
+  PlannedEvent e;
+  e.event = {.time = time, .kind = NetworkEventKind::kTripGenerator, .generator = g};
+  e.kind = "trip_generator";
+  e.bus = p.model.generators[g].bus;
+  e.machine = p.machine_names[machine];
+  e.description = "sale de servicio el generador " + p.machine_names[machine];
+  return e;
+}
+
+void AddTripEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
+  std::vector<std::size_t> chosen;
+  for (const GeneratorChoice& c : o.trips) {
+    if (const std::string why = ChooseMachines(p, c.bus, c.id, o.network_path, chosen);
+        !why.empty()) {
+      throw UsageError("--trip-generator " + c.text + ": " + why);
+    }
+    for (std::size_t k : chosen) {
+      p.trip_time[k] = std::min(p.trip_time[k], c.time);
+      p.events.push_back(TripEvent(p, k, c.time));
     }
   }
 }
@@ -418,7 +466,7 @@ void PlanEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
     const bool opened = std::any_of(o.opens.begin(), o.opens.end(), [&](const BranchChoice& c) {
       return std::min(c.from, c.to) == std::min(t.branch.from, t.branch.to) &&
              std::max(c.from, c.to) == std::max(t.branch.from, t.branch.to) &&
-             (c.circuit == 0 || c.circuit == t.branch.circuit);
+             (c.id.empty() || c.id == t.branch.id);
     });
     if (!opened) {
       throw UsageError("--reclose " + t.branch.text + "@" + Fixed3(t.time) +
@@ -431,7 +479,136 @@ void PlanEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
   std::stable_sort(p.events.begin(), p.events.end(), [](const PlannedEvent& a, const PlannedEvent& b) {
     return a.event.time < b.event.time;
   });
-  for (const PlannedEvent& e : p.events) p.study.events.push_back(e.event);
+}
+
+// The events of an events file, in its order, each checked against the
+// network and the events before it (header comment).
+class ListedEvents {
+ public:
+  ListedEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p)
+      : o_(o), p_(p), tripped_(p.part.generators.size(), nullptr) {}
+
+  void Add(const ListedEvent& e) {
+    if (!(e.time < o_.end)) {
+      Refuse(e, "columna time: '" + General(e.time) + "' no es anterior al fin de la simulacion (" +
+                    General(o_.end) + " s)");
+    }
+    switch (e.kind) {
+      case ListedEventKind::kFault:
+      case ListedEventKind::kClear:
+        AddBusEvent(e);
+        break;
+      case ListedEventKind::kOpen:
+      case ListedEventKind::kReclose:
+        AddBranchEvent(e);
+        break;
+      case ListedEventKind::kTrip:
+        AddTrip(e);
+        break;
+    }
+  }
+
+ private:
+  static std::string General(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+  }
+
+  [[noreturn]] void Refuse(const ListedEvent& e, const std::string& what) const {
+    throw IoFailure::AtPosition(o_.events_path, e.line, 0, what);
+  }
+
+  std::string Element(const ListedEvent& e) const {
+    return "columna element: '" + PrintableText(e.element) + "'";
+  }
+
+  // An element changed twice at one instant makes no sense: the second
+  // change would undo the first, or repeat it, before any step sees it.
+  void CheckInstant(const ListedEvent& e, const ListedEvent* last, const std::string& what) const {
+    if (last != nullptr && last->time == e.time) {
+      Refuse(e, Element(e) + ": " + what + " ya cambia en ese instante (linea " +
+                    std::to_string(last->line) + ")");
+    }
+  }
+
+  void AddBusEvent(const ListedEvent& e) {
+    if (const std::string why = BusRefusal(p_, e.bus, o_.network_path); !why.empty()) {
+      Refuse(e, Element(e) + ": " + why);
+    }
+    const std::string bus = "la barra " + std::to_string(e.bus);
+    const ListedEvent*& on = faulted_[e.bus];
+    CheckInstant(e, changed_bus_[e.bus], bus);
+    if (e.kind == ListedEventKind::kFault) {
+      if (on != nullptr) {
+        Refuse(e, Element(e) + ": " + bus + " ya tiene una falla (linea " +
+                      std::to_string(on->line) + ")");
+      }
+      on = &e;
+      p_.events.push_back(FaultEvent(e.bus, e.time, e.r, e.x));
+    } else {
+      if (on == nullptr) Refuse(e, Element(e) + ": " + bus + " no tiene una falla que despejar");
+      on = nullptr;
+      p_.events.push_back(ClearEvent(e.bus, e.time));
+    }
+    changed_bus_[e.bus] = &e;
+  }
+
+  void AddBranchEvent(const ListedEvent& e) {
+    if (const std::string why = ChooseBranches(p_, e.branch, o_.network_path, branches_);
+        !why.empty()) {
+      Refuse(e, Element(e) + ": " + why);
+    }
+    const bool open = e.kind == ListedEventKind::kOpen;
+    for (const ChosenBranch& c : branches_) {
+      const std::string name = "la rama " + BranchName(p_, c);
+      const ListedEvent*& opened = opened_[c.branch];
+      CheckInstant(e, changed_branch_[c.branch], name);
+      if (open && opened != nullptr) {
+        Refuse(e, Element(e) + ": " + name + " ya esta abierta (linea " +
+                      std::to_string(opened->line) + ")");
+      }
+      if (!open && opened == nullptr) Refuse(e, Element(e) + ": " + name + " no esta abierta");
+      opened = open ? &e : nullptr;
+      changed_branch_[c.branch] = &e;
+      p_.events.push_back(BranchEvent(p_, c, e.time, open));
+    }
+  }
+
+  void AddTrip(const ListedEvent& e) {
+    if (const std::string why = ChooseMachines(p_, e.bus, e.generator, o_.network_path, machines_);
+        !why.empty()) {
+      Refuse(e, Element(e) + ": " + why);
+    }
+    for (std::size_t k : machines_) {
+      if (tripped_[k] != nullptr) {
+        Refuse(e, Element(e) + ": el generador " + p_.machine_names[k] +
+                      " ya salio de servicio (linea " + std::to_string(tripped_[k]->line) + ")");
+      }
+      tripped_[k] = &e;
+      p_.trip_time[k] = e.time;
+      p_.events.push_back(TripEvent(p_, k, e.time));
+    }
+  }
+
+  const NetworkRunOptions& o_;
+  PlannedNetworkStudy& p_;
+  std::map<long, const ListedEvent*> faulted_, changed_bus_;
+  std::map<int, const ListedEvent*> opened_, changed_branch_;
+  std::vector<const ListedEvent*> tripped_;
+  std::vector<ChosenBranch> branches_;
+  std::vector<std::size_t> machines_;
+};
+
+// The largest events file read.
+constexpr std::size_t kMaxEventBytes = std::size_t{16} << 20;
+
+void PlanListedEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
+  const std::vector<ListedEvent> listed =
+      ReadEventTable(ReadInput(o.events_path, kMaxEventBytes), o.events_path);
+  p.trip_time.assign(p.part.generators.size(), o.end + 1.0);
+  ListedEvents events(o, p);
+  for (const ListedEvent& e : listed) events.Add(e);
 }
 
 }  // namespace
@@ -467,7 +644,12 @@ void PlanNetworkEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
   p.study.events.clear();
   p.study.step = o.step;
   p.study.end = o.end;
-  PlanEvents(o, p);
+  if (o.events_path.empty()) {
+    PlanEvents(o, p);
+  } else {
+    PlanListedEvents(o, p);
+  }
+  for (const PlannedEvent& e : p.events) p.study.events.push_back(e.event);
 }
 
 PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& o) {

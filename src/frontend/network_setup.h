@@ -11,9 +11,20 @@
 //   a machine         "G" and its bus number, with ":ID" when the network is
 //                     PSS/E's or the MATPOWER bus has more than one
 //                     generator row ("G30", "G2:2", "G101:1");
-//   a circuit K       the K-th of the network's branches between two buses,
-//                     in the file's order, either way round (the RAW reader
-//                     keeps in-service branches only, and no circuit IDs).
+//   a circuit ID      PSS/E: the branch's or transformer's own CKT;
+//                     MATPOWER has none: the K-th of the network's branches
+//                     between two buses, in the file's order, either way
+//                     round, is circuit "K" (frontend/network_events.h).
+//
+// Events: from the options (a fault and its clearing, the branches opened
+// at the clearing, reclosings, trips), or from an events file
+// (events_path, frontend/network_events.h) in their place.  An events file
+// must make sense in time: each event at or after the one before and before
+// the end; a fault at a bus that has none on, a clearing of the fault on,
+// an opening of a closed branch, a reclosing of an open one, a trip of a
+// machine still in the network; and no element changed twice at one
+// instant.  A refusal is an IoFailure at the file's line, naming the
+// column and the value.
 //
 // The machine table (importer/machine_table.h) gives each in-service
 // generator its row: the row of its bus with its ID, else the first row of
@@ -42,18 +53,12 @@
 #include <string>
 #include <vector>
 
+#include "frontend/network_events.h"
 #include "sparse/classical_machines.h"
 #include "sparse/network_model.h"
 #include "sparse/sparse_study.h"
 
 namespace kirvo {
-
-// F-T or F-T:K.
-struct BranchChoice {
-  long from = 0, to = 0;
-  int circuit = 0;   // 0: every in-service branch between the two buses
-  std::string text;  // as given, for the messages
-};
 
 struct TimedBranch {
   BranchChoice branch;
@@ -83,6 +88,7 @@ struct NetworkRunOptions {
   std::vector<BranchChoice> opens;  // at the clearing
   std::vector<TimedBranch> recloses;
   std::vector<GeneratorChoice> trips;
+  std::string events_path;  // the events file, in place of the event options above
   double end = 3.0;
   double step = 0.001;
   double frequency = 0.0;  // 0: the RAW file's, else 60 Hz
@@ -112,6 +118,7 @@ struct PlannedEvent {
   long bus = 0;             // faults
   long from = 0, to = 0;    // branches
   int circuit = 0;          // branches: 1-based among those between the two buses
+  std::string circuit_id;   // branches: the circuit's ID
   std::string machine;      // a generator trip
 };
 

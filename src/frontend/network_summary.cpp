@@ -183,7 +183,8 @@ void AppendEventsJson(std::string& out, const NetworkReport& r) {
       AppendJsonString(out, e.machine);
     } else {
       out += ",\"from\":" + std::to_string(e.from) + ",\"to\":" + std::to_string(e.to) +
-             ",\"circuit\":" + std::to_string(e.circuit);
+             ",\"circuit\":" + std::to_string(e.circuit) + ",\"circuit_id\":";
+      AppendJsonString(out, e.circuit_id);
     }
     out += '}';
   }

@@ -25,7 +25,8 @@
 //    "machine_data": {"source": "table"|"typical"|"dyr", "file": null or path,
 //                     "typical_machines"},
 //    "events": [{"t_s", "kind", and "bus", "r_pu", "x_pu" | "from", "to",
-//                "circuit" | "machine"}],
+//                "circuit" (its place among the branches between the two
+//                buses), "circuit_id" | "machine"}],
 //    "notes": [...], "steps", "refactors",
 //    "criterion": "relative"|"absolute", "threshold_deg",
 //    "verdict": "ESTABLE"|"PIERDE SINCRONISMO", "stable",

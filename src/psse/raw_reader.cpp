@@ -235,7 +235,8 @@ void ReadGenerator(RawBuild& b, const PsseLine& l) {
                              .vg = RealField(t, l, 6, "VS", 1.0),
                              .mbase = RealField(t, l, 8, "MBASE", b.sbase),
                              .in_service = true,
-                             .pmax = RealField(t, l, 16, "PT", 9999.0)};
+                             .pmax = RealField(t, l, 16, "PT", 9999.0),
+                             .id = data.id};
   if (!(gen.mbase > 0.0)) {
     RefuseRecord(b, l.number, "generador " + std::to_string(data.bus) + " '" + data.id +
                                   "': MBASE " + Number(gen.mbase) + " no es positivo");
@@ -257,7 +258,8 @@ void ReadBranch(RawBuild& b, const PsseLine& l) {
                        .to = b.out.network.buses[to].number,
                        .r = RealField(t, l, 3, "R", 0.0),
                        .x = RealField(t, l, 4, "X", 0.0),
-                       .b = RealField(t, l, 5, "B", 0.0)};
+                       .b = RealField(t, l, 5, "B", 0.0),
+                       .id = TextField(l, 2, "1")};
   if (v23) {
     branch.tap = RealField(t, l, 9, "RATIO", 0.0);
     branch.shift = RealField(t, l, 10, "ANGLE", 0.0);

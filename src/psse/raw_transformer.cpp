@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <utility>
 
 #include "psse/raw_build.h"
 
@@ -132,7 +133,9 @@ void AddTwoWinding(RawBuild& b, const PsseLine& first, const TransformerCodes& c
   const Winding w1 = ReadWinding(b, third, i, c.cw, first.number);
   const Winding w2 = ReadWinding(b, fourth, j, c.cw, first.number);
   const Complex z = ImpedanceOnSystemBase(b, second, 0, c.cz);
-  b.out.network.branches.push_back(WindingBranch(b, w1, b.out.network.buses[j].number, z, w2.ratio));
+  NetworkBranch branch = WindingBranch(b, w1, b.out.network.buses[j].number, z, w2.ratio);
+  branch.id = TextField(first, 3, "1");
+  b.out.network.branches.push_back(std::move(branch));
   const Complex y = Magnetising(b, first, second, c.cm, w1);
   AddBusShunt(b, i, y.real() * b.sbase, y.imag() * b.sbase);
   ++b.out.transformers;
@@ -183,7 +186,9 @@ void AddThreeWinding(RawBuild& b, const PsseLine& first, const TransformerCodes&
     const Winding w = ReadWinding(b, lines[k], buses[k], c.cw, first.number);
     if (k == 0) w1 = w;
     if (k == out_winding || w.bus < 0) continue;
-    b.out.network.branches.push_back(WindingBranch(b, w, star_number, star[k], 1.0));
+    NetworkBranch branch = WindingBranch(b, w, star_number, star[k], 1.0);
+    branch.id = TextField(first, 3, "1");
+    b.out.network.branches.push_back(std::move(branch));
   }
   if (out_winding != 0) {
     const Complex y = Magnetising(b, first, second, c.cm, w1);

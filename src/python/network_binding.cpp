@@ -243,9 +243,14 @@ NetworkRunOptions OptionsOf(const NetworkStudy& n, const RunRequest& r) {
   o.clear_time = r.clear;
   o.fault_r = r.fault_r;
   o.fault_x = r.fault_x;
-  for (const auto& [from, to, circuit, text] : r.opens) o.opens.push_back({from, to, circuit, text});
+  // The package names a circuit by its number K (0: every circuit), the
+  // ID "K".
+  const auto id = [](int circuit) { return circuit > 0 ? std::to_string(circuit) : std::string(); };
+  for (const auto& [from, to, circuit, text] : r.opens) {
+    o.opens.push_back({from, to, id(circuit), text});
+  }
   for (const auto& [from, to, circuit, text, time] : r.recloses) {
-    o.recloses.push_back({.branch = {from, to, circuit, text}, .time = time});
+    o.recloses.push_back({.branch = {from, to, id(circuit), text}, .time = time});
   }
   for (const auto& [bus, id, time, text] : r.trips) {
     o.trips.push_back({.bus = bus, .id = id, .time = time, .text = text});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <unordered_map>
 
 #include "sparse/sparse_error.h"
@@ -23,6 +24,27 @@ int FindBranch(const NetworkModel& model, long from, long to) {
     }
   }
   return -1;
+}
+
+std::string CircuitId(const NetworkModel& model, int k) {
+  const NetworkBranch& b = model.branches.at(static_cast<std::size_t>(k));
+  if (!b.id.empty()) return b.id;
+  int place = 0;
+  for (int j = 0; j <= k; ++j) {
+    const NetworkBranch& o = model.branches[static_cast<std::size_t>(j)];
+    if ((o.from == b.from && o.to == b.to) || (o.from == b.to && o.to == b.from)) ++place;
+  }
+  return std::to_string(place);
+}
+
+std::string GeneratorId(const NetworkModel& model, int g) {
+  const NetworkGenerator& gen = model.generators.at(static_cast<std::size_t>(g));
+  if (!gen.id.empty()) return gen.id;
+  int place = 0;
+  for (int j = 0; j <= g; ++j) {
+    if (model.generators[static_cast<std::size_t>(j)].bus == gen.bus) ++place;
+  }
+  return std::to_string(place);
 }
 
 ConverterLoad ConvertToNegativeLoad(NetworkModel& model, int generator) {

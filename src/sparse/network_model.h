@@ -14,6 +14,12 @@
 // buses.  Kept buses are the nodes 0 .. n-1 of the network's matrices, in
 // the case's bus order.
 //
+// Circuit and generator IDs: a PSS/E case names each branch (CKT) and
+// generator (ID); MATPOWER names none, and there the K-th branch between
+// two buses (either way round, in the case's order, in service or not) is
+// circuit "K", and the K-th generator row of a bus is generator "K".
+// CircuitId and GeneratorId give the ID either way.
+//
 // Bus kinds as the load flow takes them: a reference (type 3) or PV
 // (type 2) bus holds its voltage only with an in-service generator, else
 // it is a PQ bus.  The slack of a part is its first reference bus with a
@@ -43,6 +49,7 @@ struct NetworkBranch {
   double tap = 0.0;                  // off-nominal ratio on the from side; 0 means 1
   double shift = 0.0;                // phase shift, degrees
   bool in_service = true;
+  std::string id = {};               // the case's circuit ID; "": it names none
 };
 
 struct NetworkGenerator {
@@ -53,6 +60,7 @@ struct NetworkGenerator {
   double mbase = 0.0;             // rating, MVA
   bool in_service = true;
   double pmax = 0.0;              // MW
+  std::string id = {};            // the case's generator ID; "": it names none
 };
 
 struct NetworkModel {
@@ -94,6 +102,13 @@ int FindBus(const NetworkModel& model, long number);
 
 // Index of the first branch from `from` to `to` (either way round), or -1.
 int FindBranch(const NetworkModel& model, long from, long to);
+
+// The ID of branch k: its own, else its place K among the branches between
+// its two buses.
+std::string CircuitId(const NetworkModel& model, int k);
+
+// The ID of generator g: its own, else its place K among its bus's rows.
+std::string GeneratorId(const NetworkModel& model, int g);
 
 // Chooses the energized part.  Throws SparseError (kInvalidNetwork): a
 // branch or generator at a bus that does not exist, a connected part with

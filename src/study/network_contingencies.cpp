@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numeric>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "recordio/io_failure.h"
 #include "recordio/printable_text.h"
@@ -69,12 +71,28 @@ Circuit CircuitOf(const NetworkModel& model, int k) {
   return c;
 }
 
-// "TO", or "TO:K" where the two buses have parallel circuits.
+// "TO", or "TO:ID" where the two buses have parallel circuits.
 Name CircuitEnd(const NetworkModel& model, int k, long to) {
   const Circuit c = CircuitOf(model, k);
   Name name;
-  name.Assign(std::to_string(to) + (c.of > 1 ? ":" + std::to_string(c.number) : ""));
+  name.Assign(std::to_string(to) + (c.of > 1 ? ":" + CircuitId(model, k) : ""));
   return name;
+}
+
+// A circuit ID as a list writes it after ':', blanks and one pair of quotes
+// dropped.
+std::string ListedId(std::string_view text) {
+  const auto trim = [](std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+  };
+  text = trim(text);
+  if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') &&
+      text.back() == text.front()) {
+    text = trim(text.substr(1, text.size() - 2));
+  }
+  return std::string(text);
 }
 
 NetworkOutage Outage(const EnergizedPart& part, long bus,
@@ -188,26 +206,26 @@ std::vector<NetworkOutage> ReadNetworkContingencyList(const NetworkModel& model,
               ? std::nullopt
               : BusNumber(word.substr(dash + 1, colon == std::string::npos ? colon
                                                                            : colon - dash - 1));
-      const std::optional<long> circuit =
-          colon == std::string::npos ? std::optional<long>(0) : BusNumber(word.substr(colon + 1));
-      if (!from || !to || !circuit || (colon != std::string::npos && *circuit < 1)) {
+      const std::string id = colon == std::string::npos ? std::string()
+                                                        : ListedId(word.substr(colon + 1));
+      if (!from || !to || (colon != std::string::npos && id.empty())) {
         throw IoFailure::AtPosition(file_name, line, 0,
-                                    "'" + Shown(word) + "' no es una rama DESDE-HASTA o DESDE-HASTA:K");
+                                    "'" + Shown(word) + "' no es una rama DESDE-HASTA o DESDE-HASTA:ID");
       }
       const long f = from.value_or(0), t = to.value_or(0);
       std::vector<int> circuits = CircuitsBetween(model, part, f, t);
-      if (*circuit > 0) {
-        std::erase_if(circuits, [&](int k) { return CircuitOf(model, k).number != *circuit; });
+      if (!id.empty()) {
+        std::erase_if(circuits, [&](int k) { return CircuitId(model, k) != id; });
       }
       if (circuits.empty()) {
         throw IoFailure::AtPosition(file_name, line, 0,
                                     "no hay rama en servicio " +
-                                        std::string(*circuit > 0 ? "con ese circuito " : "") +
+                                        std::string(!id.empty() ? "con ese circuito " : "") +
                                         "entre las barras " + std::to_string(f) + " y " +
                                         std::to_string(t) + " en " + model.name);
       }
       Name end;
-      end.Assign(word.substr(dash + 1));
+      end.Assign(std::to_string(t) + (id.empty() ? "" : ":" + id));
       o.shown.opened.emplace_back(NameOfBus(f), end);
       o.run.open_branches.insert(o.run.open_branches.end(), circuits.begin(), circuits.end());
     }

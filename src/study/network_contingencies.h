@@ -5,9 +5,10 @@
 //
 // A contingency is a solid fault at a bus, cleared by opening one
 // in-service branch at the bus, or without opening anything.  A branch
-// with parallel circuits between the same two buses is named TO:K, K its
-// place among the file's branches between them (as kirvo run's --open
-// F-T:K names it): each circuit is a contingency of its own.
+// with parallel circuits between the same two buses is named TO:ID, its
+// circuit ID (sparse/network_model.h: a PSS/E CKT, or K, its place among
+// a MATPOWER file's branches between them, as kirvo run's --open F-T:ID
+// names it): each circuit is a contingency of its own.
 //
 // The automatic list: for each chosen bus, in the network's bus order
 // (energized buses only), one contingency per in-service branch at the
@@ -18,7 +19,7 @@
 //
 // A list file: one contingency per line, the faulted bus then the
 // branches to open, each FROM-TO (every circuit between the two buses) or
-// FROM-TO:K (the K-th), separated by blanks; blank lines and lines
+// FROM-TO:ID (the circuit of that ID, quotes optional), separated by blanks; blank lines and lines
 // starting with '#' are skipped.  A bus that is not energized or a pair
 // with no in-service circuit is an IoFailure at its line of the file.
 #ifndef KIRVO_STUDY_NETWORK_CONTINGENCIES_H_

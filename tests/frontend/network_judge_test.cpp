@@ -35,7 +35,7 @@ TEST(NetworkJudge, StreamedVerdictIsTheStoredRunsFigureForFigure) {
     o.machines = kMatpower + "case9_machines.csv";
     o.fault_bus = 8;
     o.clear_time = c.clear;
-    o.opens.push_back({8, 9, 0, "8-9"});
+    o.opens.push_back({.from = 8, .to = 9, .id = "", .text = "8-9"});
     if (c.trip > 0) o.trips.push_back({.bus = 3, .id = "", .time = c.trip, .text = "3@1"});
     o.end = 2.0;
     o.criterion = c.criterion;

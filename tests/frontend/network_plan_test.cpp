@@ -43,8 +43,8 @@ TEST(NetworkPlan, EventsPlacedInALoadedNetworkReplaceThoseBeforeThem) {
   NetworkRunOptions first = Case39();
   first.fault_bus = 16;
   first.clear_time = 0.2;
-  first.opens = {{.from = 16, .to = 17, .circuit = 0, .text = "16-17"}};
-  first.recloses = {{.branch = {.from = 16, .to = 17, .circuit = 0, .text = "16-17"}, .time = 0.6}};
+  first.opens = {{.from = 16, .to = 17, .id = "", .text = "16-17"}};
+  first.recloses = {{.branch = {.from = 16, .to = 17, .id = "", .text = "16-17"}, .time = 0.6}};
   NetworkRunOptions second = Case39();
   second.fault_bus = 4;
   second.fault_time = 0.05;

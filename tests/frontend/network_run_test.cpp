@@ -310,7 +310,7 @@ TEST(NetworkRun, RefusesBadCommandLinesWithStatusThreeNamingTheOption) {
       {"run " + kCase9 + " --machines typical --fault 8 --clear 0.05",
        "--clear debe estar entre --fault-time y --end"},
       {"run " + kCase9 + " --machines typical --fault 8 --clear 0.2 --open 8x9",
-       "--open: '8x9' no es una rama F-T o F-T:K"},
+       "--open: '8x9' no es una rama F-T o F-T:ID"},
       {"run " + kCase9 + " --machines typical --threshold -5",
        "--threshold necesita un numero positivo de grados, no '-5'"},
       {"run " + kCase9 + " --machines t.csv --dyr x.dyr",
@@ -390,7 +390,8 @@ TEST(NetworkRun, HelpListsTheCommand) {
   const ProgramResult help = RunKirvo(folder, nullptr, "help run");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("uso: kirvo run RED ", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("F-T:K solo el circuito K"), std::string::npos);
+  EXPECT_NE(help.out.find("F-T:ID solo el circuito ID"), std::string::npos);
+  EXPECT_NE(help.out.find("--events ARCHIVO"), std::string::npos);
   EXPECT_EQ(RunKirvo(folder, nullptr, "run --help").out, help.out);
   EXPECT_NE(RunKirvo(folder, nullptr, "help").out.find(help.out), std::string::npos);
 }

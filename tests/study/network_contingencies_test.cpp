@@ -74,6 +74,36 @@ TEST(NetworkContingencies, OneContingencyPerCircuitAtTheBusNamedAmongItsParallel
   EXPECT_THROW(ListNetworkContingencies(m, part, missing, false), UsageError);
 }
 
+// A network that names its circuits (a PSS/E case): the parallel 1-2
+// circuits are B and A in file order, and go by those IDs, not by their
+// places, in the automatic list and in a list file (quotes optional).
+TEST(NetworkContingencies, CircuitsNamedByTheNetworkGoByTheirIds) {
+  NetworkModel m = Square();
+  m.branches[0].id = "B";
+  m.branches[1].id = "A";
+  const EnergizedPart part = SelectEnergizedPart(m);
+  const std::vector<long> bus = {1};
+  const std::vector<NetworkOutage> all = ListNetworkContingencies(m, part, bus, false);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(Opened(all[0]), "1-2:B");
+  EXPECT_EQ(Opened(all[1]), "1-2:A");
+  const std::vector<NetworkOutage> list =
+      ReadNetworkContingencyList(m, part, "1 1-2:A\n2 2-1:'B'\n1 1-2\n", "l.txt");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].run.open_branches, std::vector<int>{1});
+  EXPECT_EQ(Opened(list[0]), "1-2:A");
+  EXPECT_EQ(list[1].run.open_branches, std::vector<int>{0});
+  EXPECT_EQ(Opened(list[1]), "2-1:B");
+  EXPECT_EQ(list[2].run.open_branches, (std::vector<int>{0, 1}));
+  try {
+    ReadNetworkContingencyList(m, part, "1 1-2:2\n", "l.txt");
+    ADD_FAILURE() << "circuit 2 taken by its place";
+  } catch (const IoFailure& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "l.txt:1: no hay rama en servicio con ese circuito entre las barras 1 y 2 en cuadro.m");
+  }
+}
+
 TEST(NetworkContingencies, ListFileNamesBusesAndOpeningsByNumber) {
   const NetworkModel m = Square();
   const EnergizedPart part = SelectEnergizedPart(m);
@@ -94,7 +124,8 @@ TEST(NetworkContingencies, ListFileNamesBusesAndOpeningsByNumber) {
       {"1 1+2\n", "l.txt:1: '1+2' no es una rama DESDE-HASTA"},
       {"1 2-4\n", "l.txt:1: no hay rama en servicio entre las barras 2 y 4 en cuadro.m"},
       {"1 1-3:2\n", "l.txt:1: no hay rama en servicio con ese circuito entre las barras 1 y 3"},
-      {"1 1-3:0\n", "l.txt:1: '1-3:0' no es una rama DESDE-HASTA o DESDE-HASTA:K"},
+      {"1 1-3:0\n", "l.txt:1: no hay rama en servicio con ese circuito entre las barras 1 y 3"},
+      {"1 1-3:\n", "l.txt:1: '1-3:' no es una rama DESDE-HASTA o DESDE-HASTA:ID"},
   };
   for (const auto& b : bad) {
     try {
