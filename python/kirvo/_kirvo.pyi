@@ -40,21 +40,21 @@ class NetworkStudy:
     """A network file read with its machines' data (kirvo.Network wraps it)."""
     def describe(self) -> dict[str, Any]: ...
 
-# Branches (from, to, circuit, text); reclosings (from, to, circuit, text,
-# time); trips (bus, id, time, text).  circuit 0: every circuit.
+# Branches (from, to, circuit ID, text); reclosings (from, to, circuit ID,
+# text, time); trips (bus, id, time, text).  Circuit ID "": every circuit.
 def read_network(path: bytes, machines: Optional[bytes], dyr: Optional[bytes], raw_version: int,
                  frequency: float, ignore_unsupported: bool) -> NetworkStudy: ...
 def simulate_network(network: NetworkStudy, fault_bus: int, fault_time: float, clear: float,
-                     fault_r: float, fault_x: float, opens: list[tuple[int, int, int, str]],
-                     recloses: list[tuple[int, int, int, str, float]],
+                     fault_r: float, fault_x: float, opens: list[tuple[int, int, str, str]],
+                     recloses: list[tuple[int, int, str, str, float]],
                      trips: list[tuple[int, str, float, str]], step: float, end: float,
                      threshold: float, absolute: bool, save_every: int, write_files: bool,
                      file_every: int) -> dict[str, Any]: ...
 # The searches of kirvo cct / kirvo screen on a network: the JSON of `kirvo
 # cct NETWORK --json` and the text of NAME_screen.csv (buses as --bus takes
-# them, "16,B17").  opens: (from, to, circuit, text).
+# them, "16,B17").  opens: (from, to, circuit ID, text).
 def clearing_time_network(network: NetworkStudy, fault_bus: int, fault_time: float,
-                          fault_r: float, fault_x: float, opens: list[tuple[int, int, int, str]],
+                          fault_r: float, fault_x: float, opens: list[tuple[int, int, str, str]],
                           step: float, end: float, threshold: float, absolute: bool,
                           tolerance: float, tolerance_given: bool, scan: bool) -> str: ...
 def screen_network(network: NetworkStudy, buses: Optional[str], no_open: bool,

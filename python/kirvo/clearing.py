@@ -62,7 +62,7 @@ class ClearingTime:
     energy_duration: Optional[float]
     energy_note: Optional[str]
     # A network's search only: the branches opened at the clearing (F-T,
-    # F-T:K), the criterion ("relative", "absolute") and the engine.
+    # F-T:ID), the criterion ("relative", "absolute") and the engine.
     opened: Optional[List[str]] = None
     criterion: Optional[str] = None
     engine: Optional[str] = None
@@ -120,8 +120,8 @@ def critical_clearing_time(case_or_path, bus: Optional[str] = None, tolerance: O
     finds it on the sparse engine: a fault at bus fault (its number) at
     fault_time (0.1 s), through fault_r + j fault_x (pu, solid when None),
     cleared after whole steps of step (0.001 s) up to the last one before
-    end (3.0 s), the branches of open ("F-T", "F-T:K", (F, T) or
-    (F, T, K), one or a list) opening at the clearing; the verdict by
+    end (3.0 s), the branches of open ("F-T", "F-T:ID", (F, T) or
+    (F, T, ID), one or a list, as kirvo.simulate takes them) opening at the clearing; the verdict by
     criterion ("relative", the default, or "absolute") and threshold.
 
     Args:

@@ -13,7 +13,7 @@ from . import _kirvo
 from ._source import positive
 from .errors import UsageError
 
-BranchGiven = Union[str, Tuple[int, int], Tuple[int, int, int]]
+BranchGiven = Union[str, Tuple[int, int], Tuple[int, int, Union[int, str]]]
 
 
 @dataclass(frozen=True)
@@ -22,9 +22,10 @@ class NetworkEvent:
 
     kind: "fault", "clear_fault", "open_branch", "close_branch" or
     "trip_generator"; time (s); bus (a fault and its clearing, a trip);
-    from_bus, to_bus and circuit (the K-th branch between the two buses in
-    the file's order) of a branch; machine (a trip); r and x (pu) of a
-    fault; description: the summary's words for it (Spanish).
+    from_bus, to_bus, circuit (the K-th branch between the two buses in
+    the file's order) and circuit_id (its ID: a PSS/E case's CKT, else K)
+    of a branch; machine (a trip); r and x (pu) of a fault; description:
+    the summary's words for it (Spanish).
     """
     time: float
     kind: str
@@ -32,6 +33,7 @@ class NetworkEvent:
     from_bus: Optional[int]
     to_bus: Optional[int]
     circuit: Optional[int]
+    circuit_id: Optional[str]
     machine: Optional[str]
     r: Optional[float]
     x: Optional[float]
@@ -157,7 +159,7 @@ def read_network(path: "str | os.PathLike[str]",
                    (path, machines, dyr, raw_version, frequency, bool(ignore_unsupported)))
 
 
-_BRANCH = re.compile(r"(\d+)-(\d+)(?::(\d+))?")
+_BRANCH = re.compile(r"(\d+)-(\d+)(?::(.*))?", re.DOTALL)
 
 
 def _whole(what: str, value, noun: str, high: float) -> int:
@@ -198,22 +200,36 @@ def _not_negative(what: str, value, unit: str) -> float:
     return number
 
 
-def _branch(what: str, given: BranchGiven) -> Tuple[int, int, int, str]:
-    """(from, to, circuit, text) of "F-T", "F-T:K", (F, T) or (F, T, K)."""
+def _circuit(what: str, given) -> str:
+    """The ID of a circuit: a whole number K >= 1 (the K-th between the two
+    buses, or a PSS/E CKT of those digits) or a PSS/E CKT, quotes optional."""
     if isinstance(given, str):
-        m = _BRANCH.fullmatch(given)
-        if m is None or (m.group(3) is not None and int(m.group(3)) < 1):
-            raise UsageError(f"{what}: '{given}' no es una rama F-T o F-T:K (numeros de barra, "
+        text = given.strip()
+        if len(text) >= 2 and text[0] == text[-1] and text[0] in "'\"":
+            text = text[1:-1].strip()
+        if not text:
+            raise UsageError(f"{what}: '{given}' no es un ID de circuito (vacio)")
+        return text
+    return str(_whole(what, given, "un numero de circuito", 10 ** 6))
+
+
+def _branch(what: str, given: BranchGiven) -> Tuple[int, int, str, str]:
+    """(from, to, circuit ID, text) of "F-T", "F-T:ID", (F, T) or (F, T, ID);
+    ID "" for every circuit between the two buses."""
+    if isinstance(given, str):
+        m = _BRANCH.fullmatch(given.strip())
+        if m is None:
+            raise UsageError(f"{what}: '{given}' no es una rama F-T o F-T:ID (numeros de barra, "
                              "circuito)")
-        parts = [m.group(1), m.group(2)] + ([m.group(3)] if m.group(3) else [])
+        parts = [m.group(1), m.group(2)] + ([m.group(3)] if m.group(3) is not None else [])
     elif isinstance(given, (tuple, list)) and len(given) in (2, 3):
         parts = list(given)
     else:
-        raise UsageError(f"{what}: {given!r} no es una rama 'F-T', 'F-T:K', (F, T) o (F, T, K)")
+        raise UsageError(f"{what}: {given!r} no es una rama 'F-T', 'F-T:ID', (F, T) o (F, T, ID)")
     f, t = _bus(what, parts[0]), _bus(what, parts[1])
-    k = _whole(what, parts[2], "un numero de circuito", 10 ** 6) if len(parts) == 3 else 0
-    text = given if isinstance(given, str) else f"{f}-{t}" + (f":{k}" if k else "")
-    return f, t, k, text
+    circuit = _circuit(what, parts[2]) if len(parts) == 3 else ""
+    text = given if isinstance(given, str) else f"{f}-{t}" + (f":{circuit}" if circuit else "")
+    return f, t, circuit, text
 
 
 def _at(what: str, given) -> Tuple[object, float]:

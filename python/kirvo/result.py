@@ -177,9 +177,10 @@ def simulate(case_or_network, threshold: float = 180.0, write_files: bool = Fals
             0 by default: a solid fault).
         clear: when the fault is cleared (never when None); then the
             branches of open open: "F-T" (every branch in service between
-            buses F and T), "F-T:K" (the K-th of them in the file's order),
-            (F, T) or (F, T, K).
-        reclose: "F-T[:K]@S" or (branch, S): a branch opened by open closes
+            buses F and T), "F-T:ID" (the circuit of that ID: a PSS/E
+            case's CKT, quotes optional, or K for the K-th of them in a
+            MATPOWER case's order), (F, T) or (F, T, ID).
+        reclose: "F-T[:ID]@S" or (branch, S): a branch opened by open closes
             again at S.
         trip_generator: "BUS[:ID]@S", (BUS, S) or (BUS, ID, S): the
             generators of the bus (or the one with that ID) leave at S.

@@ -76,7 +76,7 @@ def screen(case_or_path, jobs: int = 1, executor=None, buses: Optional[Iterable[
     fault at each energized bus (or at those of buses: numbers, or names
     "B16") cleared by opening each in-service branch at the bus, or without
     opening (no_open); or the contingencies of a list file (contingencies:
-    the fault bus then the branches F-T or F-T:K per line) or of a MATPOWER
+    the fault bus then the branches F-T or F-T:ID per line) or of a MATPOWER
     contingency table (contab, a chgtab .m file).  The times are 0.1 s,
     0.001 s and 3.0 s when None; criterion "relative" (the default) or
     "absolute".  The searches run on jobs threads (an executor is for case

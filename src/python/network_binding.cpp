@@ -41,8 +41,8 @@ struct NetworkStudy {
 // The run's events as the Python layer passes them: branches as
 // (from, to, circuit, text), reclosings with their time last, trips as
 // (bus, id, time, text).
-using BranchTuple = std::tuple<long, long, int, std::string>;
-using RecloseTuple = std::tuple<long, long, int, std::string, double>;
+using BranchTuple = std::tuple<long, long, std::string, std::string>;
+using RecloseTuple = std::tuple<long, long, std::string, std::string, double>;
 using TripTuple = std::tuple<long, std::string, double, std::string>;
 
 struct RunRequest {
@@ -243,14 +243,10 @@ NetworkRunOptions OptionsOf(const NetworkStudy& n, const RunRequest& r) {
   o.clear_time = r.clear;
   o.fault_r = r.fault_r;
   o.fault_x = r.fault_x;
-  // The package names a circuit by its number K (0: every circuit), the
-  // ID "K".
-  const auto id = [](int circuit) { return circuit > 0 ? std::to_string(circuit) : std::string(); };
-  for (const auto& [from, to, circuit, text] : r.opens) {
-    o.opens.push_back({from, to, id(circuit), text});
-  }
-  for (const auto& [from, to, circuit, text, time] : r.recloses) {
-    o.recloses.push_back({.branch = {from, to, id(circuit), text}, .time = time});
+  // A circuit by its ID ("": every circuit between the two buses).
+  for (const auto& [from, to, id, text] : r.opens) o.opens.push_back({from, to, id, text});
+  for (const auto& [from, to, id, text, time] : r.recloses) {
+    o.recloses.push_back({.branch = {from, to, id, text}, .time = time});
   }
   for (const auto& [bus, id, time, text] : r.trips) {
     o.trips.push_back({.bus = bus, .id = id, .time = time, .text = text});
@@ -300,6 +296,7 @@ py::list EventsToPython(const PlannedNetworkStudy& p) {
         py::arg("from_bus") = branch ? py::object(py::int_(e.from)) : py::object(py::none()),
         py::arg("to_bus") = branch ? py::object(py::int_(e.to)) : py::object(py::none()),
         py::arg("circuit") = branch ? py::object(py::int_(e.circuit)) : py::object(py::none()),
+        py::arg("circuit_id") = branch ? Text(e.circuit_id) : py::object(py::none()),
         py::arg("machine") = e.machine.empty() ? py::object(py::none()) : Text(e.machine),
         py::arg("r") = fault ? py::object(py::float_(e.event.r)) : py::object(py::none()),
         py::arg("x") = fault ? py::object(py::float_(e.event.x)) : py::object(py::none()),

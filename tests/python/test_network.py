@@ -53,6 +53,10 @@ RUNS = [
      dict(fault=8, clear=0.15, open="7-8:1", trip_generator="4:1@1.5"),
      "--fault 8 --clear 0.15 --open 7-8:1 --trip-generator 4:1@1.5"),
     ("kundur-no-event", "kundur", dict(end=1.0), "--end 1"),
+    # A PSS/E circuit by its CKT: 9-10's only circuit is '2'.
+    ("kundur-circuit-id", "kundur",
+     dict(fault=9, clear=0.2, open=[(9, 10, "2")], reclose=("9-10:'2'", 0.5), end=1.0),
+     "--fault 9 --clear 0.2 --open 9-10:2 --reclose 9-10:2@0.5 --end 1"),
     ("case9-50hz", "case9-50hz", dict(fault=8, clear=0.183, open="8-9", end=2.0),
      "--fault 8 --clear 0.183 --open 8-9 --end 2"),
 ]
@@ -93,6 +97,7 @@ def test_a_run_is_the_commands_value_for_value(networks, key, kwargs, words, tmp
         if "from" in e:
             assert (event.from_bus, event.to_bus, event.circuit) == (e["from"], e["to"],
                                                                      e["circuit"])
+            assert event.circuit_id == e["circuit_id"]
         if "machine" in e:
             assert event.machine == e["machine"]
     v = result.verdict

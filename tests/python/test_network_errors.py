@@ -143,8 +143,10 @@ def test_a_call_the_command_would_refuse_is_a_usage_error_with_its_message(tmp_p
 
 
 @pytest.mark.parametrize("kwargs, message", [
-    (dict(open="8x9", fault=8, clear=0.2), "open: '8x9' no es una rama F-T o F-T:K"),
+    (dict(open="8x9", fault=8, clear=0.2), "open: '8x9' no es una rama F-T o F-T:ID"),
     (dict(open=[(8, 9, 0)], fault=8, clear=0.2), "open: '0' no es un numero de circuito"),
+    (dict(open="8-9:", fault=8, clear=0.2), "open: '' no es un ID de circuito (vacio)"),
+    (dict(open=[(8, 9, " '' ")], fault=8, clear=0.2), "open: ' '' ' no es un ID de circuito"),
     (dict(reclose="8-9", fault=8, clear=0.2, open="8-9"), "reclose: '8-9' no lleva @S"),
     (dict(trip_generator="2:@1"), "trip_generator: '2:@1' tiene un ID vacio"),
     (dict(fault=-3), "fault: '-3' no es un numero de barra"),
