@@ -33,9 +33,9 @@ AdmittanceLayout LayOutAdmittance(const NetworkModel& model, const EnergizedPart
     const NetworkBranch& b = model.branches[part.branches[k]];
     if (b.r == 0.0 && b.x == 0.0) {
       throw SparseError(SparseErrorKind::kInvalidNetwork,
-                        model.name + ": branch " + std::to_string(part.branches[k] + 1) + " (" +
+                        model.name + ": la rama " + std::to_string(part.branches[k] + 1) + " (" +
                             std::to_string(b.from) + "-" + std::to_string(b.to) +
-                            ") has zero impedance");
+                            ") tiene impedancia nula");
     }
     entries.emplace_back(part.branch_from[k], part.branch_to[k]);
     entries.emplace_back(part.branch_to[k], part.branch_from[k]);

@@ -30,13 +30,13 @@ namespace {
 void CheckConstants(const NetworkModel& model, int generator, const MachineConstants& c) {
   const auto refuse = [&](const std::string& what, double value) {
     throw SparseError(SparseErrorKind::kInvalidStudy,
-                      model.name + ": the machine of generator " + std::to_string(generator + 1) +
-                          " at bus " + std::to_string(model.generators[generator].bus) + " has " +
-                          what + " " + std::to_string(value) + ", which is not positive");
+                      model.name + ": la maquina del generador " + std::to_string(generator + 1) +
+                          " en la barra " + std::to_string(model.generators[generator].bus) +
+                          " tiene " + what + " " + SparseNumber(value) + ", que no es positiva");
   };
   if (!(c.h > 0.0)) refuse("H", c.h);
   if (!(c.xd > 0.0)) refuse("Xd'", c.xd);
-  if (!(c.rating_mva > 0.0)) refuse("a rating of", c.rating_mva);
+  if (!(c.rating_mva > 0.0)) refuse("potencia nominal", c.rating_mva);
   if (!std::isfinite(c.d)) refuse("D", c.d);
 }
 
@@ -49,8 +49,8 @@ std::vector<ClassicalMachine> PrepareMachines(const NetworkModel& model, const E
   if (constants.size() != part.generators.size()) {
     throw SparseError(SparseErrorKind::kInvalidStudy,
                       model.name + ": " + std::to_string(constants.size()) +
-                          " sets of machine constants for " +
-                          std::to_string(part.generators.size()) + " in-service generators");
+                          " juegos de constantes de maquina para " +
+                          std::to_string(part.generators.size()) + " generadores en servicio");
   }
   std::vector<ClassicalMachine> machines;
   for (std::size_t k = 0; k < constants.size(); ++k) {

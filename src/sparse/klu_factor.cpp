@@ -48,8 +48,8 @@ struct NumericOwner {
 
 [[noreturn]] void ThrowSingular(const klu_common& common, const char* what) {
   throw SparseError(SparseErrorKind::kSingularNetwork,
-                    std::string(what) + ": singular matrix, column " +
-                        std::to_string(common.singular_col) + " has no pivot (KLU status " +
+                    std::string(what) + ": matriz singular, la columna " +
+                        std::to_string(common.singular_col) + " no tiene pivote (estado KLU " +
                         std::to_string(common.status) + ")");
 }
 
@@ -105,11 +105,11 @@ KluFactor::KluFactor(SparsePattern pattern)
   handles_->symbolic.symbolic =
       klu_analyze(pattern_.n, Writable(pattern_.column_start.data()),
                   Writable(pattern_.row_index.data()), common);
-  if (handles_->symbolic.symbolic == nullptr) ThrowSingular(*common, "symbolic analysis");
+  if (handles_->symbolic.symbolic == nullptr) ThrowSingular(*common, "analisis simbolico");
   if (common->structural_rank < pattern_.n) {
     throw SparseError(SparseErrorKind::kSingularNetwork,
-                      "symbolic analysis: the pattern has structural rank " +
-                          std::to_string(common->structural_rank) + " of " +
+                      "analisis simbolico: el patron tiene rango estructural " +
+                          std::to_string(common->structural_rank) + " de " +
                           std::to_string(pattern_.n));
   }
 }
@@ -126,7 +126,7 @@ void KluFactor::Factor(std::span<const std::complex<double>> values) {
                    Writable(values.data()), handles_->symbolic.symbolic, common);
   if (numeric == nullptr || common->status != KLU_OK) {
     if (numeric != nullptr) klu_z_free_numeric(&numeric, common);
-    ThrowSingular(*common, "factorization");
+    ThrowSingular(*common, "factorizacion");
   }
   handles_->numeric.Reset(numeric);
   ++full_factors_;
@@ -179,7 +179,7 @@ void KluFactor::Restrict(std::vector<int> sources, std::vector<int> wanted) {
     for (int i : *list) {
       if (i < 0 || i >= pattern_.n) {
         throw SparseError(SparseErrorKind::kInvalidStudy,
-                          "restricted solution: entry " + std::to_string(i) + " of " +
+                          "solucion restringida: la entrada " + std::to_string(i) + " de " +
                               std::to_string(pattern_.n));
       }
     }
@@ -247,7 +247,7 @@ void KluFactor::Part::Extract(klu_numeric* numeric, klu_symbolic* symbolic, klu_
                     ui.data(), ux.data(), uz.data(), fp.data(), fi.data(), fx.data(), fz.data(),
                     p.data(), q.data(), rs.data(), r.data(), common) == 0) {
     throw SparseError(SparseErrorKind::kSingularNetwork,
-                      "restricted solution: the factors cannot be read (KLU status " +
+                      "solucion restringida: los factores no se pueden leer (estado KLU " +
                           std::to_string(common->status) + ")");
   }
   general = numeric->nzoff != 0;

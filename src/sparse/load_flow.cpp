@@ -145,9 +145,9 @@ std::vector<Complex> StartingVoltages(const NetworkModel& model, const Energized
 [[noreturn]] void RefuseUnconverged(const NetworkModel& model, const EnergizedPart& part,
                                     int iterations, const Mismatch& m) {
   throw SparseError(SparseErrorKind::kNotConverged,
-                    model.name + ": the load flow did not converge in " +
-                        std::to_string(iterations) + " iterations; largest mismatch " +
-                        std::to_string(m.largest) + " pu at bus " +
+                    model.name + ": el flujo de carga no converge en " +
+                        std::to_string(iterations) + " iteraciones; desbalance mayor " +
+                        SparseNumber(m.largest) + " pu en la barra " +
                         std::to_string(model.buses[part.node_bus[m.node]].number));
 }
 
@@ -169,7 +169,7 @@ Mismatch Iterate(const NetworkModel& model, const EnergizedPart& part, const Flo
     lu.factorize(j);
     if (lu.info() != Eigen::Success) {
       throw SparseError(SparseErrorKind::kSingularNetwork,
-                        model.name + ": the load flow's Jacobian is singular");
+                        model.name + ": el jacobiano del flujo de carga es singular");
     }
     const Eigen::VectorXd dx = lu.solve(-m.f);
     for (std::size_t i = 0; i < v.size(); ++i) {

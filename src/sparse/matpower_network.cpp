@@ -18,7 +18,7 @@ double Column(const MatpowerRow& row, int c) { return row.values[static_cast<std
 NetworkBus BusOfRow(const MatpowerCase& mpc, const MatpowerRow& row) {
   const double type = Column(row, 2);
   if (type != 1.0 && type != 2.0 && type != 3.0 && type != 4.0) {
-    Refuse(mpc, row.line, "BUS_TYPE " + std::to_string(type) + " is none of 1, 2, 3, 4");
+    Refuse(mpc, row.line, "BUS_TYPE " + SparseNumber(type) + " no es 1, 2, 3 ni 4");
   }
   return NetworkBus{.number = static_cast<long>(Column(row, 1)),
                     .type = static_cast<BusType>(static_cast<int>(type)),
@@ -58,7 +58,7 @@ NetworkBranch BranchOfRow(const MatpowerRow& row) {
 
 NetworkModel NetworkOfMatpowerCase(const MatpowerCase& mpc) {
   if (!(mpc.base_mva > 0.0)) {
-    Refuse(mpc, 0, "mpc.baseMVA " + std::to_string(mpc.base_mva) + " is not positive");
+    Refuse(mpc, 0, "mpc.baseMVA " + SparseNumber(mpc.base_mva) + " no es positivo");
   }
   NetworkModel model;
   model.name = mpc.file;

@@ -73,7 +73,7 @@ std::unordered_map<long, int> BusIndex(const NetworkModel& model) {
   std::unordered_map<long, int> index;
   for (std::size_t i = 0; i < model.buses.size(); ++i) {
     if (!index.emplace(model.buses[i].number, static_cast<int>(i)).second) {
-      Refuse(model, "bus " + std::to_string(model.buses[i].number) + " is numbered twice");
+      Refuse(model, "la barra " + std::to_string(model.buses[i].number) + " esta numerada dos veces");
     }
   }
   return index;
@@ -83,7 +83,7 @@ int BusOf(const NetworkModel& model, const std::unordered_map<long, int>& index,
           const std::string& element) {
   const auto found = index.find(number);
   if (found == index.end()) {
-    Refuse(model, element + " names bus " + std::to_string(number) + ", which does not exist");
+    Refuse(model, element + " nombra la barra " + std::to_string(number) + ", que no existe");
   }
   return found->second;
 }
@@ -118,7 +118,7 @@ LiveElements FindLiveElements(const NetworkModel& model,
   LiveElements live;
   for (std::size_t k = 0; k < model.branches.size(); ++k) {
     const NetworkBranch& b = model.branches[k];
-    const std::string name = "branch " + std::to_string(k + 1);
+    const std::string name = "la rama " + std::to_string(k + 1);
     const int f = BusOf(model, index, b.from, name);
     const int t = BusOf(model, index, b.to, name);
     const bool counts = b.in_service && Live(model.buses[f]) && Live(model.buses[t]);
@@ -127,7 +127,7 @@ LiveElements FindLiveElements(const NetworkModel& model,
   }
   for (std::size_t g = 0; g < model.generators.size(); ++g) {
     const NetworkGenerator& gen = model.generators[g];
-    const int bus = BusOf(model, index, gen.bus, "generator " + std::to_string(g + 1));
+    const int bus = BusOf(model, index, gen.bus, "el generador " + std::to_string(g + 1));
     live.generator_bus.push_back(gen.in_service && Live(model.buses[bus]) ? bus : -1);
   }
   return live;
@@ -155,7 +155,7 @@ std::vector<bool> KeptRoots(const NetworkModel& model, Parts& parts, const LiveE
         buses += (buses.empty() ? "" : ", ") + std::to_string(model.buses[i].number);
       }
     }
-    Refuse(model, "buses " + buses + " carry load but no in-service generator supplies them");
+    Refuse(model, "las barras " + buses + " tienen carga y ningun generador en servicio las alimenta");
   }
   return has_generator;
 }
@@ -186,9 +186,10 @@ void ChooseBusKinds(const NetworkModel& model, Parts& parts, const LiveElements&
     const int root = parts.Root(e.node_bus[node]);
     const auto slack = slack_of_root.find(root);
     if (slack == slack_of_root.end()) {
-      Refuse(model, "the part of the network with bus " +
+      Refuse(model, "la parte de la red con la barra " +
                         std::to_string(model.buses[e.node_bus[node]].number) +
-                        " has no generator at a reference or PV bus to hold its voltage");
+                        " no tiene generador en una barra de referencia o PV que sostenga su "
+                        "tension");
     }
     if (slack->second == node) {
       e.kind[node] = BusType::kReference;

@@ -12,10 +12,18 @@
 #ifndef KIRVO_SPARSE_SPARSE_ERROR_H_
 #define KIRVO_SPARSE_SPARSE_ERROR_H_
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 namespace kirvo {
+
+// A value as the messages show it: "5", "0.25", "1e-07".
+inline std::string SparseNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
 
 enum class SparseErrorKind { kInvalidNetwork, kInvalidStudy, kSingularNetwork, kNotConverged };
 

@@ -44,7 +44,7 @@ using Engine = SparseEngine;
 
 [[noreturn]] void RefuseEvent(const NetworkModel& model, std::size_t k, const std::string& what) {
   throw SparseError(SparseErrorKind::kInvalidStudy,
-                    model.name + ": event " + std::to_string(k + 1) + " " + what);
+                    model.name + ": el evento " + std::to_string(k + 1) + " " + what);
 }
 
 PlacedEvent PlaceEvent(const NetworkModel& model, const EnergizedPart& part,
@@ -53,14 +53,14 @@ PlacedEvent PlaceEvent(const NetworkModel& model, const EnergizedPart& part,
   PlacedEvent placed;
   placed.time = e.time;
   placed.kind = e.kind;
-  if (!std::isfinite(e.time)) RefuseEvent(model, k, "has no finite time");
+  if (!std::isfinite(e.time)) RefuseEvent(model, k, "no tiene un tiempo finito");
   switch (e.kind) {
     case NetworkEventKind::kFault:
     case NetworkEventKind::kClearFault: {
       const int bus = FindBus(model, e.bus);
       placed.node = bus < 0 ? -1 : part.bus_node[bus];
       if (placed.node < 0) {
-        RefuseEvent(model, k, "names bus " + std::to_string(e.bus) + ", which is not energized");
+        RefuseEvent(model, k, "nombra la barra " + std::to_string(e.bus) + ", que no esta energizada");
       }
       placed.solid = e.r == 0.0 && e.x == 0.0;
       if (!placed.solid) placed.shunt = 1.0 / Complex(e.r, e.x);
@@ -72,7 +72,7 @@ PlacedEvent PlaceEvent(const NetworkModel& model, const EnergizedPart& part,
       if (found == part.branches.end()) {
         RefuseEvent(
             model, k,
-            "names branch " + std::to_string(e.branch + 1) + ", which is not an energized branch");
+            "nombra la rama " + std::to_string(e.branch + 1) + ", que no esta energizada");
       }
       placed.branch = static_cast<int>(found - part.branches.begin());
       break;
@@ -83,7 +83,7 @@ PlacedEvent PlaceEvent(const NetworkModel& model, const EnergizedPart& part,
       if (found == machines.end()) {
         RefuseEvent(
             model, k,
-            "names generator " + std::to_string(e.generator + 1) + ", which has no machine");
+            "nombra el generador " + std::to_string(e.generator + 1) + ", que no tiene maquina");
       }
       placed.machine = static_cast<int>(found - machines.begin());
       break;
@@ -131,7 +131,7 @@ void CheckPositive(const NetworkModel& model, const char* what, double value) {
   if (!(value > 0.0) || !std::isfinite(value)) {
     throw SparseError(
         SparseErrorKind::kInvalidStudy,
-        model.name + ": the " + what + " " + std::to_string(value) + " is not a positive number");
+        model.name + ": " + what + " " + SparseNumber(value) + " no es un numero positivo");
   }
 }
 
@@ -226,10 +226,10 @@ void FactorState(Engine& g, bool afresh) {
     char time[32];
     std::snprintf(time, sizeof time, "%.4f", g.time);
     throw SparseError(SparseErrorKind::kSingularNetwork,
-                      model.name + ": the network at t = " + time +
-                          " s has no solution: its equations at bus " +
+                      model.name + ": la red en t = " + time +
+                          " s no tiene solucion: sus ecuaciones en la barra " +
                           std::to_string(model.buses[g.net.part.node_bus[column]].number) +
-                          " are singular (" + e.what() + ")");
+                          " son singulares (" + e.what() + ")");
   }
   g.factored.branch_closed.assign(g.state.branch_closed.begin(), g.state.branch_closed.end());
   g.factored.machine_online.assign(g.state.machine_online.begin(), g.state.machine_online.end());
@@ -296,7 +296,7 @@ void ReserveResult(std::size_t machines, std::size_t samples, SparseRunResult& r
 SparseNetwork PrepareSparseNetwork(const NetworkModel& model,
                                    const std::vector<MachineConstants>& constants,
                                    double frequency, const LoadFlowOptions& load_flow) {
-  CheckPositive(model, "frequency", frequency);
+  CheckPositive(model, "la frecuencia", frequency);
   SparseNetwork net;
   net.model = &model;
   net.frequency = frequency;
@@ -309,8 +309,8 @@ SparseNetwork PrepareSparseNetwork(const NetworkModel& model,
 
 SparsePlan::SparsePlan(const SparseNetwork& network, const std::vector<NetworkEvent>& events,
                        double step, double end) {
-  CheckPositive(*network.model, "step", step);
-  CheckPositive(*network.model, "end time", end);
+  CheckPositive(*network.model, "el paso", step);
+  CheckPositive(*network.model, "el tiempo final", end);
   events_ = PlaceEvents(network, events, end);
   pieces_ = PlanPieces(events_, step, end);
 }
@@ -458,9 +458,9 @@ int SparseStepper::refactors() const { return g_->factor.refactors(); }
 SparseRunResult RunSparseStudy(const NetworkModel& model,
                                const std::vector<MachineConstants>& constants,
                                const SparseStudyOptions& options) {
-  CheckPositive(model, "step", options.step);
-  CheckPositive(model, "end time", options.end);
-  CheckPositive(model, "frequency", options.frequency);
+  CheckPositive(model, "el paso", options.step);
+  CheckPositive(model, "el tiempo final", options.end);
+  CheckPositive(model, "la frecuencia", options.frequency);
   SparseRunResult r;
   const SparseNetwork net =
       PrepareSparseNetwork(model, constants, options.frequency, options.load_flow);

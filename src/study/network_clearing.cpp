@@ -170,7 +170,7 @@ NetworkClearingStudy::NetworkClearingStudy(const NetworkModel& model,
   stepper.StartAtRest();
   if (!stepper.Run(prefault, &before)) {
     throw SparseError(SparseErrorKind::kInvalidStudy,
-                      model.name + ": the machines lose synchronism before the fault, at rest");
+                      model.name + ": las maquinas pierden el sincronismo antes de la falla, en reposo");
   }
   stepper.Save(at_fault_);
   verdict_at_fault_ = judge.verdict();

@@ -363,7 +363,7 @@ TEST(NetworkRun, RefusesNetworksAndFilesItCannotStudyNamingTheFile) {
     std::string message;
   } refused[] = {
       {"run island.m --machines typical", 2,
-       "kirvo run: la red no se puede estudiar: island.m: buses 5 carry load"},
+       "kirvo run: la red no se puede estudiar: island.m: las barras 5 tienen carga"},
       {"run missing.m --machines typical", 1, "kirvo run: missing.m: no se puede abrir"},
       {"run " + kCase9 + " --machines short.csv", 1,
        "kirvo run: short.csv: no hay fila para el generador G3 (bus 3, id 1)"},

@@ -131,7 +131,7 @@ TEST(BusAdmittance, ZeroImpedanceBranchIsRefused) {
     LayOutAdmittance(model, SelectEnergizedPart(model));
     FAIL() << "a branch of zero impedance was laid out";
   } catch (const SparseError& e) {
-    EXPECT_STREQ(e.what(), "two: branch 1 (1-2) has zero impedance");
+    EXPECT_STREQ(e.what(), "two: la rama 1 (1-2) tiene impedancia nula");
   }
 }
 

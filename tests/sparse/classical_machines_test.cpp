@@ -101,8 +101,8 @@ TEST(ClassicalMachines, ConstantThatIsNotPositiveIsRefused) {
     FAIL();
   } catch (const SparseError& e) {
     EXPECT_STREQ(e.what(),
-                 "one bus: the machine of generator 2 at bus 1 has H 0.000000, "
-                 "which is not positive");
+                 "one bus: la maquina del generador 2 en la barra 1 tiene H 0, "
+                 "que no es positiva");
   }
 }
 

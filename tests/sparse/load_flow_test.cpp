@@ -266,7 +266,7 @@ TEST(LoadFlow, AnUnsolvableLoadIsNotConvergedNamingItsIterations) {
     FAIL() << "an unsolvable flow converged";
   } catch (const SparseError& e) {
     EXPECT_EQ(e.kind(), SparseErrorKind::kNotConverged);
-    EXPECT_NE(std::string(e.what()).find("did not converge in 20 iterations"), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("no converge en 20 iteraciones"), std::string::npos)
         << e.what();
   }
 }

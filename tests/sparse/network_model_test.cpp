@@ -62,7 +62,7 @@ TEST(EnergizedPart, LoadWithoutGeneratorIsRefusedNamingItsBuses) {
   } catch (const SparseError& e) {
     EXPECT_EQ(e.kind(), SparseErrorKind::kInvalidNetwork);
     EXPECT_STREQ(e.what(),
-                 "islands: buses 4, 5 carry load but no in-service generator supplies them");
+                 "islands: las barras 4, 5 tienen carga y ningun generador en servicio las alimenta");
   }
 }
 
@@ -99,7 +99,7 @@ TEST(EnergizedPart, BranchToAMissingBusIsRefused) {
     SelectEnergizedPart(model);
     FAIL();
   } catch (const SparseError& e) {
-    EXPECT_STREQ(e.what(), "islands: branch 7 names bus 99, which does not exist");
+    EXPECT_STREQ(e.what(), "islands: la rama 7 nombra la barra 99, que no existe");
   }
 }
 
@@ -149,7 +149,7 @@ TEST(MatpowerNetwork, UnknownBusTypeIsRefusedWithItsLine) {
     ReadMatpowerNetwork(text, "bad.m");
     FAIL();
   } catch (const SparseError& e) {
-    EXPECT_STREQ(e.what(), "bad.m:6: BUS_TYPE 5.000000 is none of 1, 2, 3, 4");
+    EXPECT_STREQ(e.what(), "bad.m:6: BUS_TYPE 5 no es 1, 2, 3 ni 4");
   }
 }
 

@@ -392,11 +392,11 @@ TEST(SparseStudy, EventsNamingWhatIsNotEnergizedAreRefused) {
   };
   const Case cases[] = {
       {{.time = 0.1, .kind = NetworkEventKind::kFault, .bus = 7},
-       "two machines: event 1 names bus 7, which is not energized"},
+       "two machines: el evento 1 nombra la barra 7, que no esta energizada"},
       {{.time = 0.1, .kind = NetworkEventKind::kOpenBranch, .branch = 5},
-       "two machines: event 1 names branch 6, which is not an energized branch"},
+       "two machines: el evento 1 nombra la rama 6, que no esta energizada"},
       {{.time = 0.1, .kind = NetworkEventKind::kTripGenerator, .generator = 2},
-       "two machines: event 1 names generator 3, which has no machine"},
+       "two machines: el evento 1 nombra el generador 3, que no tiene maquina"},
   };
   for (const Case& c : cases) {
     try {
