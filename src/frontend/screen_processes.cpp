@@ -54,6 +54,20 @@ int LauncherProcesses() {
   return 0;
 }
 
+InputsToWorkers::~InputsToWorkers() {
+  if (shared_) return;
+  try {
+    processes_.ShareInputs(nullptr);
+  } catch (...) {
+    // The workers cannot be told; the job ends with this process.
+  }
+}
+
+void InputsToWorkers::Share(const std::vector<std::string>& inputs) {
+  shared_ = true;
+  processes_.ShareInputs(&inputs);
+}
+
 void RefuseCopiesWithoutMpi(bool with_mpi) {
   if (const int n = LauncherProcesses(); n > 1 && !with_mpi) {
     throw UsageError("este kirvo se construyo sin MPI y fue iniciado como uno de " +

@@ -99,6 +99,22 @@ class ScreenProcesses {
   int count_ = 1;
 };
 
+// The writer's end of ShareInputs on every way out of its preparation: the
+// texts once they are read (Share), else, when it is destroyed first, word
+// that there will be no work, so that the workers end instead of waiting.
+class InputsToWorkers {
+ public:
+  explicit InputsToWorkers(ScreenProcesses& processes) : processes_(processes) {}
+  InputsToWorkers(const InputsToWorkers&) = delete;
+  InputsToWorkers& operator=(const InputsToWorkers&) = delete;
+  ~InputsToWorkers();
+  void Share(const std::vector<std::string>& inputs);
+
+ private:
+  ScreenProcesses& processes_;
+  bool shared_ = false;
+};
+
 }  // namespace kirvo
 
 #endif  // KIRVO_FRONTEND_SCREEN_PROCESSES_H_
