@@ -289,7 +289,7 @@ TEST_F(MpiScreen, AKilledWorkerFailsANetworksScreening) {
 }
 
 // What process 0 refuses in a network's screening it says once, and every
-// process ends.
+// process ends; so does its help.
 TEST_F(MpiScreen, ARefusalOfANetworksScreeningIsSaidOnce) {
   ScratchFolder folder;
   fs::copy_file(kMatpower / "case39.m", folder / "case39.m");
@@ -310,6 +310,9 @@ TEST_F(MpiScreen, ARefusalOfANetworksScreeningIsSaidOnce) {
     EXPECT_EQ(Count(run.err, r.said), 1u) << r.args << "\n" << run.err;
     EXPECT_EQ(run.out, "") << r.args;
   }
+  ProgramResult help = RunKirvo(folder, nullptr, "screen case39.m --help", Mpirun(3));
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(Count(help.out, "uso: kirvo screen RED.m"), 1u) << help.out;
   EXPECT_EQ(folder.Files(), (std::set<std::string>{"case39.m", "lista.txt"}));
 }
 
