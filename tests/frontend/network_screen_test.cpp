@@ -242,14 +242,18 @@ TEST(NetworkScreen, ShowsTheContingenciesDoneTheRateAndTheTimeLeftOnATerminal) {
   const std::size_t last = terminal.find("\r contingencia 18 de 18, ");
   ASSERT_NE(first, std::string::npos) << terminal;
   ASSERT_NE(last, std::string::npos) << terminal;
-  const std::string first_text = terminal.substr(first + 1, terminal.find('\r', first + 1) - first - 1);
-  const std::string last_text = terminal.substr(last + 1, terminal.find('\r', last + 1) - last - 1);
+  // The text shown from a carriage return at `at` to the next.
+  auto shown = [&](std::size_t at) {
+    return terminal.substr(at + 1, terminal.find('\r', at + 1) - at - 1);
+  };
+  const std::string first_text = shown(first);
+  const std::string last_text = shown(last);
   EXPECT_NE(first_text.find(" por s, quedan "), std::string::npos) << first_text;
   EXPECT_TRUE(last_text.ends_with(" por s ")) << last_text;
   EXPECT_EQ(last_text.find("quedan"), std::string::npos) << last_text;
   // Blanked over the widest text shown.
   const std::size_t blank = last + 1 + last_text.size();
-  const std::string blanked = terminal.substr(blank + 1, terminal.find('\r', blank + 1) - blank - 1);
+  const std::string blanked = shown(blank);
   EXPECT_GE(blanked.size(), std::max(first_text.size(), last_text.size())) << terminal;
   EXPECT_EQ(blanked.find_first_not_of(' '), std::string::npos) << terminal;
   EXPECT_EQ(ReadFile(folder / "table.txt"), plain.out);

@@ -10,8 +10,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 #include "units/study_units.h"
@@ -60,6 +62,8 @@ class MpiScreen : public ::testing::Test {
 struct Outputs {
   int status;
   std::string out, err, csv, html;
+  // A network's other outputs (its swing curves' pages), by name.
+  std::map<std::string, std::string> others = {};
 };
 
 Outputs ScreenCase39(const std::string& options, const std::string& prefix = "") {
@@ -175,14 +179,23 @@ namespace fs = std::filesystem;
 
 const fs::path kMatpower = fs::path(KIRVO_SOURCE_DIR) / "examples" / "matpower";
 
+// The files of writer whose names start with NAME_ (the outputs; the
+// inputs are kept in a folder of their own).
+std::vector<fs::path> OutputsOf(const ScratchFolder& writer, const std::string& name) {
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& e : fs::directory_iterator(writer.path())) {
+    if (e.path().filename().string().starts_with(name + "_")) found.push_back(e.path());
+  }
+  return found;
+}
+
 // The outputs of kirvo screen ARGS run in writer: by one process (prefix
 // empty) or by mpirun, process 0 in writer and the two workers in an
 // empty folder of their own (as on hosts without the files), which they
 // must leave empty.  The outputs of an earlier run are removed first.
 Outputs ScreenNetwork(const ScratchFolder& writer, const std::string& name,
                       const std::string& args, bool in_a_job) {
-  fs::remove(writer / (name + "_screen.csv"));
-  fs::remove(writer / (name + "_screen.html"));
+  for (const fs::path& output : OutputsOf(writer, name)) fs::remove(output);
   std::string prefix;
   ScratchFolder elsewhere;
   if (in_a_job) {
@@ -191,8 +204,17 @@ Outputs ScreenNetwork(const ScratchFolder& writer, const std::string& name,
   }
   ProgramResult run = RunKirvo(writer, nullptr, "screen " + args, prefix);
   EXPECT_EQ(elsewhere.Files(), std::set<std::string>{}) << args;
-  return {run.status, run.out, run.err, ReadFile(writer / (name + "_screen.csv")),
-          ReadFile(writer / (name + "_screen.html"))};
+  Outputs outputs{run.status, run.out, run.err, ReadFile(writer / (name + "_screen.csv")),
+                  ReadFile(writer / (name + "_screen.html"))};
+  // The record of the command holds its words, which differ from run to run.
+  for (const fs::path& output : OutputsOf(writer, name)) {
+    const std::string file = output.filename().string();
+    if (file != name + "_screen.csv" && file != name + "_screen.html" &&
+        file != name + "_screen_command.txt") {
+      outputs.others[file] = ReadFile(output);
+    }
+  }
+  return outputs;
 }
 
 // The runs of one screening: --jobs 1, --jobs 4, and jobs of 3 processes
@@ -218,6 +240,7 @@ void ExpectSameBytesEverywhere(const ScratchFolder& writer, const std::string& n
     EXPECT_EQ(r.outputs.out, one.out);
     EXPECT_EQ(r.outputs.csv, one.csv);
     EXPECT_EQ(r.outputs.html, one.html);
+    EXPECT_EQ(r.outputs.others, one.others);
   }
 }
 
@@ -230,10 +253,10 @@ TEST_F(MpiScreen, ANetworkGivesTheSameBytesForAnyCountOfProcessesAndThreads) {
   fs::copy_file(kMatpower / "case39_machines.csv", writer / "red/case39_machines.csv");
   const std::string args = "red/case39.m --machines red/case39_machines.csv --end 1";
   ExpectSameBytesEverywhere(writer, "case39", args);
+  EXPECT_TRUE(fs::exists(writer / "case39_c21_critica.html")) << "no swing curves compared";
   const std::string csv = ReadFile(writer / "case39_screen.csv");
   EXPECT_NE(csv.find(",1,"), std::string::npos) << "no opening that splits the network";
-  EXPECT_TRUE(Has(ScreenNetwork(writer, "case39", args, true).out,
-                  "case39: 92 contingencias"));
+  EXPECT_TRUE(Has(ReadFile(writer / ".kirvo-out"), "case39: 92 contingencias"));
 }
 
 // The other inputs a worker must be sent: MATPOWER's contingency table
@@ -241,31 +264,33 @@ TEST_F(MpiScreen, ANetworkGivesTheSameBytesForAnyCountOfProcessesAndThreads) {
 // file (when the shared data is there).
 TEST_F(MpiScreen, ANetworksTablesAndMachineRecordsReachTheWorkers) {
   ScratchFolder writer;
-  fs::copy_file(kMatpower / "case9.m", writer / "case9.m");
-  fs::copy_file(kMatpower / "case9_machines.csv", writer / "case9_machines.csv");
+  fs::create_directory(writer / "red");
+  fs::copy_file(kMatpower / "case9.m", writer / "red/case9.m");
+  fs::copy_file(kMatpower / "case9_machines.csv", writer / "red/case9_machines.csv");
   // The outage of branch 4 (5-6) and of generator 2.
-  WriteFile(writer / "tabla.m",
+  WriteFile(writer / "red/tabla.m",
             "function chgtab = t\n%\tlabel prob table row col chgtype newval\nchgtab = [\n"
             "\t1\t0\tCT_TBRCH\t4\tBR_STATUS\tCT_REP\t0;\n"
             "\t2\t0\tCT_TGEN\t2\tGEN_STATUS\tCT_REP\t0;\n];\n");
   {
     SCOPED_TRACE("contingency table");
     ExpectSameBytesEverywhere(writer, "case9",
-                              "case9.m --machines case9_machines.csv --contab tabla.m --end 1.5 "
-                              "--scan --json");
+                              "red/case9.m --machines red/case9_machines.csv --contab red/tabla.m "
+                              "--end 1.5 --scan --json");
   }
   EXPECT_TRUE(Has(ReadFile(writer / ".kirvo-out"), "\"stable_intervals_s\":[["));
   const char* given = std::getenv("KIRVO_PSSE_DATA");
-  const fs::path data = given ? fs::path(given)
-                              : fs::path(KIRVO_SOURCE_DIR).parent_path() / "shared" / "data" / "psse";
+  const fs::path data =
+      given ? fs::path(given) : fs::path(KIRVO_SOURCE_DIR).parent_path() / "shared/data/psse";
   if (!fs::exists(data / "kundur-twoarea.raw") || !fs::exists(data / "kundur-twoarea.dyr")) {
     GTEST_SKIP() << "no " << (data / "kundur-twoarea.raw");
   }
-  fs::copy_file(data / "kundur-twoarea.raw", writer / "kundur-twoarea.raw");
-  fs::copy_file(data / "kundur-twoarea.dyr", writer / "kundur-twoarea.dyr");
+  fs::copy_file(data / "kundur-twoarea.raw", writer / "red/kundur-twoarea.raw");
+  fs::copy_file(data / "kundur-twoarea.dyr", writer / "red/kundur-twoarea.dyr");
   SCOPED_TRACE("PSS/E network and DYR file");
-  ExpectSameBytesEverywhere(writer, "kundur-twoarea",
-                            "kundur-twoarea.raw --dyr kundur-twoarea.dyr --bus 7,8 --end 2");
+  ExpectSameBytesEverywhere(
+      writer, "kundur-twoarea",
+      "red/kundur-twoarea.raw --dyr red/kundur-twoarea.dyr --bus 7,8 --end 2");
 }
 
 // As for a case file: a worker killed midway fails the job, with nothing
