@@ -675,7 +675,10 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     if (!WriteScreenFiles(summary, screening.read)) status = kExitIoFailure;
     std::vector<std::string> curves;
     const ExitStatus drawn = RunToExitStatus("screen", [&] {
-      curves = WriteNetworkCurves(screening, plan, o, plots, jobs, screening.read,
+      // Drawn here alone, once every process of the job is done: on the
+      // threads of all those of this host.
+      curves = WriteNetworkCurves(screening, plan, o, plots, jobs * processes.host_count(),
+                                  screening.read,
                                   [] { return InterruptSignal() != 0; });
       return kExitNormal;
     });

@@ -230,6 +230,12 @@ void ScreenProcesses::Join() {
   }
   Check(MPI_Comm_rank(MPI_COMM_WORLD, &rank_), "rango del proceso");
   Check(MPI_Comm_size(MPI_COMM_WORLD, &count_), "tamano del trabajo");
+  MPI_Comm host;
+  Check(MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, rank_, MPI_INFO_NULL, &host),
+        "procesos del nodo");
+  const int counted = MPI_Comm_size(host, &host_count_);
+  MPI_Comm_free(&host);
+  Check(counted, "procesos del nodo");
 }
 
 std::optional<std::vector<std::string>> ScreenProcesses::ShareInputs(

@@ -71,6 +71,9 @@ class ScreenProcesses {
   int rank() const { return rank_; }
   int count() const { return count_; }
   bool writer() const { return rank_ == 0; }
+  // The processes of the job on this process's host (this one among them),
+  // whose cores are free once the work is spread.
+  int host_count() const { return host_count_; }
 
   // The writer sends inputs (or, with nullptr, word that it stopped before
   // the work) to every worker; a worker receives them (nullopt: the writer
@@ -97,6 +100,7 @@ class ScreenProcesses {
   bool unfinished_ = false;
   int rank_ = 0;
   int count_ = 1;
+  int host_count_ = 1;
 };
 
 // The writer's end of ShareInputs on every way out of its preparation: the
