@@ -7,42 +7,92 @@
 # takes to start and end, the machine's load before and after, and a
 # check that every run wrote the same bytes.
 #
-# Usage: bench/screen_mpi_bench.sh CASE.EST [path/to/kirvo] [-- screen options]
+# Usage: bench/screen_mpi_bench.sh [--runs R] CASE.EST [path/to/kirvo] [-- screen options]
+#        bench/screen_mpi_bench.sh [--runs R] --network NET.m [--count N] [path/to/kirvo]
+#                                  [-- screen options]
 #   bench/screen_mpi_bench.sh examples/GRANDE.EST build/kirvo
 #   bench/screen_mpi_bench.sh examples/CASE39.EST build/kirvo -- --end 3 --step 0.001
+#   bench/screen_mpi_bench.sh --network ../shared/data/matpower/case_ACTIVSg2000.m --count 200
+# A network (MATPOWER) is screened on the sparse engine, by default with
+# --machines typical --fault-time 0.1 --end 3 --step 0.001 --threshold 180
+# (screen options replace these), on a list of N bus-branch pairs (200 by
+# default): every K-th in-service branch of the file, the fault at each of
+# its two ends cleared by opening that circuit alone; screen options that
+# give the contingencies (--list, --contab, --bus, --all, --no-open) take
+# the list's place.  Each wall time is the best of R runs (3 by default).
 # Without a kirvo path it builds kirvo in build-bench/ (with MPI when Open
 # MPI is installed).  As root, mpirun is given --allow-run-as-root.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -ge 1 ] || { sed -n 2,14p "$0"; exit 2; }
-CASE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-shift
+usage() { sed -n 2,27p "$0"; exit 2; }
+RUNS=3
+NETWORK=
+LIST_COUNT=200
+while [ $# -ge 2 ]; do
+  case $1 in
+    --runs) RUNS=$2; shift 2 ;;
+    --network) NETWORK=$2; shift 2 ;;
+    --count) LIST_COUNT=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+if [ -n "$NETWORK" ]; then
+  [ -f "$NETWORK" ] || { echo "no network file $NETWORK" >&2; exit 2; }
+  CASE=$(cd "$(dirname "$NETWORK")" && pwd)/$(basename "$NETWORK")
+else
+  [ $# -ge 1 ] || usage
+  CASE=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+  shift
+fi
 KIRVO=
 if [ $# -ge 1 ] && [ "$1" != "--" ]; then KIRVO=$1; shift; fi
 if [ $# -ge 1 ] && [ "$1" = "--" ]; then shift; fi
 OPTIONS=${*:-}
 . "$ROOT/bench/bench_kirvo.sh"
 bench_kirvo "$KIRVO"
-NAME=$(basename "$CASE" .EST)
 command -v mpirun >/dev/null || { echo "mpirun is not on PATH" >&2; exit 1; }
 MPIRUN="mpirun --oversubscribe"
 [ "$(id -u)" -ne 0 ] || MPIRUN="$MPIRUN --allow-run-as-root"
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-cp "$CASE" "$WORK/"
 cd "$WORK"
+if [ -n "$NETWORK" ]; then
+  NAME=$(basename "$CASE" .m)
+  SCREENED=$CASE
+  OPTIONS=${OPTIONS:-"--machines typical --fault-time 0.1 --end 3 --step 0.001 --threshold 180"}
+  case " $OPTIONS " in
+    *" --list"*|*" --contab"*|*" --bus"*|*" --all"*|*" --no-open"*) ;;
+    *)
+      # The in-service branches of mpc.branch (from, to, circuit among the
+      # branches between the two buses), then every K-th of them, both ends.
+      awk '/^mpc\.branch *=/ { r = 1; next } /\]/ { r = 0 }
+           r && NF > 10 { gsub(";", ""); k = ($1 < $2) ? $1 " " $2 : $2 " " $1
+                          c = ++circuits[k]; if ($11 > 0) print $1, $2, c }' "$CASE" > branches
+      awk -v n="$LIST_COUNT" 'NR == FNR { total++; next }
+           FNR == 1 { every = int(2 * total / n); if (every < 1) every = 1 }
+           (FNR - 1) % every == 0 && listed < n {
+             print $1, $1 "-" $2 ":" $3; if (++listed < n) { print $2, $2 "-" $1 ":" $3; listed++ } }' \
+          branches branches > list.txt
+      OPTIONS="$OPTIONS --list $WORK/list.txt"
+      ;;
+  esac
+else
+  NAME=$(basename "$CASE" .EST)
+  cp "$CASE" "$WORK/"
+  SCREENED=$NAME
+fi
 
 now() { date +%s.%N; }
-# best LABEL PREFIX JOBS: best wall time in seconds of three runs of
+# best LABEL PREFIX JOBS: best wall time in seconds of RUNS runs of
 # PREFIX kirvo screen NAME --jobs JOBS; its outputs kept under LABEL.
 best() {
   b=
-  for run in 1 2 3; do
+  for run in $(seq "$RUNS"); do
     s=$(now)
     # shellcheck disable=SC2086
-    $2 "$KIRVO" screen "$NAME" --jobs "$3" $OPTIONS > "out.$1" 2>/dev/null || {
-      echo "kirvo screen failed: $1" >&2; exit 1; }
+    $2 "$KIRVO" screen "$SCREENED" --jobs "$3" $OPTIONS > "out.$1" 2>"err.$1" || {
+      echo "kirvo screen failed: $1" >&2; cat "err.$1" >&2; exit 1; }
     e=$(now)
     t=$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')
     if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
@@ -63,7 +113,7 @@ T15=$(best t15 "" 15)
 TSTART=
 for run in 1 2 3; do
   s=$(now)
-  $MPIRUN -np 4 "$KIRVO" screen --help > /dev/null
+  $MPIRUN -np 4 "$KIRVO" screen "$SCREENED" --help > /dev/null
   e=$(now)
   t=$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')
   if [ -z "$TSTART" ] || awk -v t="$t" -v b="$TSTART" 'BEGIN { exit !(t < b) }'; then TSTART=$t; fi

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +24,7 @@
 #include "frontend/screen_outputs.h"
 #include "frontend/screen_processes.h"
 #include "frontend/screen_search.h"
+#include "frontend/search_bytes.h"
 #include "frontend/screen_table.h"
 #include "frontend/screening_command.h"
 #include "frontend/search_options.h"
@@ -240,6 +243,63 @@ void WriteScreeningRecord(int argc, char** argv, const NetworkScreenCommand& com
   ReplaceWholeFile(ScreeningCommandFileOf(name), ScreeningCommandText(record), read);
 }
 
+// The searches of a screening's contingencies, each into its outcome, one
+// at a time on any thread: each search takes a stepper from the pool.
+class OutcomeSearch {
+ public:
+  OutcomeSearch(NetworkScreening& screening, const PlannedNetworkStudy& plan,
+                std::function<bool()> stop_requested)
+      : screening_(screening),
+        plan_(plan),
+        stop_requested_(std::move(stop_requested)),
+        steppers_(screening.study->network()) {}
+
+  // Contingency i's search, its outcome (or why it could not run) into the
+  // summary; false, the outcome left empty, once stop_requested() is true
+  // before the search or one of its trials.
+  bool Run(std::size_t i) {
+    if (stop_requested_()) return false;
+    const NetworkClearingStudy& study = *screening_.study;
+    ScreenOutcome& outcome = screening_.summary.outcomes[i];
+    const auto before_trial = [this] {
+      if (stop_requested_()) throw RunInterrupted{0};
+    };
+    std::unique_ptr<SparseStepper> stepper = steppers_.Take();
+    bool searched = true;
+    try {
+      NetworkSearch found =
+          SearchNetworkContingency(study, *stepper, screening_.list[i].run, screening_.settings,
+                                   plan_.machine_names, true, before_trial);
+      outcome.energy = EnergyOf(found, study);
+      outcome.result = std::move(found.result);
+    } catch (const RunInterrupted&) {
+      searched = false;  // the others stop before their next trial
+    } catch (const SparseError& e) {
+      outcome.error = FailureText(e);
+    } catch (const std::logic_error& e) {
+      outcome.error = PrintableText(e.what());
+    }
+    steppers_.Give(std::move(stepper));
+    return searched;
+  }
+
+ private:
+  NetworkScreening& screening_;
+  const PlannedNetworkStudy& plan_;
+  const std::function<bool()> stop_requested_;
+  StepperPool steppers_;
+};
+
+// The list's or table's text: the one given, else its file's, kept when
+// there is a place for it.
+std::string ContingencyText(const std::string& file, NetworkInputTexts* texts) {
+  if (texts != nullptr && texts->contingencies) return *texts->contingencies;
+  std::string text =
+      ReadWholeFile(file, kMaxContingencyListBytes, nullptr, {}, kMaxContingencyListLine);
+  if (texts != nullptr) texts->contingencies = text;
+  return text;
+}
+
 }  // namespace
 
 const char* const kNetworkCctUsage =
@@ -269,7 +329,9 @@ const char* const kNetworkScreenUsage =
     "  oscilacion de las 20 mas criticas que dejan la red entera, a su duracion critica y\n"
     "  a la primera inestable (RED_cN_critica.html, RED_cN_inestable.html, N el rango),\n"
     "  y RED_screen_command.txt, la orden del cribado, con la que kirvo plot RED\n"
-    "  --contingency N escribe las de cualquier otra\n";
+    "  --contingency N escribe las de cualquier otra.  Con mpirun -np N (kirvo construido\n"
+    "  con MPI) las contingencias se reparten entre los N procesos, de --jobs hilos cada\n"
+    "  uno (1 por omision); el proceso 0 lee la red y los demas archivos y escribe todo\n";
 
 void CheckSearchTimes(const NetworkRunOptions& o) {
   if (!(o.fault_time > 0.0) || !(o.fault_time + o.step < o.end)) {
@@ -321,7 +383,7 @@ std::string NetworkClearingJson(const NetworkFaultClearing& c, VerdictCriterion 
 
 NetworkScreening PlanNetworkScreening(const NetworkRunOptions& o,
                                       const PlannedNetworkStudy& plan,
-                                      const NetworkScreenRequest& r) {
+                                      const NetworkScreenRequest& r, NetworkInputTexts* texts) {
   NetworkScreening screening;
   ScreenSummary& summary = screening.summary;
   std::vector<FileIdentity>& read = screening.read;
@@ -340,17 +402,12 @@ NetworkScreening PlanNetworkScreening(const NetworkRunOptions& o,
   summary.notes.push_back(CriterionNote(o));
   std::vector<NetworkOutage>& list = screening.list;
   if (const std::string* file = r.list_file) {
-    list = ReadNetworkContingencyList(
-        plan.model, plan.part,
-        ReadWholeFile(*file, kMaxContingencyListBytes, nullptr, {}, kMaxContingencyListLine),
-        *file);
+    list = ReadNetworkContingencyList(plan.model, plan.part, ContingencyText(*file, texts), *file);
     read.push_back(IdentityOfFile(*file, "the contingency list"));
   } else if (const std::string* table = r.contingency_table) {
     int skipped = 0;
     list = ReadContingencyTable(plan.model, plan.part, plan.machine_names,
-                                ReadWholeFile(*table, kMaxContingencyListBytes, nullptr, {},
-                                              kMaxContingencyListLine),
-                                *table, skipped);
+                                ContingencyText(*table, texts), *table, skipped);
     read.push_back(IdentityOfFile(*table, "the contingency table"));
     if (skipped > 0) {
       summary.notes.push_back(*table + ": " + std::to_string(skipped) +
@@ -375,38 +432,14 @@ NetworkScreening PlanNetworkScreening(const NetworkRunOptions& o,
 void SearchNetworkScreening(NetworkScreening& screening, const PlannedNetworkStudy& plan,
                             int jobs, const std::function<bool()>& stop_requested,
                             const std::function<void(std::size_t)>& finished) {
-  const NetworkClearingStudy& study = *screening.study;
-  const std::vector<NetworkOutage>& list = screening.list;
-  ScreenSummary& summary = screening.summary;
-  StepperPool steppers(study.network());
+  OutcomeSearch search(screening, plan, stop_requested);
   std::atomic<std::size_t> done{0};
-  const auto before_trial = [&] {
-    if (stop_requested()) throw RunInterrupted{0};
-  };
-  auto search = [&](std::size_t i) {
-    if (stop_requested()) return false;
-    ScreenOutcome& outcome = summary.outcomes[i];
-    std::unique_ptr<SparseStepper> stepper = steppers.Take();
-    try {
-      NetworkSearch found = SearchNetworkContingency(study, *stepper, list[i].run,
-                                                     screening.settings, plan.machine_names,
-                                                     true, before_trial);
-      outcome.energy = EnergyOf(found, study);
-      outcome.result = std::move(found.result);
-    } catch (const RunInterrupted&) {
-      steppers.Give(std::move(stepper));
-      return false;  // the others stop before their next trial
-    } catch (const SparseError& e) {
-      outcome.error = FailureText(e);
-    } catch (const std::logic_error& e) {
-      outcome.error = PrintableText(e.what());
-    }
-    steppers.Give(std::move(stepper));
+  RunOnThreadPool(screening.list.size(), jobs, [&](std::size_t i) {
+    if (!search.Run(i)) return false;
     const std::size_t count = ++done;
     if (finished) finished(count);
     return true;
-  };
-  RunOnThreadPool(list.size(), jobs, search);
+  });
 }
 
 void ReadNetworkScreenCommand(int argc, char** argv, NetworkScreenCommand& command) {
@@ -492,15 +525,123 @@ ExitStatus RunNetworkCct(int argc, char** argv) {
   });
 }
 
+namespace {
+
+// The threads of this process: --jobs, else one in a job of several
+// processes (the launcher places them on the cores it was given), else the
+// machine's cores.
+int ThreadsInTheJob(const NetworkScreenCommand& command, const ScreenProcesses& processes) {
+  return processes.count() > 1 && !command.line.Has("--jobs") ? 1 : command.jobs;
+}
+
+// The inputs' texts as the writer of a job shares them: first which are
+// given, a '1' or '0' each, then the texts in that order.
+std::vector<std::string> SharedTexts(const NetworkInputTexts& texts) {
+  const std::optional<std::string>* inputs[] = {&texts.network, &texts.machines, &texts.dyr,
+                                                &texts.contingencies};
+  std::vector<std::string> shared(1);
+  for (const std::optional<std::string>* input : inputs) {
+    shared[0] += input->has_value() ? '1' : '0';
+    shared.push_back(input->value_or(std::string()));
+  }
+  return shared;
+}
+
+NetworkInputTexts TextsOfShared(std::vector<std::string> shared) {
+  NetworkInputTexts texts;
+  std::optional<std::string>* inputs[] = {&texts.network, &texts.machines, &texts.dyr,
+                                          &texts.contingencies};
+  constexpr std::size_t kInputs = std::size(inputs);
+  if (shared.size() != kInputs + 1 || shared[0].size() != kInputs ||
+      shared[0].find_first_not_of("01") != std::string::npos) {
+    throw IoFailure::AtPosition({}, 0, 0, "datos de la red incomprensibles del proceso 0");
+  }
+  for (std::size_t k = 0; k < kInputs; ++k) {
+    if (shared[0][k] == '1') *inputs[k] = std::move(shared[k + 1]);
+  }
+  return texts;
+}
+
+// The outcome of a search as a worker sends it (search_bytes.h), and
+// back; the worker keeps nothing of it once sent.
+std::string TakeOutcomeBytes(ScreenOutcome& outcome) {
+  ContingencySearch found{.result = std::move(outcome.result),
+                          .energy = std::move(outcome.energy),
+                          .error = std::move(outcome.error)};
+  outcome.result.reset();
+  outcome.energy.reset();
+  outcome.error.clear();
+  return EncodeSearch(found);
+}
+
+void PutOutcomeBytes(std::string_view bytes, ScreenOutcome& outcome) {
+  ContingencySearch found = DecodeSearch(bytes);
+  outcome.result = std::move(found.result);
+  outcome.energy = std::move(found.energy);
+  outcome.error = std::move(found.error);
+}
+
+bool Interrupted() { return InterruptSignal() != 0; }
+
+// A worker of an MPI job: the screening planned from the writer's texts,
+// each search it is dealt sent back as bytes; nothing printed or written
+// unless it fails.
+ExitStatus ScreenNetworkAsWorker(int argc, char** argv, ScreenProcesses& processes) {
+  // The writer reads the same command line first, and says what is wrong
+  // with it or with its files.
+  std::optional<std::vector<std::string>> shared = processes.ShareInputs(nullptr);
+  if (!shared) return kExitNormal;
+  NetworkScreenCommand command;
+  ReadNetworkScreenCommand(argc, argv, command);
+  NetworkInputTexts texts = TextsOfShared(std::move(*shared));
+  const PlannedNetworkStudy plan = PlanNetworkStudy(command.options, &texts);
+  NetworkScreening screening = PlanNetworkScreening(command.options, plan, command.request, &texts);
+  OutcomeSearch search(screening, plan, Interrupted);
+  SpreadWork work;
+  work.tasks = screening.summary.outcomes.size();
+  work.jobs = ThreadsInTheJob(command, processes);
+  work.run = [&](std::size_t i) { return search.Run(i); };
+  work.encode = [&](std::size_t i) { return TakeOutcomeBytes(screening.summary.outcomes[i]); };
+  processes.Spread(work);
+  return kExitNormal;
+}
+
+// Every contingency's search over this process's threads and the job's
+// workers, the outcomes into the summary, with the count done, the rate
+// and the time left on the progress line.  All threads are joined before
+// RunInterrupted goes on.
+void SpreadNetworkSearches(NetworkScreening& screening, const PlannedNetworkStudy& plan, int jobs,
+                           ScreenProcesses& processes) {
+  std::vector<ScreenOutcome>& outcomes = screening.summary.outcomes;
+  CountProgress progress("contingencia", outcomes.size());
+  OutcomeSearch search(screening, plan, Interrupted);
+  SpreadWork work;
+  work.tasks = outcomes.size();
+  work.jobs = jobs;
+  work.run = [&](std::size_t i) { return search.Run(i); };
+  work.decode = [&](std::size_t i, std::string_view bytes) { PutOutcomeBytes(bytes, outcomes[i]); };
+  work.finished = [&] { progress.Done(); };
+  try {
+    processes.Spread(work);
+  } catch (...) {
+    // A thread that could not start or a worker gone: an interruption
+    // still comes first.
+    progress.Clear();
+    StopIfInterrupted();
+    throw;
+  }
+  progress.Clear();
+  StopIfInterrupted();
+}
+
+}  // namespace
+
 ExitStatus RunNetworkScreen(int argc, char** argv) {
   ScreenProcesses processes;
-  return RunStoppable("screen", [&] {
-    // The threads of one process: started as several, each would screen
-    // the whole network and write the same files.
+  const ExitStatus status = RunStoppable("screen", [&] {
     processes.Join();
-    if (processes.count() > 1) {
-      throw UsageError("una red se criba en un solo proceso, con --jobs hilos; no bajo mpirun");
-    }
+    if (!processes.writer()) return ScreenNetworkAsWorker(argc, argv, processes);
+    InputsToWorkers workers(processes);
     NetworkScreenCommand command;
     ReadNetworkScreenCommand(argc, argv, command);
     const NetworkRunOptions& o = command.options;
@@ -508,32 +649,18 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
       std::fputs(kNetworkScreenUsage, stdout);
       return FinishOutput();
     }
-    const int jobs = command.jobs;
-    const PlannedNetworkStudy plan = PlanNetworkStudy(o);
-    NetworkScreening screening = PlanNetworkScreening(o, plan, command.request);
+    const int jobs = ThreadsInTheJob(command, processes);
+    NetworkInputTexts texts;
+    const PlannedNetworkStudy plan = PlanNetworkStudy(o, &texts);
+    NetworkScreening screening = PlanNetworkScreening(o, plan, command.request, &texts);
+    if (processes.count() > 1) workers.Share(SharedTexts(texts));
+    texts = {};
+    SpreadNetworkSearches(screening, plan, jobs, processes);
     ScreenSummary& summary = screening.summary;
-    ProgressLine progress;
-    const std::size_t total = summary.outcomes.size();
-    try {
-      SearchNetworkScreening(
-          screening, plan, jobs, [] { return InterruptSignal() != 0; },
-          [&](std::size_t finished) {
-            if (progress.enabled()) {
-              progress.Show("contingencia " + std::to_string(finished) + " de " +
-                            std::to_string(total));
-            }
-          });
-    } catch (const IoFailure&) {
-      progress.Clear();
-      StopIfInterrupted();
-      throw;
-    }
-    progress.Clear();
-    StopIfInterrupted();
 
     ExitStatus status = kExitNormal;
-    for (const ScreenOutcome& c : summary.outcomes) {
-      if (!c.result && !c.contingency.isolates) status = kExitRefused;
+    for (const ScreenOutcome& outcome : summary.outcomes) {
+      if (!outcome.result && !outcome.contingency.isolates) status = kExitRefused;
     }
     // The swing curves of the most critical, which the page links to, and
     // the record that kirvo plot NAME --contingency N replays for any other.
@@ -548,7 +675,10 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     if (!WriteScreenFiles(summary, screening.read)) status = kExitIoFailure;
     std::vector<std::string> curves;
     const ExitStatus drawn = RunToExitStatus("screen", [&] {
-      curves = WriteNetworkCurves(screening, plan, o, plots, jobs, screening.read,
+      // Drawn here alone, once every process of the job is done: on the
+      // threads of all those of this host.
+      curves = WriteNetworkCurves(screening, plan, o, plots, jobs * processes.host_count(),
+                                  screening.read,
                                   [] { return InterruptSignal() != 0; });
       return kExitNormal;
     });
@@ -589,6 +719,13 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
     }
     return status;
   });
+  // A process that failed once the work was shared out ends the whole job:
+  // a worker cannot give back its tasks, and the writer's workers wait.
+  if (processes.count() > 1 && status != kExitNormal &&
+      (!processes.writer() || processes.unfinished())) {
+    processes.Abort(status);
+  }
+  return status;
 }
 
 }  // namespace kirvo

@@ -21,7 +21,11 @@
 // (--contab).  screen writes NAME_screen.csv
 // and NAME_screen.html in the current folder (NAME: the network file's
 // name without its folder and suffix); the searches run on --jobs threads
-// and their results are the same bytes for any count.
+// and, under mpirun -np N (a build with MPI), on the N processes of the
+// job (frontend/screen_processes.h): process 0 reads every input and sends
+// its text to the others, deals the contingencies out and alone writes and
+// prints.  The results are the same bytes for any count of threads and
+// processes.
 //
 // Exit status as for cct and screen on a case file; a network the engine
 // refuses is status 2, a load flow that does not converge status 1.
@@ -108,10 +112,13 @@ struct NetworkScreening {
 
 // Lists the contingencies of o's network (plan, read without events) and
 // prepares the study they share; throws UsageError, IoFailure (a list or
-// table that cannot be read) or as RefuseNetworkStudy does.
+// table that cannot be read) or as RefuseNetworkStudy does.  texts, when
+// given, has the list's or table's text in place of its file, or keeps it
+// once read (network_setup.h).
 NetworkScreening PlanNetworkScreening(const NetworkRunOptions& o,
                                       const PlannedNetworkStudy& plan,
-                                      const NetworkScreenRequest& request);
+                                      const NetworkScreenRequest& request,
+                                      NetworkInputTexts* texts = nullptr);
 
 // The words of kirvo screen NETWORK (argv[1] is "screen", argv[2] the
 // network file) read and checked as the command reads them; throws

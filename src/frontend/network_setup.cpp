@@ -51,10 +51,30 @@ std::string ReadInput(const std::string& path, std::size_t limit = kMaxNetworkBy
   }
 }
 
+// The text of an input file: the one kept, else the file's by read, kept
+// when there is a place for it.
+std::string InputText(std::optional<std::string>* kept, const std::string& path,
+                      std::string (*read)(const std::string&)) {
+  if (kept != nullptr && kept->has_value()) return **kept;
+  std::string text = read(path);
+  if (kept != nullptr) *kept = text;
+  return text;
+}
+
+// A network file or machine table, whole.
+std::string ReadTableOrNetwork(const std::string& path) { return ReadInput(path); }
+
+// The place of one of texts' inputs, or null without texts.
+std::optional<std::string>* Kept(NetworkInputTexts* texts,
+                                 std::optional<std::string> NetworkInputTexts::*input) {
+  return texts == nullptr ? nullptr : &(texts->*input);
+}
+
 // A network's refusal by the engine while it is read (a field out of its
 // range) is the file's fault: an input failure.
-NetworkModel ReadMatpower(const std::string& path) {
-  const std::string text = ReadInput(path);
+NetworkModel ReadMatpower(const std::string& path, NetworkInputTexts* texts) {
+  const std::string text =
+      InputText(Kept(texts, &NetworkInputTexts::network), path, ReadTableOrNetwork);
   try {
     return ReadMatpowerNetwork(text, path);
   } catch (const SparseError& e) {
@@ -71,6 +91,7 @@ std::vector<std::string> MatpowerIds(const NetworkModel& model) {
 }
 
 struct ReadNetwork {
+  NetworkInputTexts* texts = nullptr;  // the inputs' texts, when kept or given
   std::vector<std::string> ids;  // per model generator
   bool show_ids = false;         // every machine name carries its ID
   std::map<long, int> rows_of_bus;
@@ -110,7 +131,9 @@ MachineRow* RowOf(MachineTable& table, long bus, const std::string& id) {
 
 // Every generator of the part its row of the table (header comment).
 void TableConstants(const NetworkRunOptions& o, const ReadNetwork& r, PlannedNetworkStudy& p) {
-  MachineTable table = ReadMachineTable(ReadInput(o.machines), o.machines);
+  MachineTable table = ReadMachineTable(
+      InputText(Kept(r.texts, &NetworkInputTexts::machines), o.machines, ReadTableOrNetwork),
+      o.machines);
   for (std::size_t k = 0; k < p.part.generators.size(); ++k) {
     const int g = p.part.generators[k];
     const long bus = p.model.generators[g].bus;
@@ -221,8 +244,14 @@ void DyrConstants(const NetworkRunOptions& o, const RawCase& raw, const DyrCase&
   }
 }
 
+DyrCase ReadDyr(const std::string& path, const RawCase& raw, ReadNetwork& r) {
+  return ReadDyrCase(InputText(Kept(r.texts, &NetworkInputTexts::dyr), path, ReadDyrText), path,
+                     raw);
+}
+
 void LoadPsse(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p) {
-  const RawCase raw = ReadRawFile(
+  const RawCase raw = ReadRawCase(
+      InputText(Kept(r.texts, &NetworkInputTexts::network), o.network_path, ReadRawText),
       o.network_path,
       RawReadOptions{.version = o.raw_version, .ignore_unsupported = o.ignore_unsupported});
   p.model = raw.network;
@@ -240,7 +269,7 @@ void LoadPsse(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p
   }
   DyrCase dyr;
   if (!o.dyr_path.empty()) {
-    dyr = ReadDyrFile(o.dyr_path, raw);
+    dyr = ReadDyr(o.dyr_path, raw, r);
     TakeConvertersAsLoads(o.dyr_path, dyr, p);
   }
   p.part = EnergizedPartOf(p.model);
@@ -270,14 +299,14 @@ RawCase MatpowerAsRaw(const NetworkModel& model, const std::vector<std::string>&
 }
 
 void LoadMatpower(const NetworkRunOptions& o, ReadNetwork& r, PlannedNetworkStudy& p) {
-  p.model = ReadMatpower(o.network_path);
+  p.model = ReadMatpower(o.network_path, r.texts);
   r.ids = MatpowerIds(p.model);
   for (const NetworkGenerator& g : p.model.generators) ++r.rows_of_bus[g.bus];
   RawCase raw;
   DyrCase dyr;
   if (!o.dyr_path.empty()) {
     raw = MatpowerAsRaw(p.model, r.ids);
-    dyr = ReadDyrFile(o.dyr_path, raw);
+    dyr = ReadDyr(o.dyr_path, raw, r);
     TakeConvertersAsLoads(o.dyr_path, dyr, p);
   }
   p.part = EnergizedPartOf(p.model);
@@ -626,10 +655,11 @@ bool NetworkFormatOf(const std::string& path, NetworkFormat& format) {
   return false;
 }
 
-PlannedNetworkStudy LoadNetworkStudy(const NetworkRunOptions& o) {
+PlannedNetworkStudy LoadNetworkStudy(const NetworkRunOptions& o, NetworkInputTexts* texts) {
   PlannedNetworkStudy p;
   NetworkFormatOf(o.network_path, p.format);
   ReadNetwork r;
+  r.texts = texts;
   if (p.format == NetworkFormat::kPsse) {
     LoadPsse(o, r, p);
   } else {
@@ -652,8 +682,8 @@ void PlanNetworkEvents(const NetworkRunOptions& o, PlannedNetworkStudy& p) {
   for (const PlannedEvent& e : p.events) p.study.events.push_back(e.event);
 }
 
-PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& o) {
-  PlannedNetworkStudy p = LoadNetworkStudy(o);
+PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& o, NetworkInputTexts* texts) {
+  PlannedNetworkStudy p = LoadNetworkStudy(o, texts);
   PlanNetworkEvents(o, p);
   return p;
 }

@@ -50,6 +50,7 @@
 #ifndef KIRVO_FRONTEND_NETWORK_SETUP_H_
 #define KIRVO_FRONTEND_NETWORK_SETUP_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,12 +143,27 @@ struct PlannedNetworkStudy {
 // when it is neither.
 bool NetworkFormatOf(const std::string& path, NetworkFormat& format);
 
-PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& options);
+// The texts of a study's input files, so that a process can study a
+// network that another one read (the workers of an MPI job read no file):
+// a text given stands for its file, whose name stays the options' for the
+// messages; a text not given is read from its file, when the study needs
+// it, and kept here.
+struct NetworkInputTexts {
+  std::optional<std::string> network;
+  std::optional<std::string> machines;  // the machine table
+  std::optional<std::string> dyr;
+  std::optional<std::string> contingencies;  // a screening's list or table
+};
+
+// texts, when given: as NetworkInputTexts says.
+PlannedNetworkStudy PlanNetworkStudy(const NetworkRunOptions& options,
+                                     NetworkInputTexts* texts = nullptr);
 
 // The same in two halves, for one network studied under several sets of
 // events: the network and the machines read (no events), then the events
 // of options placed in it, in place of any placed before.
-PlannedNetworkStudy LoadNetworkStudy(const NetworkRunOptions& options);
+PlannedNetworkStudy LoadNetworkStudy(const NetworkRunOptions& options,
+                                     NetworkInputTexts* texts = nullptr);
 void PlanNetworkEvents(const NetworkRunOptions& options, PlannedNetworkStudy& plan);
 
 }  // namespace kirvo

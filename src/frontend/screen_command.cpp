@@ -273,8 +273,8 @@ const char* const kScreenUsage =
     "  funcion de energia transitoria (columna ENERGIA).  Con mpirun -np N (kirvo\n"
     "  construido con MPI) las contingencias se reparten entre los N procesos, de\n"
     "  --jobs hilos cada uno (1 por omision); el proceso 0 lee el caso y escribe todo.\n"
-    "  Una red MATPOWER o PSS/E (RED.m, RED.raw) se criba con el motor disperso, en un\n"
-    "  solo proceso: vea kirvo screen RED.m --help\n";
+    "  Una red MATPOWER o PSS/E (RED.m, RED.raw) se criba con el motor disperso: vea\n"
+    "  kirvo screen RED.m --help\n";
 
 namespace {
 
@@ -299,29 +299,6 @@ ExitStatus ScreenAsWorker(int argc, char** argv, ScreenProcesses& processes) {
                     processes);
   return kExitNormal;
 }
-
-// The writer's end of ShareInputs on every way out of its preparation: the
-// texts once they are read, else word that there will be no work.
-class InputsToWorkers {
- public:
-  explicit InputsToWorkers(ScreenProcesses& processes) : processes_(processes) {}
-  ~InputsToWorkers() {
-    if (shared_) return;
-    try {
-      processes_.ShareInputs(nullptr);
-    } catch (...) {
-      // The workers cannot be told; the job ends with this process.
-    }
-  }
-  void Share(const std::vector<std::string>& inputs) {
-    shared_ = true;
-    processes_.ShareInputs(&inputs);
-  }
-
- private:
-  ScreenProcesses& processes_;
-  bool shared_ = false;
-};
 
 }  // namespace
 

@@ -54,6 +54,20 @@ int LauncherProcesses() {
   return 0;
 }
 
+InputsToWorkers::~InputsToWorkers() {
+  if (shared_) return;
+  try {
+    processes_.ShareInputs(nullptr);
+  } catch (...) {
+    // The workers cannot be told; the job ends with this process.
+  }
+}
+
+void InputsToWorkers::Share(const std::vector<std::string>& inputs) {
+  shared_ = true;
+  processes_.ShareInputs(&inputs);
+}
+
 void RefuseCopiesWithoutMpi(bool with_mpi) {
   if (const int n = LauncherProcesses(); n > 1 && !with_mpi) {
     throw UsageError("este kirvo se construyo sin MPI y fue iniciado como uno de " +
@@ -216,6 +230,12 @@ void ScreenProcesses::Join() {
   }
   Check(MPI_Comm_rank(MPI_COMM_WORLD, &rank_), "rango del proceso");
   Check(MPI_Comm_size(MPI_COMM_WORLD, &count_), "tamano del trabajo");
+  MPI_Comm host;
+  Check(MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, rank_, MPI_INFO_NULL, &host),
+        "procesos del nodo");
+  const int counted = MPI_Comm_size(host, &host_count_);
+  MPI_Comm_free(&host);
+  Check(counted, "procesos del nodo");
 }
 
 std::optional<std::vector<std::string>> ScreenProcesses::ShareInputs(

@@ -71,6 +71,9 @@ class ScreenProcesses {
   int rank() const { return rank_; }
   int count() const { return count_; }
   bool writer() const { return rank_ == 0; }
+  // The processes of the job on this process's host (this one among them),
+  // whose cores are free once the work is spread.
+  int host_count() const { return host_count_; }
 
   // The writer sends inputs (or, with nullptr, word that it stopped before
   // the work) to every worker; a worker receives them (nullopt: the writer
@@ -97,6 +100,23 @@ class ScreenProcesses {
   bool unfinished_ = false;
   int rank_ = 0;
   int count_ = 1;
+  int host_count_ = 1;
+};
+
+// The writer's end of ShareInputs on every way out of its preparation: the
+// texts once they are read (Share), else, when it is destroyed first, word
+// that there will be no work, so that the workers end instead of waiting.
+class InputsToWorkers {
+ public:
+  explicit InputsToWorkers(ScreenProcesses& processes) : processes_(processes) {}
+  InputsToWorkers(const InputsToWorkers&) = delete;
+  InputsToWorkers& operator=(const InputsToWorkers&) = delete;
+  ~InputsToWorkers();
+  void Share(const std::vector<std::string>& inputs);
+
+ private:
+  ScreenProcesses& processes_;
+  bool shared_ = false;
 };
 
 }  // namespace kirvo

@@ -223,8 +223,10 @@ DyrCase ReadDyrCase(std::string_view text, const std::string& file, const RawCas
 }
 
 DyrCase ReadDyrFile(const std::string& path, const RawCase& raw) {
-  return ReadDyrCase(ReadWholeFile(path, kMaxDyrFileBytes), path, raw);
+  return ReadDyrCase(ReadDyrText(path), path, raw);
 }
+
+std::string ReadDyrText(const std::string& path) { return ReadWholeFile(path, kMaxDyrFileBytes); }
 
 std::string UnknownRecordsNote(const DyrCase& dyr) {
   std::map<std::string, std::pair<int, long>> models;  // count, first line

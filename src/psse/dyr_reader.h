@@ -96,6 +96,10 @@ DyrCase ReadDyrCase(std::string_view text, const std::string& file, const RawCas
 // Reads the file (at most 64 MiB) and its records.
 DyrCase ReadDyrFile(const std::string& path, const RawCase& raw);
 
+// The file's text as ReadDyrFile reads it (the same limit and failures),
+// for a caller that keeps the text.
+std::string ReadDyrText(const std::string& path);
+
 // What the unknown records were, in Spanish for a summary: "modelos
 // desconocidos omitidos: FOO1 2 (primero en la linea 7); 1 registros que
 // no son de un modelo omitidos (primero en la linea 3)"; "" when none.

@@ -381,8 +381,10 @@ RawCase ReadRawCase(std::string_view text, const std::string& file, const RawRea
 }
 
 RawCase ReadRawFile(const std::string& path, const RawReadOptions& options) {
-  return ReadRawCase(ReadWholeFile(path, kMaxRawFileBytes), path, options);
+  return ReadRawCase(ReadRawText(path), path, options);
 }
+
+std::string ReadRawText(const std::string& path) { return ReadWholeFile(path, kMaxRawFileBytes); }
 
 int FindRawGenerator(const RawCase& raw, long bus, std::string_view id) {
   const std::string key = Trimmed(id);

@@ -118,6 +118,10 @@ RawCase ReadRawCase(std::string_view text, const std::string& file,
 // Reads the file (at most 256 MiB) and its case.
 RawCase ReadRawFile(const std::string& path, const RawReadOptions& options = {});
 
+// The file's text as ReadRawFile reads it (the same limit and failures),
+// for a caller that keeps the text.
+std::string ReadRawText(const std::string& path);
+
 // Index into network.generators of the in-service generator at bus with
 // that ID (blanks around it ignored), or -1.
 int FindRawGenerator(const RawCase& raw, long bus, std::string_view id);

@@ -1,12 +1,14 @@
 // kirvo cct and kirvo screen on a network: the early stop of a trial
 // changes no verdict of kirvo run's judgement, the screening's files and
 // table are the same bytes for any count of threads, cct's answer is the
-// screening's for the same contingency, and bad input ends with its status
-// and a message naming the option, the file and the value.
+// screening's for the same contingency, the progress line on a terminal
+// counts the contingencies, and bad input ends with its status and a
+// message naming the option, the file and the value.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -217,6 +219,44 @@ TEST(NetworkScreen, StopsOnASignalBeforeTheNextTrial) {
     EXPECT_EQ(ReadFile(folder / "case39_screen.csv"), "anterior\n");
     EXPECT_FALSE(fs::exists(folder / "case39_screen.html"));
   }
+}
+
+// On a terminal, standard error carries one line rewritten in place: the
+// contingencies done, the rate and, until the last, the time left; it is
+// blanked at the end and nothing of it reaches standard output (here
+// script(1) gives standard error a terminal).
+TEST(NetworkScreen, ShowsTheContingenciesDoneTheRateAndTheTimeLeftOnATerminal) {
+  if (std::system("command -v script > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "script is not on PATH";
+  }
+  ScratchFolder folder;
+  const std::string screen = "screen " + kCase9 + " --jobs 1";
+  const ProgramResult plain = RunKirvo(folder, nullptr, screen);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string command = "cd '" + folder.path().string() + "' && script -qec \"'" +
+                              KIRVO_BINARY + "' " + screen +
+                              " > table.txt\" terminal.txt > /dev/null 2>&1 < /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string terminal = ReadFile(folder / "terminal.txt");
+  const std::size_t first = terminal.find("\r contingencia 1 de 18, ");
+  const std::size_t last = terminal.find("\r contingencia 18 de 18, ");
+  ASSERT_NE(first, std::string::npos) << terminal;
+  ASSERT_NE(last, std::string::npos) << terminal;
+  // The text shown from a carriage return at `at` to the next.
+  auto shown = [&](std::size_t at) {
+    return terminal.substr(at + 1, terminal.find('\r', at + 1) - at - 1);
+  };
+  const std::string first_text = shown(first);
+  const std::string last_text = shown(last);
+  EXPECT_NE(first_text.find(" por s, quedan "), std::string::npos) << first_text;
+  EXPECT_TRUE(last_text.ends_with(" por s ")) << last_text;
+  EXPECT_EQ(last_text.find("quedan"), std::string::npos) << last_text;
+  // Blanked over the widest text shown.
+  const std::size_t blank = last + 1 + last_text.size();
+  const std::string blanked = shown(blank);
+  EXPECT_GE(blanked.size(), std::max(first_text.size(), last_text.size())) << terminal;
+  EXPECT_EQ(blanked.find_first_not_of(' '), std::string::npos) << terminal;
+  EXPECT_EQ(ReadFile(folder / "table.txt"), plain.out);
 }
 
 // The two-area system of the PSS/E data, whose areas are tied by double

@@ -10,8 +10,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "program_run.h"
 #include "units/study_units.h"
@@ -60,6 +62,8 @@ class MpiScreen : public ::testing::Test {
 struct Outputs {
   int status;
   std::string out, err, csv, html;
+  // A network's other outputs (its swing curves' pages), by name.
+  std::map<std::string, std::string> others = {};
 };
 
 Outputs ScreenCase39(const std::string& options, const std::string& prefix = "") {
@@ -170,6 +174,173 @@ TEST_F(MpiScreen, ARefusalBeforeTheWorkIsSaidOnceAndEndsEveryProcess) {
   EXPECT_EQ(Count(help.out, "uso: kirvo screen"), 1u) << help.out;
 }
 
+// A network screening (the sparse engine) over the processes of a job.
+namespace fs = std::filesystem;
+
+const fs::path kMatpower = fs::path(KIRVO_SOURCE_DIR) / "examples" / "matpower";
+
+// The files of writer whose names start with NAME_ (the outputs; the
+// inputs are kept in a folder of their own).
+std::vector<fs::path> OutputsOf(const ScratchFolder& writer, const std::string& name) {
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& e : fs::directory_iterator(writer.path())) {
+    if (e.path().filename().string().starts_with(name + "_")) found.push_back(e.path());
+  }
+  return found;
+}
+
+// The outputs of kirvo screen ARGS run in writer: by one process (prefix
+// empty) or by mpirun, process 0 in writer and the two workers in an
+// empty folder of their own (as on hosts without the files), which they
+// must leave empty.  The outputs of an earlier run are removed first.
+Outputs ScreenNetwork(const ScratchFolder& writer, const std::string& name,
+                      const std::string& args, bool in_a_job) {
+  for (const fs::path& output : OutputsOf(writer, name)) fs::remove(output);
+  std::string prefix;
+  ScratchFolder elsewhere;
+  if (in_a_job) {
+    prefix = Mpirun(1) + "-wdir '" + writer.path().string() + "' '" KIRVO_BINARY "' screen " +
+             args + " : -np 2 -wdir '" + elsewhere.path().string() + "' ";
+  }
+  ProgramResult run = RunKirvo(writer, nullptr, "screen " + args, prefix);
+  EXPECT_EQ(elsewhere.Files(), std::set<std::string>{}) << args;
+  Outputs outputs{run.status, run.out, run.err, ReadFile(writer / (name + "_screen.csv")),
+                  ReadFile(writer / (name + "_screen.html"))};
+  // The record of the command holds its words, which differ from run to run.
+  for (const fs::path& output : OutputsOf(writer, name)) {
+    const std::string file = output.filename().string();
+    if (file != name + "_screen.csv" && file != name + "_screen.html" &&
+        file != name + "_screen_command.txt") {
+      outputs.others[file] = ReadFile(output);
+    }
+  }
+  return outputs;
+}
+
+// The runs of one screening: --jobs 1, --jobs 4, and jobs of 3 processes
+// of 1 and 2 threads, all the same bytes.
+void ExpectSameBytesEverywhere(const ScratchFolder& writer, const std::string& name,
+                               const std::string& args) {
+  const Outputs one = ScreenNetwork(writer, name, args + " --jobs 1", false);
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_NE(one.csv, "");
+  struct Run {
+    const char* what;
+    Outputs outputs;
+  };
+  const Run runs[] = {
+      {"--jobs 4", ScreenNetwork(writer, name, args + " --jobs 4", false)},
+      {"3 processes of 1 thread", ScreenNetwork(writer, name, args, true)},
+      {"3 processes of 2 threads", ScreenNetwork(writer, name, args + " --jobs 2", true)},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(r.outputs.status, 0) << r.outputs.err;
+    EXPECT_EQ(r.outputs.err, "");
+    EXPECT_EQ(r.outputs.out, one.out);
+    EXPECT_EQ(r.outputs.csv, one.csv);
+    EXPECT_EQ(r.outputs.html, one.html);
+    EXPECT_EQ(r.outputs.others, one.others);
+  }
+}
+
+// Every bus-branch pair of IEEE 39 (the openings that split it among
+// them), the machines from a table in a folder only process 0 sees.
+TEST_F(MpiScreen, ANetworkGivesTheSameBytesForAnyCountOfProcessesAndThreads) {
+  ScratchFolder writer;
+  fs::create_directory(writer / "red");
+  fs::copy_file(kMatpower / "case39.m", writer / "red/case39.m");
+  fs::copy_file(kMatpower / "case39_machines.csv", writer / "red/case39_machines.csv");
+  const std::string args = "red/case39.m --machines red/case39_machines.csv --end 1";
+  ExpectSameBytesEverywhere(writer, "case39", args);
+  EXPECT_TRUE(fs::exists(writer / "case39_c21_critica.html")) << "no swing curves compared";
+  const std::string csv = ReadFile(writer / "case39_screen.csv");
+  EXPECT_NE(csv.find(",1,"), std::string::npos) << "no opening that splits the network";
+  EXPECT_TRUE(Has(ReadFile(writer / ".kirvo-out"), "case39: 92 contingencias"));
+}
+
+// The other inputs a worker must be sent: MATPOWER's contingency table
+// with a scan's every trial in the JSON, and a PSS/E network with its DYR
+// file (when the shared data is there).
+TEST_F(MpiScreen, ANetworksTablesAndMachineRecordsReachTheWorkers) {
+  ScratchFolder writer;
+  fs::create_directory(writer / "red");
+  fs::copy_file(kMatpower / "case9.m", writer / "red/case9.m");
+  fs::copy_file(kMatpower / "case9_machines.csv", writer / "red/case9_machines.csv");
+  // The outage of branch 4 (5-6) and of generator 2.
+  WriteFile(writer / "red/tabla.m",
+            "function chgtab = t\n%\tlabel prob table row col chgtype newval\nchgtab = [\n"
+            "\t1\t0\tCT_TBRCH\t4\tBR_STATUS\tCT_REP\t0;\n"
+            "\t2\t0\tCT_TGEN\t2\tGEN_STATUS\tCT_REP\t0;\n];\n");
+  {
+    SCOPED_TRACE("contingency table");
+    ExpectSameBytesEverywhere(writer, "case9",
+                              "red/case9.m --machines red/case9_machines.csv --contab red/tabla.m "
+                              "--end 1.5 --scan --json");
+  }
+  EXPECT_TRUE(Has(ReadFile(writer / ".kirvo-out"), "\"stable_intervals_s\":[["));
+  const char* given = std::getenv("KIRVO_PSSE_DATA");
+  const fs::path data =
+      given ? fs::path(given) : fs::path(KIRVO_SOURCE_DIR).parent_path() / "shared/data/psse";
+  if (!fs::exists(data / "kundur-twoarea.raw") || !fs::exists(data / "kundur-twoarea.dyr")) {
+    GTEST_SKIP() << "no " << (data / "kundur-twoarea.raw");
+  }
+  fs::copy_file(data / "kundur-twoarea.raw", writer / "red/kundur-twoarea.raw");
+  fs::copy_file(data / "kundur-twoarea.dyr", writer / "red/kundur-twoarea.dyr");
+  SCOPED_TRACE("PSS/E network and DYR file");
+  ExpectSameBytesEverywhere(
+      writer, "kundur-twoarea",
+      "red/kundur-twoarea.raw --dyr red/kundur-twoarea.dyr --bus 7,8 --end 2");
+}
+
+// As for a case file: a worker killed midway fails the job, with nothing
+// on standard output, the earlier CSV as it was and no page.
+TEST_F(MpiScreen, AKilledWorkerFailsANetworksScreening) {
+  ScratchFolder folder;
+  fs::copy_file(kMatpower / "case39.m", folder / "case39.m");
+  WriteFile(folder / "case39_screen.csv", "rank,antes\n");
+  const std::string kill_rank_1 =
+      "sh -c 'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then (sleep 0.5; kill -9 $$) & fi; "
+      "exec \"$0\" \"$@\"' ";
+  // About ten seconds of work for the three processes.
+  ProgramResult run = RunKirvo(folder, nullptr,
+                               "screen case39.m --machines typical --end 3 --jobs 1",
+                               Mpirun(3) + kill_rank_1);
+  EXPECT_NE(run.status, 0) << run.err;
+  EXPECT_NE(run.status, 124) << "timed out";
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(folder / "case39_screen.csv"), "rank,antes\n");
+  EXPECT_EQ(folder.Files(), (std::set<std::string>{"case39.m", "case39_screen.csv"}));
+}
+
+// What process 0 refuses in a network's screening it says once, and every
+// process ends; so does its help.
+TEST_F(MpiScreen, ARefusalOfANetworksScreeningIsSaidOnce) {
+  ScratchFolder folder;
+  fs::copy_file(kMatpower / "case39.m", folder / "case39.m");
+  WriteFile(folder / "lista.txt", "16 16-99\n");
+  struct Refused {
+    const char* args;
+    int status;
+    const char* said;
+  };
+  const Refused refused[] = {
+      {"screen nohay.m --machines typical", 1, "nohay.m"},
+      {"screen case39.m --machines typical --bus 999", 3, "999"},
+      {"screen case39.m --machines typical --list lista.txt", 1, "lista.txt:1:"},
+  };
+  for (const Refused& r : refused) {
+    ProgramResult run = RunKirvo(folder, nullptr, r.args, Mpirun(3));
+    EXPECT_EQ(run.status, r.status) << r.args << "\n" << run.err;
+    EXPECT_EQ(Count(run.err, r.said), 1u) << r.args << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << r.args;
+  }
+  ProgramResult help = RunKirvo(folder, nullptr, "screen case39.m --help", Mpirun(3));
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(Count(help.out, "uso: kirvo screen RED.m"), 1u) << help.out;
+  EXPECT_EQ(folder.Files(), (std::set<std::string>{"case39.m", "lista.txt"}));
+}
+
 // The launchers' variables, and the refusal of a build without MPI.
 TEST(LauncherProcesses, ReadFromTheLaunchersEnvironment) {
   struct Case {
@@ -209,10 +380,14 @@ TEST(LauncherProcesses, ABuildWithoutMpiRefusesToRunAsOneOfSeveralCopies) {
   if (BuiltWithMpi()) GTEST_SKIP() << "built with MPI";
   ScratchFolder folder;
   CopyExample(folder, "UNAMAQ");
-  ProgramResult run = RunKirvo(folder, nullptr, "screen UNAMAQ", "OMPI_COMM_WORLD_SIZE=4 ");
-  EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(Has(run.err, "se construyo sin MPI")) << run.err;
-  EXPECT_EQ(folder.Files(), (std::set<std::string>{"UNAMAQ.EST"}));
+  std::filesystem::copy_file(kMatpower / "case9.m", folder / "case9.m");
+  for (const char* args : {"screen UNAMAQ", "screen case9.m --machines typical"}) {
+    ProgramResult run = RunKirvo(folder, nullptr, args, "OMPI_COMM_WORLD_SIZE=4 ");
+    EXPECT_EQ(run.status, 3) << args;
+    EXPECT_TRUE(Has(run.err, "se construyo sin MPI")) << args << run.err;
+    EXPECT_EQ(run.out, "") << args;
+  }
+  EXPECT_EQ(folder.Files(), (std::set<std::string>{"UNAMAQ.EST", "case9.m"}));
 }
 
 // Every other command, started as one of several processes, refuses
