@@ -118,7 +118,7 @@ for run in 1 2 3; do
   t=$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')
   if [ -z "$TSTART" ] || awk -v t="$t" -v b="$TSTART" 'BEGIN { exit !(t < b) }'; then TSTART=$t; fi
 done
-echo "case $NAME: $COUNT contingencies, $TRIALS trial runs, options: ${OPTIONS:-the case's own}"
+echo "case $NAME: $COUNT contingencies, $TRIALS trial runs, options: ${OPTIONS:-those of the case}"
 line() {  # LABEL SECONDS CORES
   awk -v l="$1" -v t="$2" -v c="$3" -v t1="$T1" -v n="$COUNT" 'BEGIN {
     printf "  %-26s %8.3f s  speedup %5.2f  efficiency %4.2f  %7.2f contingencies per core-second\n",
