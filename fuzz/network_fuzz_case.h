@@ -54,7 +54,7 @@ inline std::string NetworkFuzzCase(std::string_view all) {
     NetworkModel model = raw.network;
     for (const DyrUnit& unit : machines.converters) ConvertToNegativeLoad(model, unit.generator);
     const EnergizedPart part = SelectEnergizedPart(model);
-    MachineConstantsOfCase(raw, machines, part);
+    MachineConstantsOfCase(raw, machines, part, 60.0);
     SolveNetwork(model);
   } catch (const IoFailure&) {
     return "refused";

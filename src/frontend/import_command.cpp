@@ -138,7 +138,8 @@ EventPlan PlanEvents(const ImportOptions& o, const ImportedCase& c) {
 // machine table (importer/raw_import.h).
 RawImport ReadPsseInputs(const ImportOptions& o, std::vector<FileIdentity>& read) {
   const std::string raw = ReadInput(o.case_path, "the PSS/E case", read);
-  return ReadPsseImport(raw, o.case_path, ReadInput(o.dyr_path, "the DYR file", read), o.dyr_path);
+  return ReadPsseImport(raw, o.case_path, ReadInput(o.dyr_path, "the DYR file", read), o.dyr_path,
+                        o.frequency);
 }
 
 // Reads, solves and writes NAME.EST, then prints what it did.

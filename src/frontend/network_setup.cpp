@@ -199,8 +199,9 @@ void TakeConvertersAsLoads(const std::string& path, const DyrCase& dyr, PlannedN
 void DyrConstants(const NetworkRunOptions& o, const RawCase& raw, const DyrCase& dyr,
                   PlannedNetworkStudy& p) {
   const std::string& path = o.dyr_path;
-  p.constants = MachineConstantsOfCase(raw, dyr, p.part);
+  p.constants = MachineConstantsOfCase(raw, dyr, p.part, p.study.frequency);
   p.source = MachineSource::kDyr;
+  p.notes.push_back(path + ": " + DampingNote(p.study.frequency));
   std::vector<bool> without(raw.generators.size(), false);
   for (int g : dyr.without_machine) without[static_cast<std::size_t>(g)] = true;
   for (std::size_t k = 0; k < p.part.generators.size(); ++k) {

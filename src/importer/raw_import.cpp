@@ -41,7 +41,8 @@ void AddBranches(const RawCase& raw, MatpowerCase& mpc) {
   }
 }
 
-RawImport RawCaseForImport(const RawCase& raw, const DyrCase& dyr, const std::string& dyr_file) {
+RawImport RawCaseForImport(const RawCase& raw, const DyrCase& dyr, const std::string& dyr_file,
+                           double frequency) {
   RawImport out;
   out.mpc.file = raw.file;
   out.mpc.title = raw.titles[0];
@@ -87,7 +88,7 @@ RawImport RawCaseForImport(const RawCase& raw, const DyrCase& dyr, const std::st
     out.machines.rows.push_back(MachineRow{.bus = gen.bus,
                                            .h = c.h,
                                            .xd = c.xd,
-                                           .d = c.d,
+                                           .d = DampingPerRadian(c.d, frequency),
                                            .mbase = c.rating_mva,
                                            .id = data.id,
                                            .line = machine_of[g]->line});
@@ -102,6 +103,7 @@ RawImport RawCaseForImport(const RawCase& raw, const DyrCase& dyr, const std::st
                         " unidades con convertidor como cargas negativas a su P y Q prefalla" +
                         total);
   }
+  if (!dyr.machines.empty()) out.notes.push_back(DampingNote(frequency));
   if (!dyr.reduced.empty()) {
     out.notes.push_back("modelos de maquina reducidos al modelo clasico: " +
                         CountsByModel(dyr.reduced));
@@ -125,9 +127,10 @@ RawImport RawCaseForImport(const RawCase& raw, const DyrCase& dyr, const std::st
 }  // namespace
 
 RawImport ReadPsseImport(std::string_view raw_text, const std::string& raw_file,
-                         std::string_view dyr_text, const std::string& dyr_file) {
+                         std::string_view dyr_text, const std::string& dyr_file,
+                         double frequency) {
   const RawCase raw = ReadRawCase(raw_text, raw_file);
-  return RawCaseForImport(raw, ReadDyrCase(dyr_text, dyr_file, raw), dyr_file);
+  return RawCaseForImport(raw, ReadDyrCase(dyr_text, dyr_file, raw), dyr_file, frequency);
 }
 
 }  // namespace kirvo

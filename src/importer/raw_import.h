@@ -42,8 +42,10 @@ struct RawImport {
   std::vector<std::string> notes;  // in Spanish: the converters, the models reduced and left out
 };
 
+// The machines' D per rad/s at frequency Hz (DampingPerRadian).
 RawImport ReadPsseImport(std::string_view raw_text, const std::string& raw_file,
-                         std::string_view dyr_text, const std::string& dyr_file);
+                         std::string_view dyr_text, const std::string& dyr_file,
+                         double frequency);
 
 }  // namespace kirvo
 

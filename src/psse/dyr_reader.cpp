@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numbers>
 #include <set>
 
 #include "psse/psse_text.h"
@@ -265,14 +266,28 @@ const DyrUnknown* UnknownRecordOf(const DyrCase& dyr, long bus, const std::strin
   return nullptr;
 }
 
+double DampingPerRadian(double per_unit_speed, double frequency) {
+  return per_unit_speed / (2.0 * std::numbers::pi * frequency);
+}
+
+std::string DampingNote(double frequency) {
+  char omega[32];
+  std::snprintf(omega, sizeof omega, "%.2f", 2.0 * std::numbers::pi * frequency);
+  return std::string("la D de cada maquina (pu de potencia por pu de velocidad) dividida por 2 pi "
+                     "f = ") +
+         omega + " rad/s";
+}
+
 std::vector<MachineConstants> MachineConstantsOfCase(const RawCase& raw, const DyrCase& dyr,
-                                                     const EnergizedPart& part) {
+                                                     const EnergizedPart& part, double frequency) {
   std::vector<MachineConstants> constants = TypicalMachineConstants(raw.network, part);
   std::map<int, const MachineConstants*> machine_of;
   for (const DyrMachine& m : dyr.machines) machine_of[m.generator] = &m.constants;
   for (std::size_t k = 0; k < part.generators.size(); ++k) {
     const auto found = machine_of.find(part.generators[k]);
-    if (found != machine_of.end()) constants[k] = *found->second;
+    if (found == machine_of.end()) continue;
+    constants[k] = *found->second;
+    constants[k].d = DampingPerRadian(found->second->d, frequency);
   }
   return constants;
 }

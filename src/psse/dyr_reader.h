@@ -53,7 +53,9 @@ struct DyrMachine {
   int generator = 0;  // index into RawCase::network.generators
   std::string model;  // "GENCLS", "GENROU", ...
   long line = 0;      // the record's first line
-  MachineConstants constants;  // on the generator's MBASE
+  // H and X'd on the generator's MBASE; d as the record gives it, pu power
+  // per pu speed deviation (DampingPerRadian turns it into the study's).
+  MachineConstants constants;
 };
 
 struct DyrUnit {
@@ -108,10 +110,20 @@ std::string UnknownRecordsNote(const DyrCase& dyr);
 // The unknown model record of a generator (bus and ID), or null.
 const DyrUnknown* UnknownRecordOf(const DyrCase& dyr, long bus, const std::string& id);
 
-// The constants of part.generators from the machines, typical ones
-// (TypicalMachineConstants) for the generators without a machine.
+// A DYR damping D, pu power per pu speed deviation, as the swing
+// equation's, pu power per electrical rad/s of speed deviation at
+// frequency Hz: D / (2 pi f).
+double DampingPerRadian(double per_unit_speed, double frequency);
+
+// What DampingPerRadian did, in words: "la D de cada maquina (pu de
+// potencia por pu de velocidad) dividida por 2 pi f = 376.99 rad/s".
+std::string DampingNote(double frequency);
+
+// The constants of part.generators from the machines (their D per rad/s
+// at frequency Hz), typical ones (TypicalMachineConstants) for the
+// generators without a machine.
 std::vector<MachineConstants> MachineConstantsOfCase(const RawCase& raw, const DyrCase& dyr,
-                                                     const EnergizedPart& part);
+                                                     const EnergizedPart& part, double frequency);
 
 }  // namespace kirvo
 

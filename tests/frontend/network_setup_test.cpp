@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -187,7 +188,8 @@ TEST(NetworkSetup, MatpowerCasesTakeDynamicDataByBusAndRow) {
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(p.constants[k].h, expected[k].h) << k;
     EXPECT_EQ(p.constants[k].xd, expected[k].xd) << k;
-    EXPECT_EQ(p.constants[k].d, expected[k].d) << k;
+    // D per pu speed in the records, per electrical rad/s at 60 Hz.
+    EXPECT_EQ(p.constants[k].d, expected[k].d / (2.0 * std::numbers::pi * 60.0)) << k;
     EXPECT_EQ(p.constants[k].rating_mva, expected[k].rating_mva) << k;
   }
   EXPECT_EQ(p.typical_machines, 0);
@@ -195,6 +197,7 @@ TEST(NetworkSetup, MatpowerCasesTakeDynamicDataByBusAndRow) {
   EXPECT_EQ(p.model.buses[FindBus(p.model, 3)].qd, -5.0);
   EXPECT_TRUE(HasNote(p, "1 unidades con convertidor (REGCA1 1)"));
   EXPECT_TRUE(HasNote(p, "GENROU 1, GENSAL 1, GENTRA 1"));
+  EXPECT_TRUE(HasNote(p, "por pu de velocidad) dividida por 2 pi f = 376.99 rad/s"));
   EXPECT_TRUE(HasNote(p, "1 registros de generadores que la red no tiene, omitidos"));
 
   WriteFile(folder / "classical.dyr", "1 'GENCLS' 1 3.0 0.0 /\n");

@@ -3,6 +3,7 @@
 // table, and that the importer builds its case from them.
 #include "importer/raw_import.h"
 
+#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ const char* const kDyr =
     "3 'GENROU' 2 8.0 0.03 0.4 0.05 6.0 1.5 1.8 1.7 0.3 0.55 0.25 0.2 0.0 0.0 /\n";
 
 TEST(RawImport, RawElementsAndDyrRecordsBecomeTheImportersRowsAndMachines) {
-  const RawImport in = ReadPsseImport(kRaw, "t.raw", kDyr, "t.dyr");
+  const RawImport in = ReadPsseImport(kRaw, "t.raw", kDyr, "t.dyr", 60.0);
   EXPECT_EQ(in.mpc.file, "t.raw");
   EXPECT_EQ(in.mpc.title, "IMPORT TEST");
   ASSERT_EQ(in.mpc.bus.rows.size(), 3u);
@@ -79,7 +80,11 @@ TEST(RawImport, RawElementsAndDyrRecordsBecomeTheImportersRowsAndMachines) {
   EXPECT_EQ(in.machines.rows[0].bus, 1);
   EXPECT_EQ(in.machines.rows[0].h, 4.0);
   EXPECT_EQ(in.machines.rows[0].xd, 0.3);
-  EXPECT_EQ(in.machines.rows[0].d, 0.5);
+  // D per pu speed in the record, per electrical rad/s in the row; the
+  // frequency the study is made at gives the radians.
+  EXPECT_EQ(in.machines.rows[0].d, 0.5 / (2.0 * std::numbers::pi * 60.0));
+  EXPECT_EQ(ReadPsseImport(kRaw, "t.raw", kDyr, "t.dyr", 50.0).machines.rows[0].d,
+            0.5 / (2.0 * std::numbers::pi * 50.0));
   EXPECT_EQ(in.machines.rows[0].mbase, 200.0);
   EXPECT_EQ(in.machines.rows[1].bus, 3);
   EXPECT_EQ(in.machines.rows[1].h, 6.0);
@@ -88,6 +93,8 @@ TEST(RawImport, RawElementsAndDyrRecordsBecomeTheImportersRowsAndMachines) {
   EXPECT_EQ(in.notes, (std::vector<std::string>{
                           "1 unidades con convertidor como cargas negativas a su P y Q prefalla "
                           "(60.0 MW, 15.0 MVAr en total)",
+                          "la D de cada maquina (pu de potencia por pu de velocidad) dividida "
+                          "por 2 pi f = 376.99 rad/s",
                           "modelos de maquina reducidos al modelo clasico: GENROU 1",
                           "modelos de control omitidos: IEEET1 1, REECA1 1"}));
 
@@ -106,7 +113,7 @@ TEST(RawImport, RawElementsAndDyrRecordsBecomeTheImportersRowsAndMachines) {
 TEST(RawImport, AGeneratorWithoutAMachineRecordIsRefusedNamingIt) {
   const std::string dyr = "1 'GENCLS' 1 4.0 0.5 /\n";
   try {
-    ReadPsseImport(kRaw, "t.raw", dyr, "t.dyr");
+    ReadPsseImport(kRaw, "t.raw", dyr, "t.dyr", 60.0);
     ADD_FAILURE() << "imported";
   } catch (const ImportError& e) {
     EXPECT_EQ(e.reason(), "t.dyr: el generador de la barra 2 'W' (t.raw:13) no tiene registro de "
@@ -116,7 +123,7 @@ TEST(RawImport, AGeneratorWithoutAMachineRecordIsRefusedNamingIt) {
   const std::string unknown = std::string(kDyr).replace(std::string(kDyr).find("3 'GENROU' 1"),
                                                         12, "3 'GENQEC' 1");
   try {
-    ReadPsseImport(kRaw, "t.raw", unknown, "u.dyr");
+    ReadPsseImport(kRaw, "t.raw", unknown, "u.dyr", 60.0);
     ADD_FAILURE() << "imported";
   } catch (const ImportError& e) {
     EXPECT_EQ(e.reason(), "u.dyr: el generador de la barra 3 '1' (t.raw:14) no tiene registro de "

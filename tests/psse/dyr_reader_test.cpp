@@ -5,6 +5,7 @@
 #include "psse/dyr_reader.h"
 
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,7 @@ TEST(DyrReader, ControlsAndConvertersAreCountedAndUnitsWithoutAMachineListed) {
   EXPECT_EQ(dyr.machines.size(), 2u);
   // The study's constants: the records', typical ones for 'X'.
   const EnergizedPart part = SelectEnergizedPart(raw.network);
-  const std::vector<MachineConstants> constants = MachineConstantsOfCase(raw, dyr, part);
+  const std::vector<MachineConstants> constants = MachineConstantsOfCase(raw, dyr, part, 50.0);
   const std::vector<MachineConstants> typical = TypicalMachineConstants(raw.network, part);
   ASSERT_EQ(constants.size(), part.generators.size());
   for (std::size_t k = 0; k < part.generators.size(); ++k) {
@@ -114,6 +115,12 @@ TEST(DyrReader, ControlsAndConvertersAreCountedAndUnitsWithoutAMachineListed) {
                      : g == FindRawGenerator(raw, 3, "G2") ? 3.0
                                                            : typical[k].h;
     EXPECT_EQ(constants[k].h, h) << g;
+    // The records' D per pu speed, per electrical rad/s at 50 Hz.
+    for (const DyrMachine& m : dyr.machines) {
+      if (m.generator == g) {
+        EXPECT_EQ(constants[k].d, m.constants.d / (2.0 * std::numbers::pi * 50.0)) << g;
+      }
+    }
   }
 }
 
