@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <string_view>
 
 #include "casedata/refusal_text.h"
 #include "cli/command_line.h"
 #include "frontend/screen_outputs.h"
+#include "frontend/screen_search.h"
 #include "plot/case_events.h"
 #include "plot/plot_page.h"
 #include "plot/verdict.h"
@@ -128,14 +131,35 @@ std::vector<std::string> WriteContingencyCurves(const CaseOutline& outline,
   const ClearingTimeCase search(ContingencyCase(outline, plot.contingency, plot.times),
                                 plot.case_file_name, std::string(plot.contingency.fault_bus.view()));
   // Both runs first: a screening they do not reproduce writes nothing.
-  std::vector<PlotInput> runs;
-  runs.reserve(2);
-  if (plot.critical) RunOne(plot, search, *plot.critical, true, runs.emplace_back());
-  if (plot.unstable) RunOne(plot, search, *plot.unstable, false, runs.emplace_back());
+  // The two durations run side by side, and their pages are written side
+  // by side; a failure of either is the first one's in duration order.
+  std::vector<double> durations;
+  if (plot.critical) durations.push_back(*plot.critical);
+  if (plot.unstable) durations.push_back(*plot.unstable);
+  std::vector<PlotInput> runs(durations.size());
+  std::vector<std::exception_ptr> failed(durations.size());
+  const auto side_by_side = [&](const std::function<void(std::size_t)>& task) {
+    RunOnThreadPool(runs.size(), static_cast<int>(runs.size()), [&](std::size_t k) {
+      try {
+        task(k);
+      } catch (...) {
+        failed[k] = std::current_exception();
+      }
+      return true;
+    });
+    for (const std::exception_ptr& f : failed) {
+      if (f) std::rethrow_exception(f);
+    }
+  };
+  side_by_side([&](std::size_t k) {
+    RunOne(plot, search, durations[k], plot.critical && k == 0, runs[k]);
+  });
+  side_by_side([&](std::size_t k) {
+    runs[k].read.assign(read.begin(), read.end());
+    WritePlotFiles(runs[k]);
+  });
   std::vector<std::string> written;
-  for (PlotInput& input : runs) {
-    input.read.assign(read.begin(), read.end());
-    WritePlotFiles(input);
+  for (const PlotInput& input : runs) {
     for (std::string& f : PlotFileNames(input.stem)) written.push_back(std::move(f));
   }
   return written;

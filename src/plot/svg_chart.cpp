@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "plot/curve_reduction.h"
+#include "textio/json_text.h"
 
 namespace kirvo {
 namespace {
@@ -443,8 +444,10 @@ void AppendCurves(std::string& out, const Chart& chart, const ChartLayout& layou
         in_run = 0;
         continue;
       }
-      Appendf(out, "%s%.2f %.2f", in_run == 0 ? (out.back() == '"' ? "M" : " M") : " L",
-              layout.X(series.times[i]), layout.Y(curve[i]));
+      out += in_run == 0 ? (out.back() == '"' ? "M" : " M") : " L";
+      AppendFixed(out, layout.X(series.times[i]), 2);
+      out += ' ';
+      AppendFixed(out, layout.Y(curve[i]), 2);
       ++in_run;
     }
     out += "\"><title>" + XmlEscape(series.machine_names[m]) + "</title></path>\n";

@@ -1,5 +1,6 @@
 #include "textio/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -83,18 +84,34 @@ void AppendJsonNumber(std::string& out, double value) {
   out.append(text, end);
 }
 
+void AppendFixed(std::string& out, double value, int decimals) {
+  char text[64];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (error == std::errc()) {
+    out.append(text, end);
+    return;
+  }
+  // A sign, 309 integer digits at most, the point and the decimals.
+  std::string big(static_cast<std::size_t>(std::max(decimals, 0)) + 320, '\0');
+  const auto [big_end, big_error] = std::to_chars(big.data(), big.data() + big.size(), value,
+                                                  std::chars_format::fixed, decimals);
+  if (big_error == std::errc()) out.append(big.data(), big_end);
+}
+
 void AppendJsonRounded(std::string& out, double value, int decimals) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
   }
   char text[64];
-  int n = std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  if (n <= 0 || n >= static_cast<int>(sizeof text)) {
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (error != std::errc()) {
     AppendJsonNumber(out, value);
     return;
   }
-  std::string_view digits(text, static_cast<std::size_t>(n));
+  std::string_view digits(text, static_cast<std::size_t>(end - text));
   if (digits.find('.') != std::string_view::npos) {
     while (digits.back() == '0') digits.remove_suffix(1);
     if (digits.back() == '.') digits.remove_suffix(1);

@@ -28,6 +28,11 @@ void AppendJsonNumber(std::string& out, double value);
 // ["a","b"]: a pair of names (the machines of a separation).
 void AppendJsonPair(std::string& out, std::string_view a, std::string_view b);
 
+// value in fixed notation with `decimals` decimals, as printf's "%.*f"
+// writes it (correctly rounded), without printf's cost: the curves of a
+// page are tens of thousands of numbers.
+void AppendFixed(std::string& out, double value, int decimals);
+
 // value rounded to `decimals` decimals, trailing zeros dropped ("0.25",
 // "-3", "12.1"); null when not finite.
 void AppendJsonRounded(std::string& out, double value, int decimals);
