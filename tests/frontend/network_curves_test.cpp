@@ -14,6 +14,7 @@
 
 #include "frontend/network_curves.h"
 #include "program_run.h"
+#include "testing/records.h"
 
 namespace kirvo::testing {
 namespace {
@@ -32,20 +33,7 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
   std::istringstream lines(csv);
   std::string line;
   std::getline(lines, line);
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (char c : line) {
-      if (c == '"') {
-        quoted = !quoted;
-      } else if (c == ',' && !quoted) {
-        fields.emplace_back();
-      } else {
-        fields.back() += c;
-      }
-    }
-    rows.push_back(fields);
-  }
+  while (std::getline(lines, line)) rows.push_back(testing::CsvFields(line));
   return rows;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "testing/records.h"
 
 namespace kirvo::testing {
 namespace {
@@ -22,13 +23,7 @@ std::vector<std::string> CsvRow(const std::string& csv, std::size_t rank) {
   std::string line;
   std::getline(lines, line);
   while (std::getline(lines, line)) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (char c : line) {
-      if (c == '"') quoted = !quoted;
-      else if (c == ',' && !quoted) fields.emplace_back();
-      else fields.back() += c;
-    }
+    std::vector<std::string> fields = CsvFields(line);
     if (fields[0] == std::to_string(rank)) return fields;
   }
   return {};
@@ -81,7 +76,7 @@ TEST_F(PlotContingency, DrawsARowAtItsTwoDurationsAsTheScreeningFoundThem) {
   // Each page says which run it is, and its event labels name the places.
   const std::string fault = std::string("falla trifasica franca en ") + row[1];
   EXPECT_TRUE(Has(critical, fault + " a los 0.1000 s, despejada abriendo " + row[2]));
-  char duration[32];
+  char duration[96];
   std::snprintf(duration, sizeof duration, "con la falla de %.4f s (la duracion critica", std::stod(row[5]));
   EXPECT_TRUE(Has(critical, duration));
   std::snprintf(duration, sizeof duration, "con la falla de %.4f s (la primera", std::stod(row[6]));

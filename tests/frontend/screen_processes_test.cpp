@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,30 +149,38 @@ TEST_F(MpiScreen, AKilledWorkerFailsTheJobAndNothingIsWritten) {
   EXPECT_EQ(folder.Files(), (std::set<std::string>{"CASE39.EST", "CASE39_screen.csv"}));
 }
 
-// What process 0 refuses before the work (a missing case, a bad option) it
-// says once; the workers end with it instead of waiting.
-TEST_F(MpiScreen, ARefusalBeforeTheWorkIsSaidOnceAndEndsEveryProcess) {
-  ScratchFolder folder;
-  CopyExample(folder, "CASE39");
-  struct Refused {
-    const char* args;
-    int status;
-    const char* said;
-  };
-  const Refused refused[] = {
-      {"screen NOHAY", 1, "NOHAY"},
-      {"screen CASE39 --jobs 0", 3, "--jobs"},
-      {"screen CASE39 --bus NINGUNA", 3, "el caso no tiene la barra NINGUNA"},
-  };
+struct Refused {
+  const char* args;
+  int status;
+  const char* said;
+};
+
+// Each refusal, by a job of three processes, said once on standard error
+// with its status and nothing on standard output; the help printed once.
+void ExpectEachSaidOnce(const ScratchFolder& folder, std::span<const Refused> refused,
+                        const char* help_args, const char* help_head) {
   for (const Refused& r : refused) {
     ProgramResult run = RunKirvo(folder, nullptr, r.args, Mpirun(3));
     EXPECT_EQ(run.status, r.status) << r.args << "\n" << run.err;
     EXPECT_EQ(Count(run.err, r.said), 1u) << r.args << "\n" << run.err;
     EXPECT_EQ(run.out, "") << r.args;
   }
-  ProgramResult help = RunKirvo(folder, nullptr, "screen --help", Mpirun(3));
+  ProgramResult help = RunKirvo(folder, nullptr, help_args, Mpirun(3));
   EXPECT_EQ(help.status, 0) << help.err;
-  EXPECT_EQ(Count(help.out, "uso: kirvo screen"), 1u) << help.out;
+  EXPECT_EQ(Count(help.out, help_head), 1u) << help.out;
+}
+
+// What process 0 refuses before the work (a missing case, a bad option) it
+// says once; the workers end with it instead of waiting.
+TEST_F(MpiScreen, ARefusalBeforeTheWorkIsSaidOnceAndEndsEveryProcess) {
+  ScratchFolder folder;
+  CopyExample(folder, "CASE39");
+  const Refused refused[] = {
+      {"screen NOHAY", 1, "NOHAY"},
+      {"screen CASE39 --jobs 0", 3, "--jobs"},
+      {"screen CASE39 --bus NINGUNA", 3, "el caso no tiene la barra NINGUNA"},
+  };
+  ExpectEachSaidOnce(folder, refused, "screen --help", "uso: kirvo screen");
 }
 
 // A network screening (the sparse engine) over the processes of a job.
@@ -319,25 +328,12 @@ TEST_F(MpiScreen, ARefusalOfANetworksScreeningIsSaidOnce) {
   ScratchFolder folder;
   fs::copy_file(kMatpower / "case39.m", folder / "case39.m");
   WriteFile(folder / "lista.txt", "16 16-99\n");
-  struct Refused {
-    const char* args;
-    int status;
-    const char* said;
-  };
   const Refused refused[] = {
       {"screen nohay.m --machines typical", 1, "nohay.m"},
       {"screen case39.m --machines typical --bus 999", 3, "999"},
       {"screen case39.m --machines typical --list lista.txt", 1, "lista.txt:1:"},
   };
-  for (const Refused& r : refused) {
-    ProgramResult run = RunKirvo(folder, nullptr, r.args, Mpirun(3));
-    EXPECT_EQ(run.status, r.status) << r.args << "\n" << run.err;
-    EXPECT_EQ(Count(run.err, r.said), 1u) << r.args << "\n" << run.err;
-    EXPECT_EQ(run.out, "") << r.args;
-  }
-  ProgramResult help = RunKirvo(folder, nullptr, "screen case39.m --help", Mpirun(3));
-  EXPECT_EQ(help.status, 0) << help.err;
-  EXPECT_EQ(Count(help.out, "uso: kirvo screen RED.m"), 1u) << help.out;
+  ExpectEachSaidOnce(folder, refused, "screen case39.m --help", "uso: kirvo screen RED.m");
   EXPECT_EQ(folder.Files(), (std::set<std::string>{"case39.m", "lista.txt"}));
 }
 

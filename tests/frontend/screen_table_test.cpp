@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "testing/records.h"
 
 namespace kirvo::testing {
 namespace {
@@ -52,21 +53,7 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-// The CSV's fields (its notes may hold a quoted comma).
-std::vector<std::string> CsvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
+using testing::CsvFields;
 
 std::size_t Widest(const std::string& text) {
   std::size_t widest = 0;

@@ -17,6 +17,7 @@
 
 #include "child_process.h"
 #include "program_run.h"
+#include "testing/records.h"
 
 namespace kirvo::testing {
 namespace {
@@ -33,23 +34,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::string field;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.push_back(field);
-      field.clear();
-    } else {
-      field += c;
-    }
-  }
-  fields.push_back(field);
-  return fields;
-}
+std::vector<std::string> Fields(const std::string& line) { return testing::CsvFields(line); }
 
 // UNAMAQ with a third bus hanging from the infinite bus by a line, with no
 // load and no machine: opening that line leaves a bus the network cannot

@@ -24,6 +24,22 @@ inline std::vector<std::string> Records(std::string_view output) {
   return records;
 }
 
+// The fields of one CSV line; a quoted field (a note) may hold commas.
+inline std::vector<std::string> CsvFields(std::string_view line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
 }  // namespace kirvo::testing
 
 #endif  // KIRVO_TESTS_TESTING_RECORDS_H_
