@@ -284,7 +284,12 @@ ExitStatus ScreenAsWorker(int argc, char** argv, ScreenProcesses& processes) {
   // The writer reads the same command line first, and says what is wrong
   // with it.
   const std::optional<std::vector<std::string>> inputs = processes.ShareInputs(nullptr);
-  if (!inputs || inputs->size() != 2) return kExitNormal;
+  if (!inputs) return kExitNormal;
+  // Anything but the case's text and the list's ends the job: waiting for
+  // tasks that never come would hold every process.
+  if (inputs->size() != 2) {
+    throw IoFailure::AtPosition({}, 0, 0, "datos del caso incomprensibles del proceso 0");
+  }
   const CommandLine command = ReadSearchCommand(argc, argv, kScreenOptions);
   ScreenOptions options = ReadOptions(command);
   if (!command.Has("--jobs")) options.jobs = 1;
