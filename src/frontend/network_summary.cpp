@@ -8,6 +8,7 @@
 
 #include "frontend/clearing_report.h"
 #include "recordio/printable_text.h"
+#include "study/network_clearing.h"
 #include "textio/json_text.h"
 
 namespace kirvo {
@@ -240,7 +241,8 @@ NetworkJudge::NetworkJudge(std::vector<double> trip_time, VerdictCriterion crite
       relative_(criterion == VerdictCriterion::kRelative),
       next_(next),
       start_(trip_time_.size()),
-      degrees_(trip_time_.size()) {
+      degrees_(trip_time_.size()),
+      x_(trip_time_.size()) {
   verdict_.threshold = threshold;
 }
 
@@ -268,45 +270,8 @@ void NetworkJudge::Judge(double time, std::span<const double> angle,
     return;
   }
   if (v.non_finite) return;
-  for (std::size_t m = 0; m < machines; ++m) {
-    if (trip_time_[m] <= time) continue;
-    if (!std::isfinite(angle[m]) || !std::isfinite(speed[m])) {
-      v.non_finite = true;
-      v.non_finite_machine = m;
-      v.non_finite_time = time;
-      v.stable = false;
-      return;
-    }
-  }
-  std::size_t ahead = machines, behind = machines, counted = 0;
-  double x_ahead = 0.0, x_behind = 0.0;
-  for (std::size_t m = 0; m < machines; ++m) {
-    if (trip_time_[m] <= time) continue;
-    ++counted;
-    const double x = angle[m] - (relative_ ? start_[m] : 0.0);
-    if (ahead == machines || x > x_ahead) ahead = m, x_ahead = x;
-    if (behind == machines || x < x_behind) behind = m, x_behind = x;
-  }
-  if (counted < 2) return;
-  // Every machine at the same place: the pair is still two machines.
-  while (behind == ahead || trip_time_[behind] <= time) {
-    behind = behind + 1 == machines ? 0 : behind + 1;
-  }
-  const double figure = x_ahead - x_behind;
-  if (!v.judged || figure > v.largest) {
-    v.largest = figure;
-    v.time_of_largest = time;
-    v.largest_ahead = ahead;
-    v.largest_behind = behind;
-  }
-  v.judged = true;
-  if (!v.reached && figure >= v.threshold) {
-    v.reached = true;
-    v.time_reached = time;
-    v.reached_ahead = ahead;
-    v.reached_behind = behind;
-  }
-  v.stable = !v.reached;
+  for (std::size_t m = 0; m < machines; ++m) x_[m] = angle[m] - (relative_ ? start_[m] : 0.0);
+  JudgeNetworkSample(v, x_, speed, trip_time_, time);
 }
 
 RunVerdict JudgeNetworkRun(const SparseRunResult& run, const std::vector<double>& trip_time,

@@ -75,6 +75,7 @@ class NetworkJudge : public SparseSampleSink {
   long steps_ = 0;
   std::vector<double> start_;    // the first sample's angles, degrees
   std::vector<double> degrees_;  // the sample's angles, degrees
+  std::vector<double> x_;        // what is judged: the angles, less start_ when relative
 };
 
 // The verdict of a stored run (every sample kept).

@@ -391,13 +391,7 @@ ExitStatus RunScreen(int argc, char** argv) {
     }
     return status;
   });
-  // A process that failed once the work was shared out ends the whole job:
-  // a worker cannot give back its tasks, and the writer's workers wait.
-  if (processes.count() > 1 && status != kExitNormal &&
-      (!processes.writer() || processes.unfinished())) {
-    processes.Abort(status);
-  }
-  return status;
+  return processes.Finish(status);
 }
 
 }  // namespace kirvo

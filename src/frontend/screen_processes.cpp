@@ -78,6 +78,11 @@ void RefuseCopiesWithoutMpi(bool with_mpi) {
   }
 }
 
+ExitStatus ScreenProcesses::Finish(ExitStatus status) {
+  if (count_ > 1 && status != kExitNormal && (!writer() || unfinished_)) Abort(status);
+  return status;
+}
+
 #if !KIRVO_MPI
 
 bool BuiltWithMpi() { return false; }

@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/exit_status.h"
+
 namespace kirvo {
 
 // The number of processes an MPI launcher says it started (Open MPI's
@@ -91,6 +93,11 @@ class ScreenProcesses {
 
   // Ends every process of the job with status.
   [[noreturn]] void Abort(int status);
+
+  // The command's status, after which a process that failed once the work
+  // was shared out ends the whole job (Abort): a worker cannot give back
+  // its tasks, and the writer's workers would wait.
+  ExitStatus Finish(ExitStatus status);
 
  private:
   void SpreadAsWriter(const SpreadWork& work);

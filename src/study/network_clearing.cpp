@@ -93,51 +93,54 @@ void TrialJudge::SetTripTimes(std::span<const double> trip_time) {
   }
 }
 
+void JudgeNetworkSample(RunVerdict& v, std::span<const double> x, std::span<const double> speed,
+                        std::span<const double> trip_time, double time) {
+  const std::size_t machines = x.size();
+  std::size_t ahead = machines, behind = machines, counted = 0;
+  for (std::size_t m = 0; m < machines; ++m) {
+    if (trip_time[m] <= time) continue;
+    if (!std::isfinite(x[m]) || !std::isfinite(speed[m])) {
+      v.non_finite = true;
+      v.non_finite_machine = m;
+      v.non_finite_time = time;
+      v.stable = false;
+      return;
+    }
+    ++counted;
+    if (ahead == machines || x[m] > x[ahead]) ahead = m;
+    if (behind == machines || x[m] < x[behind]) behind = m;
+  }
+  if (counted < 2) return;
+  // Every machine at the same place: the pair is still two machines.
+  while (behind == ahead || trip_time[behind] <= time) {
+    behind = behind + 1 == machines ? 0 : behind + 1;
+  }
+  const double figure = x[ahead] - x[behind];
+  if (!v.judged || figure > v.largest) {
+    v.largest = figure;
+    v.time_of_largest = time;
+    v.largest_ahead = ahead;
+    v.largest_behind = behind;
+  }
+  v.judged = true;
+  if (!v.reached && figure >= v.threshold) {
+    v.reached = true;
+    v.time_reached = time;
+    v.reached_ahead = ahead;
+    v.reached_behind = behind;
+    v.stable = false;
+  }
+}
+
 bool TrialJudge::Sample(const SparseSample& s) {
   if (!first_seen_) {
     first_seen_ = true;
     return true;
   }
-  RunVerdict& v = verdict_;
-  const std::size_t machines = reference_.size();
-  std::size_t ahead = machines, behind = machines, counted = 0;
-  for (std::size_t m = 0; m < machines; ++m) {
-    if (trip_time_[m] <= s.time) continue;
-    const double angle = s.delta[m] * kDegrees;
-    if (!std::isfinite(angle) || !std::isfinite(s.omega[m])) {
-      v.non_finite = true;
-      v.non_finite_machine = m;
-      v.non_finite_time = s.time;
-      v.stable = false;
-      return false;
-    }
-    ++counted;
-    x_[m] = angle - reference_[m];
-    if (ahead == machines || x_[m] > x_[ahead]) ahead = m;
-    if (behind == machines || x_[m] < x_[behind]) behind = m;
-  }
-  if (counted < 2) return true;
-  // Every machine at the same place: the pair is still two machines.
-  while (behind == ahead || trip_time_[behind] <= s.time) {
-    behind = behind + 1 == machines ? 0 : behind + 1;
-  }
-  const double figure = x_[ahead] - x_[behind];
-  if (!v.judged || figure > v.largest) {
-    v.largest = figure;
-    v.time_of_largest = s.time;
-    v.largest_ahead = ahead;
-    v.largest_behind = behind;
-  }
-  v.judged = true;
-  if (figure >= v.threshold) {
-    v.reached = true;
-    v.time_reached = s.time;
-    v.reached_ahead = ahead;
-    v.reached_behind = behind;
-    v.stable = false;
-    return false;
-  }
-  return true;
+  for (std::size_t m = 0; m < x_.size(); ++m) x_[m] = s.delta[m] * kDegrees - reference_[m];
+  JudgeNetworkSample(verdict_, x_, s.omega, trip_time_, s.time);
+  // The verdict is decided at the first crossing or non-finite state.
+  return !verdict_.reached && !verdict_.non_finite;
 }
 
 NetworkClearingStudy::NetworkClearingStudy(const NetworkModel& model,

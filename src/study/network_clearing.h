@@ -56,6 +56,16 @@ namespace kirvo {
 // The verdict of a sparse run as its samples come: a sink that declines
 // the first sample that decides it.  The first sample of a run (its
 // prefault state) is not judged.
+// Judges one sample of a network run into v: x[m] machine m's angle in
+// degrees (less its prefault angle under the relative criterion), speed[m]
+// its speed; a machine with trip_time[m] <= time has left.  A state that is
+// not finite ends the judgement unstable, naming its machine; else the two
+// machines furthest apart (two even when all stand together) give the
+// sample's figure, the largest kept with its pair and instant, and the
+// first that reaches v.threshold with its own.
+void JudgeNetworkSample(RunVerdict& v, std::span<const double> x, std::span<const double> speed,
+                        std::span<const double> trip_time, double time);
+
 class TrialJudge : public SparseSampleSink {
  public:
   // initial: per machine, its prefault angle, rad; relative: judge the
