@@ -12,8 +12,30 @@ import subprocess
 
 import pytest
 
+import kirvo
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLES = ROOT / "examples"
+MATPOWER = EXAMPLES / "matpower"
+PSSE = EXAMPLES / "psse"
+KUNDUR_RAW = PSSE / "kundur-twoarea.raw"
+KUNDUR_DYR = PSSE / "kundur-twoarea.dyr"
+
+# The networks of the network tests: (path, read_network's arguments, the
+# command's words for the same machines).
+NETWORKS = {
+    "case9": (MATPOWER / "case9.m", {"machines": MATPOWER / "case9_machines.csv"},
+              ["--machines", str(MATPOWER / "case9_machines.csv")]),
+    "case9-typical": (MATPOWER / "case9.m", {"machines": "typical"}, ["--machines", "typical"]),
+    "case39": (MATPOWER / "case39.m", {"machines": MATPOWER / "case39_machines.csv"},
+               ["--machines", str(MATPOWER / "case39_machines.csv")]),
+    "case39-typical": (MATPOWER / "case39.m", {"machines": "typical"},
+                       ["--machines", "typical"]),
+    "kundur": (KUNDUR_RAW, {"dyr": KUNDUR_DYR}, ["--dyr", str(KUNDUR_DYR)]),
+    "case9-50hz": (MATPOWER / "case9.m",
+                   {"machines": MATPOWER / "case9_machines.csv", "frequency": 50.0},
+                   ["--machines", str(MATPOWER / "case9_machines.csv"), "--frequency", "50"]),
+}
 
 # Every bundled case but the two long benchmarks.
 EXAMPLE_CASES = sorted(p.stem for p in EXAMPLES.glob("*.EST")
@@ -51,3 +73,15 @@ def case_copy(tmp_path):
         folder.mkdir(exist_ok=True)
         return copy_case(name, folder)
     return copy
+
+
+@pytest.fixture(scope="module")
+def networks():
+    read = {}
+
+    def network(key):
+        if key not in read:
+            path, kwargs, _ = NETWORKS[key]
+            read[key] = kirvo.read_network(path, **kwargs)
+        return read[key]
+    return network

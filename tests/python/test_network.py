@@ -8,27 +8,8 @@ import numpy as np
 import pytest
 
 import kirvo
-from conftest import ROOT, run_kirvo
+from conftest import MATPOWER, NETWORKS, ROOT, run_kirvo
 
-MATPOWER = ROOT / "examples" / "matpower"
-PSSE = ROOT / "examples" / "psse"
-KUNDUR_RAW = PSSE / "kundur-twoarea.raw"
-KUNDUR_DYR = PSSE / "kundur-twoarea.dyr"
-
-
-# (id, network, read_network's arguments, kirvo run's words for them)
-NETWORKS = {
-    "case9": (MATPOWER / "case9.m", {"machines": MATPOWER / "case9_machines.csv"},
-              ["--machines", str(MATPOWER / "case9_machines.csv")]),
-    "case39": (MATPOWER / "case39.m", {"machines": MATPOWER / "case39_machines.csv"},
-               ["--machines", str(MATPOWER / "case39_machines.csv")]),
-    "case39-typical": (MATPOWER / "case39.m", {"machines": "typical"},
-                       ["--machines", "typical"]),
-    "kundur": (KUNDUR_RAW, {"dyr": KUNDUR_DYR}, ["--dyr", str(KUNDUR_DYR)]),
-    "case9-50hz": (MATPOWER / "case9.m",
-                   {"machines": MATPOWER / "case9_machines.csv", "frequency": 50.0},
-                   ["--machines", str(MATPOWER / "case9_machines.csv"), "--frequency", "50"]),
-}
 
 # (id, network, simulate's keywords, kirvo run's words for the same events)
 RUNS = [
@@ -60,18 +41,6 @@ RUNS = [
     ("case9-50hz", "case9-50hz", dict(fault=8, clear=0.183, open="8-9", end=2.0),
      "--fault 8 --clear 0.183 --open 8-9 --end 2"),
 ]
-
-
-@pytest.fixture(scope="module")
-def networks():
-    read = {}
-
-    def network(key):
-        if key not in read:
-            path, kwargs, _ = NETWORKS[key]
-            read[key] = kirvo.read_network(path, **kwargs)
-        return read[key]
-    return network
 
 
 def command_json(key, words, tmp_path):

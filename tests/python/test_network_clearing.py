@@ -5,20 +5,8 @@ import json
 import pytest
 
 import kirvo
-from conftest import ROOT, run_kirvo
+from conftest import NETWORKS, ROOT, run_kirvo
 from test_clearing import as_cct_json, without_units
-
-MATPOWER = ROOT / "examples" / "matpower"
-
-NETWORKS = {
-    "case9": (MATPOWER / "case9.m", {"machines": MATPOWER / "case9_machines.csv"},
-              ["--machines", str(MATPOWER / "case9_machines.csv")]),
-    "case9-typical": (MATPOWER / "case9.m", {"machines": "typical"}, ["--machines", "typical"]),
-    "case39": (MATPOWER / "case39.m", {"machines": MATPOWER / "case39_machines.csv"},
-               ["--machines", str(MATPOWER / "case39_machines.csv")]),
-    "case39-typical": (MATPOWER / "case39.m", {"machines": "typical"},
-                       ["--machines", "typical"]),
-}
 
 # (id, network, kwargs, the command's words)
 SEARCHES = [
@@ -36,18 +24,6 @@ SEARCHES = [
     ("case39-impedance-fault", "case39", dict(fault=21, fault_r=0.0, fault_x=0.01),
      "--fault 21 --fault-r 0 --fault-x 0.01"),
 ]
-
-
-@pytest.fixture(scope="module")
-def networks():
-    read = {}
-
-    def network(key):
-        if key not in read:
-            path, kwargs, _ = NETWORKS[key]
-            read[key] = kirvo.read_network(path, **kwargs)
-        return read[key]
-    return network
 
 
 def command_cct(key, words, tmp_path):

@@ -7,8 +7,7 @@ import shutil
 import pytest
 
 import kirvo
-from conftest import run_kirvo
-from test_network import KUNDUR_DYR, KUNDUR_RAW, MATPOWER
+from conftest import KUNDUR_DYR, KUNDUR_RAW, MATPOWER, run_kirvo
 
 CASE9 = MATPOWER / "case9.m"
 
