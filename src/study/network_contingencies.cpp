@@ -15,6 +15,18 @@
 namespace kirvo {
 namespace {
 
+// The words of a row: the runs of characters that are none of separators.
+std::vector<std::string> WordsOf(std::string_view row, std::string_view separators) {
+  std::vector<std::string> words;
+  std::size_t p = row.find_first_not_of(separators);
+  while (p != std::string_view::npos) {
+    const std::size_t q = std::min(row.find_first_of(separators, p), row.size());
+    words.emplace_back(row.substr(p, q - p));
+    p = row.find_first_not_of(separators, q);
+  }
+  return words;
+}
+
 // Connected parts of the energized buses through the closed branches.
 int CountParts(const EnergizedPart& part, std::span<const int> opened) {
   std::vector<int> root(static_cast<std::size_t>(part.node_count()));
@@ -178,15 +190,7 @@ std::vector<NetworkOutage> ReadNetworkContingencyList(const NetworkModel& model,
     start = end + 1;
     ++line;
     if (!row.empty() && row.back() == '\r') row.pop_back();
-    std::vector<std::string> words;
-    std::size_t p = 0;
-    while (p < row.size()) {
-      while (p < row.size() && (row[p] == ' ' || row[p] == '\t')) ++p;
-      std::size_t q = p;
-      while (q < row.size() && row[q] != ' ' && row[q] != '\t') ++q;
-      if (q > p) words.push_back(row.substr(p, q - p));
-      p = q;
-    }
+    const std::vector<std::string> words = WordsOf(row, " \t");
     if (words.empty() || words[0][0] == '#') continue;
     const std::optional<long> bus = BusNumber(words[0]);
     if (!bus || !Energized(model, part, *bus)) {
@@ -298,17 +302,7 @@ std::vector<NetworkOutage> ReadContingencyTable(const NetworkModel& model,
     }
     const std::size_t close = row.find(']');
     if (close != std::string::npos) row.resize(close);
-    for (char& c : row) {
-      if (c == ';' || c == ',' || c == '\t' || c == '\r') c = ' ';
-    }
-    std::vector<std::string> words;
-    for (std::size_t p = 0; p < row.size();) {
-      while (p < row.size() && row[p] == ' ') ++p;
-      std::size_t q = p;
-      while (q < row.size() && row[q] != ' ') ++q;
-      if (q > p) words.push_back(row.substr(p, q - p));
-      p = q;
-    }
+    const std::vector<std::string> words = WordsOf(row, " ;,\t\r");
     if (!words.empty()) {
       if (words.size() != 7) {
         throw IoFailure::AtPosition(file_name, line, 0,
