@@ -61,4 +61,12 @@ ExitStatus FinishOutput() {
   return kExitIoFailure;
 }
 
+ExitStatus FinishOutputAfter(ExitStatus status) {
+  const ExitStatus printed = FinishOutput();
+  if (printed == kExitIoFailure || (printed != kExitNormal && status == kExitNormal)) {
+    return printed;
+  }
+  return status;
+}
+
 }  // namespace kirvo

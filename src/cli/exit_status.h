@@ -53,6 +53,10 @@ ExitStatus EndedOutOfMemory(std::string_view command);
 // write that failed.
 ExitStatus FinishOutput();
 
+// A command's status once standard output is finished (FinishOutput): a
+// failed output outweighs any status, a reader gone only a normal end.
+ExitStatus FinishOutputAfter(ExitStatus status);
+
 // Runs the body of a command and maps how it ended to its status (above).
 template <typename Body>
 ExitStatus RunToExitStatus(std::string_view command, Body&& body) {

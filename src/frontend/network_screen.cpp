@@ -713,11 +713,7 @@ ExitStatus RunNetworkScreen(int argc, char** argv) {
                    stdout);
       }
     }
-    const ExitStatus printed = FinishOutput();
-    if (printed == kExitIoFailure || (printed != kExitNormal && status == kExitNormal)) {
-      status = printed;
-    }
-    return status;
+    return FinishOutputAfter(status);
   });
   return processes.Finish(status);
 }

@@ -385,11 +385,7 @@ ExitStatus RunScreen(int argc, char** argv) {
       }
     }
     // A failed file outweighs a reader gone.
-    const ExitStatus printed = FinishOutput();
-    if (printed == kExitIoFailure || (printed != kExitNormal && status == kExitNormal)) {
-      status = printed;
-    }
-    return status;
+    return FinishOutputAfter(status);
   });
   return processes.Finish(status);
 }

@@ -2,6 +2,7 @@
 #ifndef KIRVO_TESTS_TESTING_RECORDS_H_
 #define KIRVO_TESTS_TESTING_RECORDS_H_
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,18 @@ inline std::vector<std::string> Records(std::string_view output) {
     start = end + 2;
   }
   return records;
+}
+
+// The lines of a text ended by LF, without their ends.
+inline std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 // The fields of one CSV line; a quoted field (a note) may hold commas.
